@@ -1,0 +1,29 @@
+#include "CPixwandApp.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+CPixwandApp::CPixwandApp(QString executablePath)
+    : m_strExecutablePath(std::move(executablePath))
+{ }
+
+void CPixwandApp::InitSettingsFile()
+{
+    const QString name = QFileInfo(m_strExecutablePath).completeBaseName();
+    QString folder = qEnvironmentVariable("U3_APP_DATA_PATH");
+    if (folder.isEmpty()) {
+        const QString appData = qEnvironmentVariable("APPDATA");
+        if (!appData.isEmpty())
+            folder = appData + u'/' + name;
+    }
+    if (!folder.isEmpty()) {
+        QDir().mkdir(folder); // only the last level, as on Windows; failures pass silently
+    } else {
+        QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (config.isEmpty())
+            config = QDir::homePath() + QLatin1String("/.config");
+        folder = config + u'/' + name;
+        QDir().mkpath(folder); // a fresh account may not have ~/.config yet
+    }
+    m_profile.setPath(folder + u'/' + name + QLatin1String(".ini"));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/CProfile.h"
+
+#include <QString>
+
+// The application shell without widgets: it fixes where the settings file lives and holds
+// the profile that every dialog reads and writes. The dialogs get the profile passed in;
+// nothing reads it through a global.
+class CPixwandApp
+{
+public:
+    // executablePath decides the name N of the folder and the file (its name without
+    // extension), so a copy run under another name keeps settings of its own.
+    explicit CPixwandApp(QString executablePath);
+
+    // Chooses the settings file: "U3_APP_DATA_PATH" unchanged, else "APPDATA" + "/" + N,
+    // else $XDG_CONFIG_HOME/N (~/.config/N when unset); creates that folder and names the
+    // file N + ".ini" inside it.
+    void InitSettingsFile();
+
+    CProfile &profile() { return m_profile; }
+    QString profileName() const { return m_profile.path(); }
+
+private:
+    QString m_strExecutablePath;
+    CProfile m_profile;
+};

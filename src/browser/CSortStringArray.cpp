@@ -1,0 +1,33 @@
+#include "CSortStringArray.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+namespace {
+
+// A collator is not safe to share between threads; each thread gets its own.
+const QCollator &logicalCollator()
+{
+    thread_local const QCollator collator = [] {
+        QCollator c {QLocale(QLocale::German, QLocale::Germany)};
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+} // namespace
+
+int CompareLogical(const QString &a, const QString &b)
+{
+    const int order = logicalCollator().compare(a, b);
+    return order != 0 ? order : a.compare(b);
+}
+
+void CSortStringArray::Sort()
+{
+    std::sort(begin(), end(),
+              [](const QString &a, const QString &b) { return CompareLogical(a, b) < 0; });
+}

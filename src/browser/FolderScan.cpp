@@ -1,0 +1,167 @@
+#include "FolderScan.h"
+
+#include "browser/CSortStringArray.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype kMaxPathPart = 255;
+
+QString withSeparator(QString folder)
+{
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+// The entries of one folder, by name without regard to case, then exactly, so that the
+// order is the same on every run.
+QFileInfoList sortedEntries(const QString &folder)
+{
+    QFileInfoList entries = QDir(folder).entryInfoList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const int order = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.fileName() < b.fileName();
+    });
+    return entries;
+}
+
+// True the first time a real folder is met; links that lead back are passed over.
+bool enterOnce(const QString &folder, QSet<QString> *visited)
+{
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty())
+        return false;
+    if (visited->contains(real))
+        return false;
+    visited->insert(real);
+    return true;
+}
+
+void listFiles(const QString &folder, bool recursive, QStringList *files, QSet<QString> *visited)
+{
+    if (!enterOnce(folder, visited))
+        return;
+    for (const QFileInfo &entry : sortedEntries(folder)) {
+        const QString path = folder + entry.fileName();
+        if (entry.isDir()) {
+            if (recursive)
+                listFiles(path + u'/', recursive, files, visited);
+        } else if (entry.isFile()) {
+            files->append(path);
+        }
+    }
+}
+
+void countFiles(const QString &folder, const QString &mask, bool recursive, int *count,
+                QSet<QString> *visited)
+{
+    if (!enterOnce(folder, visited))
+        return;
+    for (const QFileInfo &entry : sortedEntries(folder)) {
+        if (!MatchesFileMask(entry.fileName(), mask))
+            continue;
+        if (entry.isDir()) {
+            if (recursive)
+                countFiles(folder + entry.fileName() + u'/', mask, recursive, count, visited);
+        } else if (entry.isFile()) {
+            ++*count;
+        }
+    }
+}
+
+bool matchWildcard(QStringView name, QStringView mask)
+{
+    while (!mask.isEmpty()) {
+        if (mask.front() == u'*') {
+            mask = mask.mid(1);
+            for (qsizetype skip = 0; skip <= name.size(); ++skip) {
+                if (matchWildcard(name.mid(skip), mask))
+                    return true;
+            }
+            return false;
+        }
+        if (name.isEmpty())
+            return false;
+        if (mask.front() != u'?' && mask.front().toCaseFolded() != name.front().toCaseFolded())
+            return false;
+        mask = mask.mid(1);
+        name = name.mid(1);
+    }
+    return name.isEmpty();
+}
+
+bool beginsWithPrefix(const QString &name, const QString &prefix)
+{
+    if (name.size() < prefix.size())
+        return false;
+    auto foldAsciiLetter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - u'a' + u'A') : c;
+    };
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        if (foldAsciiLetter(name[i]) != foldAsciiLetter(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ListFilesInFolder(QString strFolder, bool bRecursive, QStringList *pFiles)
+{
+    QSet<QString> visited;
+    listFiles(withSeparator(std::move(strFolder)), bRecursive, pFiles, &visited);
+}
+
+void CountFilesInFolder(QString strFolder, const QString &strMask, bool bRecursive, int *pnCount)
+{
+    QSet<QString> visited;
+    countFiles(withSeparator(std::move(strFolder)), strMask, bRecursive, pnCount, &visited);
+}
+
+bool MatchesFileMask(const QString &name, const QString &mask)
+{
+    if (matchWildcard(name, mask))
+        return true;
+    // As on Windows, a trailing ".*" also matches a name without an extension ("*.*" is all).
+    return mask.endsWith(QLatin1String(".*")) && !name.contains(u'.')
+            && matchWildcard(name, QStringView(mask).chopped(2));
+}
+
+void FilterAndSortByPrefix(QStringList &files, const QString &strPrefix)
+{
+    CSortStringArray matching;
+    for (const QString &path : std::as_const(files)) {
+        QString drive, dir, name, ext;
+        SplitPath(path, drive, dir, name, ext);
+        if (beginsWithPrefix(name, strPrefix))
+            matching.append(path);
+    }
+    if (matching.isEmpty())
+        return;
+    matching.Sort();
+    files = matching;
+}
+
+void SplitPath(const QString &strPath, QString &strDrive, QString &strDir, QString &strName,
+               QString &strExt)
+{
+    const qsizetype slash = strPath.lastIndexOf(u'/');
+    const QString dir = strPath.left(slash + 1);
+    const QString file = strPath.mid(slash + 1);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    const QString name = dot < 0 ? file : file.left(dot);
+    const QString ext = dot < 0 ? QString() : file.mid(dot);
+    strDrive.clear();
+    const bool tooLong
+            = dir.size() > kMaxPathPart || name.size() > kMaxPathPart || ext.size() > kMaxPathPart;
+    strDir = tooLong ? QString() : dir;
+    strName = tooLong ? QString() : name;
+    strExt = tooLong ? QString() : ext;
+}

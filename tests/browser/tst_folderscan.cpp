@@ -1,0 +1,268 @@
+#include "TestFiles.h"
+#include "browser/CSortStringArray.h"
+#include "browser/FolderScan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Which files become pictures and in which order.
+class TestFolderScan : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void listsEntriesByNameWithoutCase();
+    void listsSubfolderFilesWhereTheSubfolderStands();
+    void entersEachRealFolderOnce();
+    void passesOverUnreadableAndMissingFolders();
+    void doesNotAddASecondSeparator();
+
+    void filtersByPrefixAndSortsLogically_data();
+    void filtersByPrefixAndSortsLogically();
+    void comparesLogically_data();
+    void comparesLogically();
+
+    void countsFilesMatchingMask_data();
+    void countsFilesMatchingMask();
+    void splitsPath_data();
+    void splitsPath();
+
+    void listModePrintsTheReadingOrder_data();
+    void listModePrintsTheReadingOrder();
+    void listModeRejectsWrongArguments();
+
+private:
+    QString file(const QString &relative) const { return m_dir.path() + '/' + relative; }
+    QStringList files(const QStringList &relative) const;
+    QStringList list(bool recursive) const;
+    QTemporaryDir m_dir;
+};
+
+void TestFolderScan::init()
+{
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+}
+
+QStringList TestFolderScan::files(const QStringList &relative) const
+{
+    QStringList result;
+    for (const QString &name : relative)
+        result << file(name);
+    return result;
+}
+
+QStringList TestFolderScan::list(bool recursive) const
+{
+    QStringList result;
+    ListFilesInFolder(m_dir.path(), recursive, &result);
+    return result;
+}
+
+void TestFolderScan::listsEntriesByNameWithoutCase()
+{
+    for (const char *name : {"b.jpg", "A.jpg", "c", "Thumbs.db", ".hidden", "a.JPG"})
+        TestFiles::write(file(name));
+    QCOMPARE(list(false), files({".hidden", "A.jpg", "a.JPG", "b.jpg", "c", "Thumbs.db"}));
+}
+
+void TestFolderScan::listsSubfolderFilesWhereTheSubfolderStands()
+{
+    for (const char *name : {"a.jpg", "M/x.jpg", "M/N/y.jpg", "z.jpg"})
+        TestFiles::write(file(name));
+    QDir().mkpath(file("empty"));
+    QCOMPARE(list(true), files({"a.jpg", "M/N/y.jpg", "M/x.jpg", "z.jpg"}));
+    QCOMPARE(list(false), files({"a.jpg", "z.jpg"}));
+}
+
+void TestFolderScan::entersEachRealFolderOnce()
+{
+    TestFiles::write(file("sub/a.jpg"));
+    QVERIFY(QFile::link(m_dir.path(), file("sub/loop")));
+    QVERIFY(QFile::link(file("sub"), file("twin")));
+    QCOMPARE(list(true), files({"sub/a.jpg"}));
+}
+
+void TestFolderScan::passesOverUnreadableAndMissingFolders()
+{
+    TestFiles::write(file("a.jpg"));
+    QVERIFY(QFile::link(file("nowhere"), file("broken")));
+    QStringList result;
+    ListFilesInFolder(file("missing"), true, &result);
+    QVERIFY(result.isEmpty());
+    QCOMPARE(list(true), files({"a.jpg"}));
+}
+
+void TestFolderScan::doesNotAddASecondSeparator()
+{
+    TestFiles::write(file("a.jpg"));
+    QStringList result;
+    ListFilesInFolder(m_dir.path() + '/', false, &result);
+    QCOMPARE(result, files({"a.jpg"}));
+}
+
+void TestFolderScan::filtersByPrefixAndSortsLogically_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("logical order, DSC dropped")
+            << QStringList {"/p/IMG10.jpg", "/p/img2.jpg", "/p/DSC1.jpg"} << "IMG"
+            << QStringList {"/p/img2.jpg", "/p/IMG10.jpg"};
+    QTest::newRow("no match keeps listing order")
+            << QStringList {"/p/b.jpg", "/p/a.jpg"} << "x" << QStringList {"/p/b.jpg", "/p/a.jpg"};
+    QTest::newRow("folder names do not count, whole path sorts")
+            << QStringList {"/p/img/z.jpg", "/p/b10/img1.jpg", "/p/B9/img5.jpg"} << "img"
+            << QStringList {"/p/B9/img5.jpg", "/p/b10/img1.jpg"};
+    QTest::newRow("extension is not part of the name")
+            << QStringList {"/p/ab", "/p/a.b", "/p/abc.jpg"} << "ab"
+            << QStringList {"/p/ab", "/p/abc.jpg"};
+    QTest::newRow("umlauts match exactly") << QStringList {"/p/Äpfel.jpg", "/p/äpfel2.jpg"} << "ä"
+                                           << QStringList {"/p/äpfel2.jpg"};
+    QTest::newRow("name shorter than prefix")
+            << QStringList {"/p/im.jpg", "/p/imgx.jpg"} << "img" << QStringList {"/p/imgx.jpg"};
+}
+
+void TestFolderScan::filtersByPrefixAndSortsLogically()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, expected);
+    FilterAndSortByPrefix(listed, prefix);
+    QCOMPARE(listed, expected);
+}
+
+void TestFolderScan::comparesLogically_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("digits by value") << "IMG2.jpg"
+                                     << "img10.jpg";
+    QTest::newRow("leading zeros, then exact text") << "IMG01.jpg"
+                                                    << "IMG1.jpg";
+    QTest::newRow("umlaut among letters") << "Apfel"
+                                          << "Äpfel2";
+    QTest::newRow("umlaut before next letter") << "Ärger"
+                                               << "Bär";
+    QTest::newRow("case blind") << "a3"
+                                << "B1";
+}
+
+void TestFolderScan::comparesLogically()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QVERIFY(CompareLogical(first, second) < 0);
+    QVERIFY(CompareLogical(second, first) > 0);
+    QCOMPARE(CompareLogical(first, first), 0);
+}
+
+void TestFolderScan::countsFilesMatchingMask_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<bool>("recursive");
+    QTest::addColumn<int>("count");
+    QTest::newRow("all, also without dot") << "*.*" << false << 4;
+    QTest::newRow("stem and extension, case blind") << "orgpic*.jpg" << false << 2;
+    QTest::newRow("question mark") << "orgpic?.JPG" << false << 1;
+    QTest::newRow("recursive enters matching folders only") << "orgpic*.jpg" << true << 3;
+    QTest::newRow("recursive all") << "*.*" << true << 6;
+}
+
+void TestFolderScan::countsFilesMatchingMask()
+{
+    QFETCH(QString, mask);
+    QFETCH(bool, recursive);
+    QFETCH(int, count);
+    for (const char *name : {"orgpic0.jpg", "ORGPIC12.JPG", "README", "gross0.jpg",
+                             "orgpicdir.jpg/orgpic1.jpg", "other/orgpic2.jpg"})
+        TestFiles::write(file(name));
+    int counted = 1; // the count adds to what the caller had
+    CountFilesInFolder(m_dir.path(), mask, recursive, &counted);
+    QCOMPARE(counted, count + 1);
+}
+
+void TestFolderScan::splitsPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("photo") << "/Bilder/Urlaub/IMG_0001.JPG"
+                           << QStringList {"", "/Bilder/Urlaub/", "IMG_0001", ".JPG"};
+    QTest::newRow("two dots") << "a.b.jpg" << QStringList {"", "", "a.b", ".jpg"};
+    QTest::newRow("no extension") << "/p/README" << QStringList {"", "/p/", "README", ""};
+    QTest::newRow("dot in folder") << "/p.q/name" << QStringList {"", "/p.q/", "name", ""};
+    QTest::newRow("name too long")
+            << "/p/" + QString(256, 'n') + ".jpg" << QStringList {"", "", "", ""};
+}
+
+void TestFolderScan::splitsPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, parts);
+    QString drive, dir, name, ext;
+    SplitPath(path, drive, dir, name, ext);
+    QCOMPARE((QStringList {drive, dir, name, ext}), parts);
+}
+
+void TestFolderScan::listModePrintsTheReadingOrder_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("plain") << QStringList {}
+                           << QStringList {"DSC1.jpg", "IMG10.jpg", "img2.jpg", "noext"};
+    QTest::newRow("prefix") << QStringList {"--prefix", "IMG"}
+                            << QStringList {"img2.jpg", "IMG10.jpg"};
+    QTest::newRow("prefix matching nothing")
+            << QStringList {"--prefix", "zzz"}
+            << QStringList {"DSC1.jpg", "IMG10.jpg", "img2.jpg", "noext"};
+    QTest::newRow("subfolders with prefix")
+            << QStringList {"--subfolders", "--prefix", "img"}
+            << QStringList {"img2.jpg", "IMG10.jpg", "sub/img3.jpg"};
+    QTest::newRow("umlaut prefix")
+            << QStringList {"--subfolders", "--prefix", "Ü"} << QStringList {"sub/Übersicht.jpg"};
+}
+
+void TestFolderScan::listModePrintsTheReadingOrder()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    for (const char *name :
+         {"IMG10.jpg", "img2.jpg", "DSC1.jpg", "noext", "sub/img3.jpg", "sub/Übersicht.jpg"})
+        TestFiles::write(file(QString::fromUtf8(name)));
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    process.start(TestFiles::pixwandBinary(), QStringList {"list"} << options << ".");
+    QVERIFY(process.waitForFinished());
+    QCOMPARE(process.exitCode(), 0);
+    const QStringList printed
+            = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(printed, files(expected));
+}
+
+void TestFolderScan::listModeRejectsWrongArguments()
+{
+    const QList<QStringList> wrong
+            = {{"list"}, {"list", "--bogus", "."}, {"list", "a", "b"}, {"nomode"}};
+    for (const QStringList &arguments : wrong) {
+        QProcess process;
+        process.start(TestFiles::pixwandBinary(), arguments);
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardOutput().isEmpty());
+        QVERIFY(!process.readAllStandardError().isEmpty());
+    }
+    QProcess missing;
+    missing.start(TestFiles::pixwandBinary(), {"list", file("does-not-exist")});
+    QVERIFY(missing.waitForFinished());
+    QCOMPARE(missing.exitCode(), 0);
+    QVERIFY(missing.readAll().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestFolderScan)
+#include "tst_folderscan.moc"

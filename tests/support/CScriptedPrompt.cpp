@@ -1,0 +1,20 @@
+#include "CScriptedPrompt.h"
+
+IPrompt::Button CScriptedPrompt::ask(const QString &text, Buttons buttons, Button defaultButton,
+                                     Icon)
+{
+    m_questions.append({text, buttons, defaultButton});
+    return m_answers.isEmpty() ? defaultButton : m_answers.takeFirst();
+}
+
+void CScriptedPrompt::show(const QString &text, Icon)
+{
+    m_messages.append(text);
+}
+
+void CScriptedPrompt::clear()
+{
+    m_answers.clear();
+    m_questions.clear();
+    m_messages.clear();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Small helpers for tests that build their own folders of files.
+namespace TestFiles {
+
+// Writes data to path, creating the parent folders; fails the process on error.
+void write(const QString &path, const QByteArray &data = QByteArray("x"));
+
+// Reads a whole file; an empty array when it cannot be read.
+QByteArray read(const QString &path);
+
+// Where the program's own executable was built, for tests of the command-line modes.
+QString pixwandBinary();
+
+} // namespace TestFiles
