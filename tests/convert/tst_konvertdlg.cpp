@@ -1,0 +1,318 @@
+#include "CScriptedPrompt.h"
+#include "TestFiles.h"
+#include "app/CProfile.h"
+#include "convert/CDataExchange.h"
+#include "convert/CKonvertDlg.h"
+#include "convert/CProgressCtrl.h"
+#include "framework/CDlgStatusBar.h"
+#include "framework/CEditBrowseCtrl.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kSection = QStringLiteral("KONVERTDLG");
+const QString kNoNumber = QStringLiteral("Geben Sie eine positive ganze Zahl ein.");
+const QString kOutOfRange = QStringLiteral("Geben Sie eine ganze Zahl zwischen 0 und 100 ein.");
+
+// Replaces the whole text of a field the way a user does (typing over the selection), so that
+// the change notifications run.
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+// The conversion dialog: its fields, settings, rules and closing, with real widgets.
+class TestKonvertDlg : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void parsesNumberFields_data();
+    void parsesNumberFields();
+
+    void opensWithDefaultsOnEmptySettings();
+    void percentFieldSwitchesWidthAndHeight();
+    void qualityOutOfRangeStopsEveryExchange();
+    void grossQualityHasNoRange();
+    void storedQualityOutOfRangeIsShownOnOpening();
+    void firstFailureStopsTheExchange();
+    void defaultsLeavePathsAndFileAlone();
+    void flagOutsideRangeShowsUntickedAndSavesZero();
+    void closingWithoutStartWritesNothing();
+    void sourceFolderBecomesTargetUnchanged();
+
+private:
+    CKonvertDlg *open();
+    QString settingsPath() const { return m_dir.filePath(QStringLiteral("Pixwand.ini")); }
+
+    QTemporaryDir m_dir;
+    CProfile m_profile;
+    CScriptedPrompt m_prompt;
+    QPointer<CKonvertDlg> m_dlg;
+    QWidget *m_pMain = nullptr;
+};
+
+void TestKonvertDlg::init()
+{
+    QVERIFY(m_dir.isValid());
+    QFile::remove(settingsPath());
+    m_profile.setPath(settingsPath());
+    m_prompt.clear();
+    m_pMain = new QWidget;
+    m_pMain->show();
+}
+
+void TestKonvertDlg::cleanup()
+{
+    delete m_dlg;
+    delete m_pMain;
+    m_pMain = nullptr;
+}
+
+CKonvertDlg *TestKonvertDlg::open()
+{
+    m_dlg = new CKonvertDlg(m_profile, &m_prompt);
+    m_dlg->m_strSourceDir = m_dir.filePath(QStringLiteral("Bilder"));
+    m_dlg->m_pParentDlg = m_pMain;
+    m_pMain->setEnabled(false);
+    if (!m_dlg->Create())
+        return nullptr;
+    m_dlg->show();
+    return m_dlg;
+}
+
+void TestKonvertDlg::parsesNumberFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<quint32>("value");
+    QTest::newRow("plain") << "160" << true << 160u;
+    QTest::newRow("leading blanks") << "   90" << true << 90u;
+    QTest::newRow("trailing text ignored") << "12 Bilder" << true << 12u;
+    QTest::newRow("zero") << "0" << true << 0u;
+    QTest::newRow("largest") << "4294967295" << true << 4294967295u;
+    QTest::newRow("empty") << "" << false << 0u;
+    QTest::newRow("blanks only") << "   " << false << 0u;
+    QTest::newRow("letters first") << "x12" << false << 0u;
+    QTest::newRow("minus sign") << "-5" << false << 0u;
+    QTest::newRow("beyond 32 bits") << "4294967296" << false << 0u;
+    QTest::newRow("digit after 63 characters") << QString(63, u' ') + "7" << false << 0u;
+}
+
+void TestKonvertDlg::parsesNumberFields()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(quint32, value);
+    const std::optional<quint32> number = CDataExchange::ParseUnsigned(text);
+    QCOMPARE(number.has_value(), ok);
+    if (ok)
+        QCOMPARE(*number, value);
+}
+
+void TestKonvertDlg::opensWithDefaultsOnEmptySettings()
+{
+    CKonvertDlg *dlg = open();
+    QVERIFY(dlg);
+    QVERIFY(m_prompt.messages().isEmpty());
+    const QList<QPair<QLineEdit *, QString>> expected = {
+            {dlg->m_editOrgName, "orgpic"},    {dlg->m_editGrossName, "big"},
+            {dlg->m_editGrossPercent, "60"},   {dlg->m_editGrossWidth, "3000"},
+            {dlg->m_editGrossHeight, "1500"},  {dlg->m_editGrossQuality, "50"},
+            {dlg->m_editMittelName, "pic"},    {dlg->m_editMittelWidth, "1500"},
+            {dlg->m_editMittelHeight, "480"},  {dlg->m_editMittelQuality, "90"},
+            {dlg->m_editKleinName, "tn"},      {dlg->m_editKleinWidth, "160"},
+            {dlg->m_editKleinHeight, "90"},    {dlg->m_editKleinQuality, "80"},
+            {dlg->m_editQuadName, "quad"},     {dlg->m_editQuadWidth, "100"},
+            {dlg->m_editQuadHeight, "100"},    {dlg->m_editQuadQuality, "85"},
+            {dlg->m_editZipName, "fotos.zip"}, {dlg->m_editZipProgram, "/usr/bin/7z"},
+            {dlg->m_editTargetDir, ""},
+    };
+    for (const auto &[edit, text] : expected)
+        QCOMPARE(edit->text(), text);
+    for (QCheckBox *box : {dlg->m_checkOrg, dlg->m_checkGross, dlg->m_checkMittel,
+                           dlg->m_checkKlein, dlg->m_checkQuad, dlg->m_checkZip})
+        QVERIFY(box->isChecked());
+    QVERIFY(!dlg->m_editGrossWidth->isEnabled());
+    QVERIFY(!dlg->m_editGrossHeight->isEnabled());
+    QVERIFY(dlg->m_editQuadHeight->isReadOnly());
+    for (QLabel *counter : {dlg->m_staticOrgCount, dlg->m_staticGrossCount,
+                            dlg->m_staticMittelCount, dlg->m_staticKleinCount,
+                            dlg->m_staticQuadCount, dlg->m_staticZipCount})
+        QVERIFY(counter->text().isEmpty());
+    QVERIFY(dlg->m_pStatusBar);
+    QCOMPARE(dlg->m_pStatusBar->GetPaneCount(), 2);
+    QVERIFY(dlg->CanClose());
+    QCOMPARE(dlg->m_editGrossPercent->toolTip(),
+             QString("Wenn das Feld Prozent den Wert 0 hat,\nso werden die Werte aus Breite und "
+                     "Höhe genommen."));
+    QCOMPARE(dlg->m_btnStart->toolTip(),
+             QString("Start der Dateibildung der angekreuzten Dateien"));
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+void TestKonvertDlg::percentFieldSwitchesWidthAndHeight()
+{
+    CKonvertDlg *dlg = open();
+    typeInto(dlg->m_editGrossPercent, "0");
+    QVERIFY(dlg->m_editGrossWidth->isEnabled());
+    QVERIFY(dlg->m_editGrossHeight->isEnabled());
+    typeInto(dlg->m_editGrossPercent, "5");
+    QVERIFY(!dlg->m_editGrossWidth->isEnabled());
+    QVERIFY(!dlg->m_editGrossHeight->isEnabled());
+    QVERIFY(m_prompt.messages().isEmpty());
+
+    typeInto(dlg->m_editGrossPercent, "");
+    QCOMPARE(m_prompt.messages(), QStringList {kNoNumber});
+    QVERIFY(!dlg->m_editGrossWidth->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), dlg->m_editGrossPercent);
+
+    m_prompt.clear();
+    typeInto(dlg->m_editGrossPercent, "101");
+    QCOMPARE(m_prompt.messages().value(0), kOutOfRange);
+}
+
+void TestKonvertDlg::qualityOutOfRangeStopsEveryExchange()
+{
+    CKonvertDlg *dlg = open();
+    typeInto(dlg->m_editKleinQuality, "101");
+    typeInto(dlg->m_editGrossPercent, "0");
+    QCOMPARE(m_prompt.messages(), QStringList {kOutOfRange});
+    QVERIFY(!dlg->m_editGrossWidth->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), dlg->m_editKleinQuality);
+
+    dlg->SaveSettings();
+    QVERIFY(!QFile::exists(settingsPath()));
+    dlg->OnOK();
+    QVERIFY(m_dlg);
+
+    m_prompt.clear();
+    typeInto(dlg->m_editKleinQuality, "100");
+    typeInto(dlg->m_editGrossPercent, "0");
+    QVERIFY(m_prompt.messages().isEmpty());
+    QVERIFY(dlg->m_editGrossWidth->isEnabled());
+}
+
+void TestKonvertDlg::grossQualityHasNoRange()
+{
+    CKonvertDlg *dlg = open();
+    typeInto(dlg->m_editGrossQuality, "150");
+    dlg->SaveSettings();
+    QVERIFY(m_prompt.messages().isEmpty());
+    QCOMPARE(m_profile.GetProfileInt(kSection, "GROSS_QUALITAET", -1), 150);
+    QCOMPARE(m_profile.GetProfileInt(kSection, "CHECK_ZIP", -1), 1);
+    QCOMPARE(m_profile.GetProfileString(kSection, "ZIP_PROG"), QString("/usr/bin/7z"));
+}
+
+void TestKonvertDlg::storedQualityOutOfRangeIsShownOnOpening()
+{
+    m_profile.WriteProfileInt(kSection, "MITTEL_QUALITAET", 150);
+    CKonvertDlg *dlg = open();
+    QVERIFY(dlg);
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(m_prompt.messages(), QStringList {kOutOfRange});
+    QCOMPARE(dlg->m_editMittelQuality->text(), QString("150"));
+    QVERIFY(dlg->m_editGrossWidth->isEnabled());
+    QVERIFY(dlg->m_editGrossHeight->isEnabled());
+}
+
+// What came before the failing field is read; nothing after it.
+void TestKonvertDlg::firstFailureStopsTheExchange()
+{
+    CKonvertDlg *dlg = open();
+    typeInto(dlg->m_editOrgName, "orig");
+    typeInto(dlg->m_editMittelHeight, "hoch");
+    typeInto(dlg->m_editKleinName, "klein");
+    dlg->SaveSettings();
+    QCOMPARE(m_prompt.messages(), QStringList {kNoNumber});
+    QCOMPARE(dlg->m_strOrgName, QString("orig"));
+    QCOMPARE(dlg->m_strKleinName, QString("tn"));
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+void TestKonvertDlg::defaultsLeavePathsAndFileAlone()
+{
+    m_profile.WriteProfileString(kSection, "ERG_VERZ", "/srv/web");
+    m_profile.WriteProfileString(kSection, "ZIP_PROG", "/opt/7z");
+    m_profile.WriteProfileInt(kSection, "CHECK_QUAD", 0);
+    const QByteArray before = TestFiles::read(settingsPath());
+    CKonvertDlg *dlg = open();
+    QVERIFY(!dlg->m_checkQuad->isChecked());
+    typeInto(dlg->m_editKleinName, "mini");
+    typeInto(dlg->m_editMittelWidth, "7");
+    typeInto(dlg->m_editGrossPercent, "0");
+    typeInto(dlg->m_editTargetDir, "/srv/other");
+    QVERIFY(dlg->m_editGrossWidth->isEnabled());
+
+    QTest::mouseClick(dlg->m_btnDefaults, Qt::LeftButton);
+    QCOMPARE(dlg->m_editKleinName->text(), QString("tn"));
+    QCOMPARE(dlg->m_editMittelWidth->text(), QString("1500"));
+    QCOMPARE(dlg->m_editGrossPercent->text(), QString("60"));
+    QVERIFY(dlg->m_checkQuad->isChecked());
+    QVERIFY(!dlg->m_editGrossWidth->isEnabled());
+    QCOMPARE(dlg->m_editTargetDir->text(), QString("/srv/other"));
+    QCOMPARE(dlg->m_editZipProgram->text(), QString("/opt/7z"));
+    QCOMPARE(TestFiles::read(settingsPath()), before);
+}
+
+void TestKonvertDlg::flagOutsideRangeShowsUntickedAndSavesZero()
+{
+    m_profile.WriteProfileInt(kSection, "CHECK_GROSS", 5);
+    CKonvertDlg *dlg = open();
+    QVERIFY(!dlg->m_checkGross->isChecked());
+    QVERIFY(dlg->m_checkMittel->isChecked());
+    dlg->SaveSettings();
+    QCOMPARE(m_profile.GetProfileInt(kSection, "CHECK_GROSS", -1), 0);
+    QCOMPARE(m_profile.GetProfileInt(kSection, "CHECK_MITTEL", -1), 1);
+}
+
+void TestKonvertDlg::closingWithoutStartWritesNothing()
+{
+    m_profile.WriteProfileString(kSection, "KLEIN_NAME", "vorher");
+    const QByteArray before = TestFiles::read(settingsPath());
+    for (int closeBy = 0; closeBy < 3; ++closeBy) {
+        CKonvertDlg *dlg = open();
+        QCOMPARE(dlg->m_editKleinName->text(), QString("vorher"));
+        QVERIFY(!m_pMain->isEnabled());
+        typeInto(dlg->m_editKleinName, "nachher");
+        if (closeBy == 0)
+            QTest::mouseClick(dlg->m_btnCancel, Qt::LeftButton);
+        else if (closeBy == 1)
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        else
+            dlg->close();
+        QTRY_VERIFY(!m_dlg);
+        QVERIFY(m_pMain->isEnabled());
+        QCOMPARE(TestFiles::read(settingsPath()), before);
+    }
+}
+
+void TestKonvertDlg::sourceFolderBecomesTargetUnchanged()
+{
+    CKonvertDlg *dlg = open();
+    dlg->m_strSourceDir = "/home/Fotos/";
+    QTest::mouseClick(dlg->m_btnSourceAsTarget, Qt::LeftButton);
+    QCOMPARE(dlg->m_editTargetDir->text(), QString("/home/Fotos/"));
+    QVERIFY(dlg->m_btnSourceAsTarget->toolTip().contains(m_dir.filePath("Bilder")));
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+QTEST_MAIN(TestKonvertDlg)
+#include "tst_konvertdlg.moc"
