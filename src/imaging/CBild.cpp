@@ -1,0 +1,21 @@
+#include "imaging/CBild.h"
+
+#include "framework/IPrompt.h"
+
+bool CBild::LoadFromFile(const QString &strPath, IPrompt *prompt)
+{
+    m_pImage.reset();
+    m_pDisplayBitmap = QImage();
+    m_strPath.clear();
+
+    std::shared_ptr<const CPicture> picture = CPicture::Open(strPath);
+    if (!picture) {
+        if (prompt)
+            prompt->show(QStringLiteral("Kann Datei: ") + strPath
+                         + QStringLiteral(" nicht öffnen !"));
+        return false;
+    }
+    m_pImage = std::move(picture);
+    m_strPath = strPath;
+    return true;
+}

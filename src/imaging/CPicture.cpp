@@ -1,0 +1,137 @@
+#include "imaging/CPicture.h"
+
+#include "imaging/JpegStructure.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
+
+#include <mutex>
+
+namespace {
+
+// Qt 6 refuses by default to decode anything needing more than 128 MB, which already stops
+// a 40-megapixel photo. Our own cap is checked on the header, so let Qt allocate what the
+// largest allowed picture needs at 8 bytes a pixel (16 bits per channel).
+void RaiseAllocationLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const qint64 megabytes = (CPicture::kMaxPixels * 8 + (1 << 20) - 1) >> 20;
+        QImageReader::setAllocationLimit(int(megabytes));
+    });
+}
+
+void SetError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+bool IsWithinCap(QSize size)
+{
+    return size.width() > 0 && size.height() > 0
+            && qint64(size.width()) * size.height() <= CPicture::kMaxPixels;
+}
+
+QSize Transposed(QSize size, bool swap)
+{
+    return swap ? size.transposed() : size;
+}
+
+} // namespace
+
+std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *error)
+{
+    RaiseAllocationLimit();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) {
+        SetError(error, reader.errorString());
+        return nullptr;
+    }
+    QSize stored = reader.size();
+    if (!stored.isValid()) {
+        // A format that tells its size only by decoding; the allocation limit still holds.
+        SetError(error, QStringLiteral("Die Bildgröße ist nicht lesbar"));
+        return nullptr;
+    }
+    if (!IsWithinCap(stored)) {
+        SetError(error, QStringLiteral("Das Bild ist zu groß"));
+        return nullptr;
+    }
+    std::shared_ptr<CPicture> picture(new CPicture);
+    picture->m_strPath = path;
+    picture->m_format = reader.format();
+    picture->m_storedSize = stored;
+    picture->m_transformation = reader.transformation();
+    picture->m_uprightSize = Transposed(stored, picture->SwapsAxes());
+    return picture;
+}
+
+// libjpeg decodes at M/8 of the stored size (M = 1..8) for little more than the cost of
+// reading the file. Qt picks M as ceil(8 / factor) from the size we ask for, so asking for
+// floor(size * M / 8) gets exactly scale M and at most a one-pixel resize afterwards.
+int CPicture::ShrinkNumerator(QSize minimumUprightSize) const
+{
+    if (!IsJpeg() || minimumUprightSize.isEmpty())
+        return 8;
+    const QSize minimum = Transposed(minimumUprightSize, SwapsAxes());
+    for (int m = 1; m < 8; ++m) {
+        const qint64 w = qint64(m_storedSize.width()) * m / 8;
+        const qint64 h = qint64(m_storedSize.height()) * m / 8;
+        if (w >= minimum.width() && h >= minimum.height())
+            return m;
+    }
+    return 8;
+}
+
+QSize CPicture::DecodedSizeFor(QSize minimumUprightSize) const
+{
+    const int m = ShrinkNumerator(minimumUprightSize);
+    const QSize stored(int(qint64(m_storedSize.width()) * m / 8),
+                       int(qint64(m_storedSize.height()) * m / 8));
+    return Transposed(stored, SwapsAxes());
+}
+
+QImage CPicture::Decode(QSize minimumUprightSize, QString *error) const
+{
+    RaiseAllocationLimit();
+    QFile file(m_strPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SetError(error, file.errorString());
+        return QImage();
+    }
+    // A JPEG cut short decodes "successfully" with a grey bottom in Qt, so its structure is
+    // checked first. The bytes are read once and decoded from memory.
+    QByteArray bytes;
+    QBuffer buffer;
+    QIODevice *device = &file;
+    if (IsJpeg()) {
+        bytes = file.readAll();
+        if (!JpegStructure::IsComplete(bytes)) {
+            SetError(error, QStringLiteral("Die JPEG-Datei ist unvollständig oder beschädigt"));
+            return QImage();
+        }
+        buffer.setBuffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        device = &buffer;
+    }
+    QImageReader reader(device, m_format);
+    if (reader.size() != m_storedSize) {
+        SetError(error, QStringLiteral("Die Datei hat sich geändert"));
+        return QImage();
+    }
+    reader.setAutoTransform(true);
+    const int m = ShrinkNumerator(minimumUprightSize);
+    // The scaled size applies before the rotation, so it is the stored orientation.
+    if (m < 8)
+        reader.setScaledSize(Transposed(DecodedSizeFor(minimumUprightSize), SwapsAxes()));
+    QImage image;
+    if (!reader.read(&image)) {
+        SetError(error, reader.errorString());
+        return QImage();
+    }
+    return image;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+// One picture file as its header describes it: where it is, how big it is stored and how big
+// it is upright (after the EXIF orientation), and in which format. It holds no pixels: a
+// folder of 500 photos of 12 megapixels would need 24 GB if every record kept its decoded
+// picture, so pixels are decoded when an operation needs them, at the smallest scale that
+// serves it, into a buffer that the caller owns.
+//
+// Immutable after Open, so every thread may read it and call Decode at the same time.
+class CPicture
+{
+public:
+    // The largest picture we decode: 16383 x 16383 pixels (about 268 million).
+    static constexpr qint64 kMaxPixels = qint64(16383) * 16383;
+
+    // Reads the header of the file and checks that it is a picture we can decode, whatever its
+    // extension. Fails (null, with *error set) for a missing or unreadable file, a file that
+    // is no picture, a header cut short, or a declared size of more than kMaxPixels. No memory
+    // is allocated for the declared size before it has been checked.
+    static std::shared_ptr<const CPicture> Open(const QString &path, QString *error = nullptr);
+
+    // Decodes the picture upright. With minimumUprightSize given, a JPEG is shrunk while it is
+    // decoded to the smallest scale whose size is at least that in both dimensions; other
+    // formats and an empty size give the full size. The embedded colour space stays attached
+    // to the image. A damaged or truncated file, or one that changed since Open, gives a null
+    // image with *error set.
+    QImage Decode(QSize minimumUprightSize = QSize(), QString *error = nullptr) const;
+
+    // The size Decode gives for a minimum upright size, without decoding anything.
+    QSize DecodedSizeFor(QSize minimumUprightSize) const;
+
+    const QString &path() const { return m_strPath; }
+    QSize size() const { return m_uprightSize; } // upright: after the EXIF orientation
+    QSize storedSize() const { return m_storedSize; }
+    const QByteArray &format() const { return m_format; }
+    QImageIOHandler::Transformations transformation() const { return m_transformation; }
+
+private:
+    CPicture() = default;
+
+    int ShrinkNumerator(QSize minimumUprightSize) const;
+    bool IsJpeg() const { return m_format == "jpeg"; }
+    bool SwapsAxes() const
+    {
+        return m_transformation.testFlag(QImageIOHandler::TransformationRotate90);
+    }
+
+    QString m_strPath;
+    QSize m_storedSize;
+    QSize m_uprightSize;
+    QByteArray m_format;
+    QImageIOHandler::Transformations m_transformation = QImageIOHandler::TransformationNone;
+};

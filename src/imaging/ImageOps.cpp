@@ -1,0 +1,300 @@
+#include "imaging/ImageOps.h"
+
+#include "framework/CAtomicFile.h"
+#include "imaging/CBild.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageWriter>
+#include <QMutexLocker>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+QMutex g_imagingLock;
+
+namespace {
+
+void SetError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Truncates toward zero; false when the value does not fit in an int.
+bool TruncateToInt(double value, int *out)
+{
+    if (!(value > double(std::numeric_limits<int>::min()) - 1.0
+          && value < double(std::numeric_limits<int>::max()) + 1.0))
+        return false;
+    *out = int(value);
+    return true;
+}
+
+bool FitByPercent(QSize picture, quint32 percent, QRect *fit)
+{
+    const float p = float(percent);
+    int width = 0;
+    int height = 0;
+    if (!TruncateToInt(double(picture.width()) * double(p) / 100.0, &width)
+        || !TruncateToInt(double(p) * double(picture.height()) / 100.0, &height))
+        return false;
+    fit->setSize(QSize(width, height));
+    return true;
+}
+
+// The scale is held in single precision on purpose: the sizes of the outputs depend on it
+// (480 / 3000 lies just below 0.16 in float, which makes 4000 x 3000 fit as 639 x 479).
+bool FitIntoBox(QSize picture, QRect *fit)
+{
+    const int boxWidth = fit->width();
+    const int boxHeight = fit->height();
+    const float bw = float(boxWidth);
+    const float w = float(picture.width());
+    const float h = float(picture.height());
+    float scale = float(double(bw) / double(w));
+    const float heightAtBoxWidth = float(double(bw) * double(h) / double(w));
+    if (double(boxHeight) < double(heightAtBoxWidth))
+        scale = float(double(boxHeight) / double(h));
+    int width = 0;
+    int height = 0;
+    if (!TruncateToInt(double(w) * double(scale), &width)
+        || !TruncateToInt(double(scale) * double(h), &height))
+        return false;
+    if (picture.width() >= picture.height())
+        fit->translate(0, int((qint64(boxHeight) - height) / 2));
+    else
+        fit->translate(int((qint64(boxWidth) - width) / 2), 0);
+    fit->setSize(QSize(width, height));
+    return true;
+}
+
+bool IsUsableOutput(QSize size)
+{
+    return size.width() > 0 && size.height() > 0
+            && qint64(size.width()) * size.height() <= CPicture::kMaxPixels;
+}
+
+// Converting a 12-megapixel picture costs about 170 ms, a thumbnail almost nothing, so this
+// runs on the small result. An image without profile counts as sRGB already.
+QImage ToSRgb(QImage image)
+{
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+// The part of decoded that shows source (given in the picture's own pixels).
+QRect MapToDecoded(const QRect &source, QSize pictureSize, QSize decodedSize)
+{
+    const double sx = double(decodedSize.width()) / pictureSize.width();
+    const double sy = double(decodedSize.height()) / pictureSize.height();
+    const QRect mapped(
+            QPoint(qRound(source.x() * sx), qRound(source.y() * sy)),
+            QSize(qMax(1, qRound(source.width() * sx)), qMax(1, qRound(source.height() * sy))));
+    return mapped.intersected(QRect(QPoint(0, 0), decodedSize));
+}
+
+QSize CeilScaled(QSize size, double factor)
+{
+    return QSize(int(std::ceil(size.width() * factor)), int(std::ceil(size.height() * factor)));
+}
+
+// Pixels only, RGB, in sRGB: a fresh image carries none of the source's text, profile or
+// alpha. Transparent parts come out black, as they did when the alpha was simply dropped.
+QImage FlattenForJpeg(const QImage &bitmap)
+{
+    const QImage srgb = ToSRgb(bitmap);
+    QImage flat(srgb.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return flat;
+    flat.fill(Qt::black);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, srgb);
+    painter.end();
+    flat.setDotsPerMeterX(bitmap.dotsPerMeterX());
+    flat.setDotsPerMeterY(bitmap.dotsPerMeterY());
+    return flat;
+}
+
+} // namespace
+
+bool CalcFitRect(QSize picture, const QRect &box, quint32 percent, QRect *out)
+{
+    if (picture.width() <= 0 || picture.height() <= 0)
+        return false;
+    QRect fit = box;
+    if (!(percent != 0 ? FitByPercent(picture, percent, &fit) : FitIntoBox(picture, &fit)))
+        return false;
+    *out = fit;
+    return true;
+}
+
+bool CalcFitRect(const CBild &bild, const QRect &box, quint32 percent, QRect *out)
+{
+    return bild.hasImage() && CalcFitRect(bild.size(), box, percent, out);
+}
+
+QRect CalcSquareSourceRect(QSize picture)
+{
+    const quint32 w = quint32(qMax(0, picture.width()));
+    const quint32 h = quint32(qMax(0, picture.height()));
+    if (w >= h)
+        return QRect(int((w - h) / 2), 0, int(h), int(h));
+    return QRect(0, int((h - w) / 2), int(w), int(w));
+}
+
+bool CalcSquareSourceRect(const CBild &bild, QRect *out)
+{
+    if (!bild.hasImage())
+        return false;
+    *out = CalcSquareSourceRect(bild.size());
+    return true;
+}
+
+QSize DecodeSizeFor(QSize pictureSize, const QRect &box, quint32 percent)
+{
+    QRect fit;
+    if (!CalcFitRect(pictureSize, box, percent, &fit) || !IsUsableOutput(fit.size()))
+        return QSize();
+    return fit.size();
+}
+
+QSize DecodeSizeForSquare(QSize pictureSize, const QRect &target)
+{
+    const QRect square = CalcSquareSourceRect(pictureSize);
+    if (square.width() <= 0 || !IsUsableOutput(target.size()))
+        return QSize();
+    const double factor = double(qMax(target.width(), target.height())) / square.width();
+    if (factor >= 1.0)
+        return pictureSize;
+    return CeilScaled(pictureSize, factor).boundedTo(pictureSize);
+}
+
+QImage CreateScaledBitmap(const QImage &decoded, QSize pictureSize, const QRect &box,
+                          quint32 percent)
+{
+    QRect fit;
+    if (decoded.isNull() || !CalcFitRect(pictureSize, box, percent, &fit)
+        || !IsUsableOutput(fit.size()))
+        return QImage();
+    return ToSRgb(decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+QImage CreateScaledBitmap(const CBild &bild, const QRect &box, quint32 percent, QString *error)
+{
+    if (!bild.hasImage()) {
+        SetError(error, QStringLiteral("Kein Bild"));
+        return QImage();
+    }
+    const QSize size = bild.size();
+    const QSize needed = DecodeSizeFor(size, box, percent);
+    if (needed.isEmpty()) {
+        SetError(error, QStringLiteral("Ungültige Zielgröße"));
+        return QImage();
+    }
+    const QImage decoded = bild.m_pImage->Decode(needed, error);
+    return decoded.isNull() ? QImage() : CreateScaledBitmap(decoded, size, box, percent);
+}
+
+QImage CreateSquareBitmap(const QImage &decoded, QSize pictureSize, const QRect &target)
+{
+    if (decoded.isNull() || pictureSize.isEmpty() || !IsUsableOutput(target.size()))
+        return QImage();
+    const QRect source
+            = MapToDecoded(CalcSquareSourceRect(pictureSize), pictureSize, decoded.size());
+    const QImage square = ToSRgb(decoded.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation));
+    if (square.isNull() || target.topLeft() == QPoint(0, 0))
+        return square;
+    QImage shifted(target.size(), QImage::Format_ARGB32_Premultiplied);
+    if (shifted.isNull())
+        return shifted;
+    shifted.fill(Qt::transparent);
+    QPainter painter(&shifted);
+    painter.drawImage(target.topLeft(), square);
+    return shifted;
+}
+
+QImage CreateSquareBitmap(const CBild &bild, const QRect &target, QString *error)
+{
+    if (!bild.hasImage()) {
+        SetError(error, QStringLiteral("Kein Bild"));
+        return QImage();
+    }
+    const QSize size = bild.size();
+    const QSize needed = DecodeSizeForSquare(size, target);
+    if (needed.isEmpty()) {
+        SetError(error, QStringLiteral("Ungültige Zielgröße"));
+        return QImage();
+    }
+    const QImage decoded = bild.m_pImage->Decode(needed, error);
+    return decoded.isNull() ? QImage() : CreateSquareBitmap(decoded, size, target);
+}
+
+QImage CreateThumbnail(const CBild &bild, QSize cell)
+{
+    return CreateScaledBitmap(bild, QRect(QPoint(0, 0), cell), 0);
+}
+
+bool DrawFitted(CBild &bild, QPainter &painter, const QRect &box)
+{
+    if (!bild.hasImage())
+        return false;
+    if (bild.m_pDisplayBitmap.isNull()) {
+        bild.m_pDisplayBitmap = CreateThumbnail(bild, box.size());
+        if (bild.m_pDisplayBitmap.isNull())
+            return false;
+    }
+    // The fit comes from the picture's own size, so a thumbnail made for another box is
+    // stretched into this one.
+    QRect fit;
+    if (!CalcFitRect(bild, box, 0, &fit))
+        return false;
+    painter.drawImage(fit, bild.m_pDisplayBitmap);
+    return true;
+}
+
+bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QString *error)
+{
+    if (bitmap.isNull()) {
+        SetError(error, QStringLiteral("Kein Bild"));
+        return false;
+    }
+    if (!FindJpegEncoder()) {
+        SetError(error, QStringLiteral("Kein JPEG-Kodierer vorhanden"));
+        return false;
+    }
+    const QImage flat = FlattenForJpeg(bitmap);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(int(qMin<quint32>(quality, 100)));
+    writer.setOptimizedWrite(true);
+    if (flat.isNull() || !writer.write(flat)) {
+        SetError(error, writer.errorString());
+        return false;
+    }
+    buffer.close();
+    const CAtomicFile::Result result = CAtomicFile::Write(path, bytes, CAtomicFile::Sync::Rename);
+    if (!result) {
+        SetError(error,
+                 result.error ? QString::fromLocal8Bit(std::strerror(result.error))
+                              : QStringLiteral("Schreibfehler"));
+        return false;
+    }
+    return true;
+}
+
+bool FindJpegEncoder()
+{
+    static int s_nAvailable = -1; // -1: not asked yet
+    QMutexLocker locker(&g_imagingLock);
+    if (s_nAvailable < 0)
+        s_nAvailable = QImageWriter::supportedImageFormats().contains("jpeg") ? 1 : 0;
+    return s_nAvailable == 1;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QImage>
+#include <QMutex>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class CBild;
+class QPainter;
+
+// Every pixel operation of the program: the fit of a picture into a box (or its scaling by a
+// percentage), the centred square, the bitmaps of the outputs and of the canvas, and the
+// JPEG writer. All are free functions over values, safe to call from any thread at the same
+// time: each works on buffers that its caller owns, so a conversion can use every core.
+//
+// Geometry always comes from the picture's upright size, never from a decoded image, which
+// may be smaller because JPEGs are shrunk while they are decoded.
+
+// Guards only state of this module that is filled lazily and shared between threads: the
+// answer of FindJpegEncoder. Pixel work never takes it. Never held while waiting for
+// anything else.
+extern QMutex g_imagingLock;
+
+// Fits a picture of the given size into box (percent 0) or scales it by percent (box's
+// width and height then play no part). The arithmetic is single precision with truncation,
+// so a fitted size may come out one pixel below the box. In box mode a landscape or square
+// picture is centred vertically, a portrait one horizontally; in percent mode x and y are
+// the box's. False for a picture of width or height 0, or a size beyond int; *out is then
+// untouched.
+bool CalcFitRect(QSize picture, const QRect &box, quint32 percent, QRect *out);
+bool CalcFitRect(const CBild &bild, const QRect &box, quint32 percent, QRect *out);
+
+// The centred square of a picture; an odd pixel left over goes to the right or the bottom.
+QRect CalcSquareSourceRect(QSize picture);
+bool CalcSquareSourceRect(const CBild &bild, QRect *out); // false without a picture
+
+// The smallest upright decode size that serves each output at full quality; an empty size
+// when the output cannot be made. The largest over several outputs serves them all.
+QSize DecodeSizeFor(QSize pictureSize, const QRect &box, quint32 percent);
+QSize DecodeSizeForSquare(QSize pictureSize, const QRect &target);
+
+// A new image of exactly the fitted width x height, scaled smoothly from decoded (the
+// picture of pictureSize, decoded at any scale) and converted to sRGB. Null on failure.
+QImage CreateScaledBitmap(const QImage &decoded, QSize pictureSize, const QRect &box,
+                          quint32 percent);
+// The same for a record: decodes its picture at the scale needed. Null without picture or
+// when decoding fails (*error tells why).
+QImage CreateScaledBitmap(const CBild &bild, const QRect &box, quint32 percent,
+                          QString *error = nullptr);
+
+// A new image of target's width x height holding the centred square of the picture,
+// stretched when the target is not square, in sRGB. A target offset leaves a transparent
+// margin at the top left. Null on failure.
+QImage CreateSquareBitmap(const QImage &decoded, QSize pictureSize, const QRect &target);
+QImage CreateSquareBitmap(const CBild &bild, const QRect &target, QString *error = nullptr);
+
+// The canvas thumbnail: the picture fitted into a box of the cell's size, in sRGB. Safe off
+// the user-interface thread.
+QImage CreateThumbnail(const CBild &bild, QSize cell);
+
+// Draws the record's thumbnail fitted into box, making it first when the record has none.
+// User-interface thread only (it fills m_pDisplayBitmap). False without picture or when the
+// thumbnail cannot be made.
+bool DrawFitted(CBild &bild, QPainter &painter, const QRect &box);
+
+// Writes bitmap as a baseline JPEG: quality 0..100 (above 100 counts as 100), converted to
+// sRGB, alpha flattened onto black, and nothing but pixels: no EXIF, no colour profile, no
+// comments. The file appears under path complete or not at all; an existing one is
+// replaced. False with *error on failure (no encoder, missing folder, full disk).
+bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,
+                QString *error = nullptr);
+
+// Whether Qt's JPEG writer is available.
+bool FindJpegEncoder();
