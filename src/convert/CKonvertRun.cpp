@@ -1,0 +1,262 @@
+#include "CKonvertRun.h"
+
+#include "imaging/CBild.h"
+#include "imaging/CBildArray.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+constexpr int kZipMaximum = 10;
+constexpr int kZipWaiting = 5;
+
+bool isPictureKind(int nKind)
+{
+    return nKind != KIND_ZIP;
+}
+
+} // namespace
+
+CKonvertRun::CKonvertRun(QObject *parent)
+    : QObject(parent)
+{
+    m_watch.Reset();
+    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    m_zipPool.setMaxThreadCount(1);
+}
+
+CKonvertRun::~CKonvertRun()
+{
+    Wait();
+    m_pool.waitForDone();
+    m_zipPool.waitForDone();
+}
+
+void CKonvertRun::Wait()
+{
+    QMutexLocker lock(&m_endMutex);
+    while (m_bRunning.load())
+        m_ended.wait(&m_endMutex);
+}
+
+int CKonvertRun::failedAt(int nKind) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_progress[nKind].m_nFailedAt;
+}
+
+QString CKonvertRun::failure(int nKind) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_progress[nKind].m_strFailure;
+}
+
+bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings,
+                        QString *strMessage)
+{
+    if (m_bRunning.load()) {
+        *strMessage = QStringLiteral("Es läuft schon eine Umwandlung.");
+        return false;
+    }
+    if (!settings.Validate(strMessage))
+        return false;
+    if (settings.m_strTargetDir.isEmpty()) {
+        *strMessage = QStringLiteral("Kein Zielverzeichnis angegeben.");
+        return false;
+    }
+    m_pool.waitForDone(); // the last run's workers may still be returning
+    m_zipPool.waitForDone();
+
+    QString target = QFileInfo(settings.m_strTargetDir).absoluteFilePath();
+    if (!target.endsWith(u'/'))
+        target += u'/';
+    QMutexLocker lock(&m_mutex);
+    m_watch.Reset();
+    m_jobs.clear();
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        m_watch.m_bEnabled[kind] = KonvertJob::IsEnabled(kind, settings);
+        m_jobs.append(KonvertJob::ForKind(kind, settings, target));
+    }
+    m_sources.clear();
+    QStringList sourcePaths;
+    for (int i = 0; i < list.size(); ++i) {
+        const CBild *bild = list.at(i);
+        KonvertSource source;
+        if (bild && bild->hasImage()) {
+            source.m_pPicture = bild->m_pImage;
+            source.m_strPath = bild->m_strPath;
+        }
+        m_sources.append(source);
+        sourcePaths.append(source.m_strPath);
+    }
+    m_protected = CProtectedFiles(sourcePaths);
+    for (KindProgress &progress : m_progress)
+        progress = KindProgress {0, -1, QString(), INT_MAX, QList<char>(PictureCount(), 0), {}};
+    m_nNextToSubmit = 0;
+    m_nInFlight = 0;
+    m_nMaxInFlight = 2 * m_pool.maxThreadCount();
+    m_nSeconds = 0;
+    m_timer.start();
+    m_bRunning = true;
+
+    Q_EMIT statusText(QStringLiteral("In Arbeit, bitte warten ..."));
+    for (KonvertKind kind : kKonvertStartOrder) {
+        if (!m_watch.m_bEnabled[kind])
+            continue;
+        m_watch.m_nState[kind] = JOB_RUNNING;
+        if (isPictureKind(kind)) {
+            Q_EMIT kindStarted(kind, 0, qMax(0, PictureCount() - 1));
+        } else {
+            Q_EMIT kindStarted(kind, 0, kZipMaximum);
+            Q_EMIT kindProgress(kind, kZipWaiting, QStringLiteral("In Arbeit"));
+        }
+    }
+    for (KonvertKind kind : kKonvertStartOrder) {
+        if (m_watch.m_bEnabled[kind] && isPictureKind(kind))
+            ReportInOrder(kind); // an empty list ends every picture kind at once
+    }
+    SubmitPictures();
+    EndRunIfAllEnded();
+    return true;
+}
+
+bool CKonvertRun::IsPictureKindAlive(int nKind, int nPosition) const
+{
+    return isPictureKind(nKind) && m_watch.m_bEnabled[nKind]
+            && m_watch.m_nState[nKind] == JOB_RUNNING
+            && nPosition < m_progress[nKind].m_nFirstFailure;
+}
+
+void CKonvertRun::SubmitPictures()
+{
+    while (m_nInFlight < m_nMaxInFlight && m_nNextToSubmit < PictureCount()) {
+        bool needed = false;
+        for (int kind = 0; kind < KIND_COUNT; ++kind)
+            needed = needed || IsPictureKindAlive(kind, m_nNextToSubmit);
+        if (!needed)
+            return;
+        const int position = m_nNextToSubmit++;
+        ++m_nInFlight;
+        m_pool.start([this, position] { RunPicture(position); });
+    }
+}
+
+void CKonvertRun::RunPicture(int nPosition)
+{
+    QList<const KonvertJob *> jobs;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (int kind = 0; kind < KIND_COUNT; ++kind) {
+            if (IsPictureKindAlive(kind, nPosition))
+                jobs.append(&m_jobs[kind]);
+        }
+    }
+    // m_sources, m_jobs and m_protected do not change while the run goes on.
+    const QList<KonvertOutcome> outcomes
+            = KonvertPicture(m_sources[nPosition], nPosition, jobs, m_protected);
+    QMutexLocker lock(&m_mutex);
+    --m_nInFlight;
+    TakeOutcomes(nPosition, outcomes);
+    SubmitPictures();
+    EndRunIfAllEnded();
+}
+
+void CKonvertRun::TakeOutcomes(int nPosition, const QList<KonvertOutcome> &outcomes)
+{
+    for (const KonvertOutcome &outcome : outcomes) {
+        KindProgress &progress = m_progress[outcome.m_nKind];
+        if (progress.m_nFailedAt >= 0) {
+            // The kind stopped at an earlier picture: nothing of it may stand after that.
+            if (outcome.m_bOk)
+                QFile::remove(m_jobs[outcome.m_nKind].OutputPath(nPosition));
+            continue;
+        }
+        progress.m_results[nPosition] = outcome.m_bOk ? 1 : 2;
+        if (!outcome.m_bOk) {
+            progress.m_nFirstFailure = qMin(progress.m_nFirstFailure, nPosition);
+            progress.m_messages.insert(nPosition, outcome.m_strMessage);
+        }
+        ReportInOrder(outcome.m_nKind);
+    }
+}
+
+void CKonvertRun::ReportInOrder(int nKind)
+{
+    KindProgress &progress = m_progress[nKind];
+    while (progress.m_nNext < PictureCount() && progress.m_results[progress.m_nNext] != 0) {
+        const int position = progress.m_nNext;
+        Q_EMIT kindProgress(nKind, position, CounterText(position));
+        if (progress.m_results[position] == 2) {
+            FailKind(nKind, position, progress.m_messages.value(position));
+            return;
+        }
+        ++progress.m_nNext;
+    }
+    if (progress.m_nNext == PictureCount())
+        EndKind(nKind, true);
+}
+
+void CKonvertRun::FailKind(int nKind, int nPosition, const QString &strMessage)
+{
+    KindProgress &progress = m_progress[nKind];
+    progress.m_nFailedAt = nPosition;
+    progress.m_strFailure = strMessage;
+    for (int later = nPosition + 1; later < PictureCount(); ++later) {
+        if (progress.m_results[later] == 1)
+            QFile::remove(m_jobs[nKind].OutputPath(later));
+    }
+    Q_EMIT kindFailed(nKind, nPosition, strMessage);
+    EndKind(nKind, false);
+}
+
+void CKonvertRun::EndKind(int nKind, bool bOk)
+{
+    m_watch.m_nState[nKind] = bOk ? JOB_DONE : JOB_FAILED;
+    Q_EMIT kindFinished(nKind, bOk);
+    if (nKind != KIND_ORG || !m_watch.m_bEnabled[KIND_ZIP])
+        return;
+    if (bOk) {
+        m_zipPool.start([this] { RunZip(); });
+        return;
+    }
+    // Without every ORG copy the archive would be incomplete: 7-Zip is not run.
+    m_progress[KIND_ZIP].m_nFailedAt = kZipMaximum;
+    Q_EMIT kindProgress(KIND_ZIP, kZipMaximum, QStringLiteral("Fehler"));
+    Q_EMIT kindFailed(KIND_ZIP, kZipMaximum, QString());
+    EndKind(KIND_ZIP, false);
+}
+
+void CKonvertRun::RunZip()
+{
+    QString message;
+    const bool ok = KonvertZip(m_jobs[KIND_ZIP], &message);
+    QMutexLocker lock(&m_mutex);
+    Q_EMIT kindProgress(KIND_ZIP, kZipMaximum,
+                        ok ? QStringLiteral("Fertig") : QStringLiteral("Fehler"));
+    if (!ok) {
+        m_progress[KIND_ZIP].m_nFailedAt = kZipMaximum;
+        m_progress[KIND_ZIP].m_strFailure = message;
+        Q_EMIT kindFailed(KIND_ZIP, kZipMaximum, message);
+    }
+    EndKind(KIND_ZIP, ok);
+    EndRunIfAllEnded();
+}
+
+void CKonvertRun::EndRunIfAllEnded()
+{
+    if (!m_bRunning.load() || m_nInFlight > 0 || !m_watch.AllEnded())
+        return;
+    m_nSeconds = m_timer.elapsed() / 1000;
+    Q_EMIT statusText(QStringLiteral("Fertig mit %1 Sekunden").arg(m_nSeconds));
+    Q_EMIT finished(!m_watch.AnyFailed(), m_nSeconds);
+    QMutexLocker lock(&m_endMutex);
+    m_bRunning = false;
+    m_ended.wakeAll();
+}
+
+QString CKonvertRun::CounterText(int nPosition) const
+{
+    return QStringLiteral("%1 / %2").arg(nPosition + 1).arg(PictureCount());
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "convert/CKonvertSettings.h"
+#include "convert/CProtectedFiles.h"
+#include "convert/KonvertWatch.h"
+#include "convert/KonvertWork.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <climits>
+
+class CBildArray;
+
+// A conversion run: for every picture of the list, in its order, the output of every
+// enabled kind in the target folder, then the ZIP archive of the ORG copies.
+//
+// The pictures are worked on a pool of as many threads as there are cores, each decoded
+// once for all its outputs, with at most two pictures per thread in flight, so memory does
+// not grow with the folder. What the user sees is still one progress per kind in picture
+// order: a kind reports picture i only after pictures 0 .. i-1, and stops at its first
+// failure; outputs of that kind that workers had already made for later pictures are
+// removed, so none exists after the failing picture. The other kinds go on. ZIP starts when
+// ORG has ended (after ORG failed it fails without running 7-Zip). The run ends when every
+// enabled kind has ended; nothing polls.
+//
+// Signals are emitted from the thread that calls Start (before it returns) and from the
+// run's worker threads, in the order the user is to see them. Connect them with the default
+// connection from an object of another thread (the dialog, the command line), which queues
+// them to the receiver's thread; a receiver must not block the run. Per kind they come as:
+//   kindStarted -> kindProgress ... -> [kindFailed] -> kindFinished,
+// and for the whole run: statusText("In Arbeit, bitte warten ..."), the kinds' signals,
+// statusText("Fertig mit %ld Sekunden"), finished. Kinds are numbered as KonvertKind.
+//
+// The object belongs to one thread (the one that calls Start); its destructor waits until
+// the run has ended, so nothing of it outlives the object.
+class CKonvertRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CKonvertRun(QObject *parent = nullptr);
+    ~CKonvertRun() override;
+
+    // Starts a run and returns at once. The list is read only here: each record's picture
+    // handle and path are copied, so the list may change while the run goes on. The target
+    // folder is settings.m_strTargetDir, relative to the current folder when not absolute;
+    // it should exist (see CTargetFolder). ZIP runs only together with ORG.
+    // False, with the German message, when the settings fail Validate, the target is empty
+    // or a run is still going on; then nothing starts and no signal is emitted.
+    bool Start(const CBildArray &list, const CKonvertSettings &settings, QString *strMessage);
+
+    bool isRunning() const { return m_bRunning.load(); }
+    // Blocks until the run has ended (for callers without an event loop).
+    void Wait();
+
+    // State of a kind (JOB_PENDING for one not enabled); readable from any thread.
+    quint32 state(int nKind) const { return m_watch.m_nState[nKind]; }
+    bool isEnabled(int nKind) const { return m_watch.m_bEnabled[nKind]; }
+    // The position at which a failed kind stopped (-1 while it has not failed) and why.
+    int failedAt(int nKind) const;
+    QString failure(int nKind) const;
+    qint64 seconds() const { return m_nSeconds; }
+
+Q_SIGNALS:
+    // Pane 0 of the status bar: "In Arbeit, bitte warten ..." when the run starts,
+    // "Fertig mit %ld Sekunden" when it has ended (whole seconds, truncated).
+    void statusText(const QString &strText);
+    // A kind is set up: its bar gets the range minimum..maximum (pictures: 0 .. n-1, or
+    // 0..0 for an empty list; ZIP: 0..10), position 0, the normal state; its label empties.
+    void kindStarted(int nKind, int nMinimum, int nMaximum);
+    // The bar's position and the label: "%d / %d" (i + 1 and n) for a picture kind; for ZIP
+    // position 5 with "In Arbeit" at the start, 10 with "Fertig" or "Fehler" at the end.
+    void kindProgress(int nKind, int nPosition, const QString &strLabel);
+    // The kind stopped at nPosition: its bar turns red and keeps its position and label.
+    // strMessage says why; for ZIP it is 7-Zip's output (or the failed start) for a message
+    // box, and empty when ORG failed and 7-Zip was not run.
+    void kindFailed(int nKind, int nPosition, const QString &strMessage);
+    void kindFinished(int nKind, bool bOk);
+    // Every enabled kind has ended; bOk when none failed.
+    void finished(bool bOk, qint64 nSeconds);
+
+private:
+    struct KindProgress
+    {
+        int m_nNext = 0; // the next position to report
+        int m_nFailedAt = -1;
+        QString m_strFailure;
+        int m_nFirstFailure = INT_MAX; // the lowest position known to have failed
+        QList<char> m_results; // per position: 0 not yet, 1 made, 2 failed
+        QHash<int, QString> m_messages; // why a position failed
+    };
+
+    void SubmitPictures(); // under m_mutex
+    void RunPicture(int nPosition);
+    void TakeOutcomes(int nPosition, const QList<KonvertOutcome> &outcomes); // under m_mutex
+    void ReportInOrder(int nKind); // under m_mutex
+    void FailKind(int nKind, int nPosition, const QString &strMessage); // under m_mutex
+    void EndKind(int nKind, bool bOk); // under m_mutex
+    void StartZip(); // under m_mutex
+    void RunZip();
+    void EndRunIfAllEnded(); // under m_mutex
+    int PictureCount() const { return int(m_sources.size()); }
+    bool IsPictureKindAlive(int nKind, int nPosition) const; // under m_mutex
+    QString CounterText(int nPosition) const;
+
+    QThreadPool m_pool;
+    QThreadPool m_zipPool;
+    // Recursive, so that a receiver connected directly may ask the run from its signal.
+    mutable QRecursiveMutex m_mutex;
+    QMutex m_endMutex;
+    QWaitCondition m_ended;
+    std::atomic<bool> m_bRunning {false};
+    KonvertWatch m_watch;
+    QList<KonvertJob> m_jobs; // indexed by kind
+    QList<KonvertSource> m_sources;
+    CProtectedFiles m_protected;
+    KindProgress m_progress[KIND_COUNT];
+    int m_nNextToSubmit = 0;
+    int m_nInFlight = 0;
+    int m_nMaxInFlight = 2;
+    QElapsedTimer m_timer;
+    qint64 m_nSeconds = 0;
+};

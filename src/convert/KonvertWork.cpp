@@ -1,0 +1,151 @@
+#include "KonvertWork.h"
+
+#include "convert/CProtectedFiles.h"
+#include "framework/CAtomicFile.h"
+#include "imaging/CPicture.h"
+#include "imaging/ImageOps.h"
+#include "process/CMyCreateProcessWithStdHandle.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QSize decodeSizeFor(const KonvertJob &job, QSize pictureSize)
+{
+    return job.m_nKind == KIND_QUAD ? DecodeSizeForSquare(pictureSize, job.m_rcBox)
+                                    : DecodeSizeFor(pictureSize, job.m_rcBox, job.m_nPercent);
+}
+
+// The smallest decode that serves every JPEG job; empty when none needs pixels.
+QSize decodeSizeFor(const QList<const KonvertJob *> &jobs, QSize pictureSize)
+{
+    QSize size;
+    for (const KonvertJob *job : jobs) {
+        if (job->isJpeg())
+            size = size.expandedTo(decodeSizeFor(*job, pictureSize));
+    }
+    return size;
+}
+
+QString clashMessage(const QString &path)
+{
+    return QStringLiteral("%1 ist ein Quellbild und wird nicht überschrieben.").arg(path);
+}
+
+KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pictureSize,
+                        const QString &path)
+{
+    KonvertOutcome outcome {job.m_nKind, false, QString()};
+    const QImage bitmap = job.m_nKind == KIND_QUAD
+            ? CreateSquareBitmap(decoded, pictureSize, job.m_rcBox)
+            : CreateScaledBitmap(decoded, pictureSize, job.m_rcBox, job.m_nPercent);
+    if (bitmap.isNull()) {
+        outcome.m_strMessage
+                = QStringLiteral("Das Bild für %1 kann nicht erstellt werden.").arg(path);
+        return outcome;
+    }
+    QString error;
+    outcome.m_bOk = SaveAsJpeg(bitmap, path, job.m_nQuality, &error);
+    if (!outcome.m_bOk)
+        outcome.m_strMessage
+                = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(path, error);
+    return outcome;
+}
+
+KonvertOutcome copyOriginal(const KonvertSource &source, const QString &path)
+{
+    KonvertOutcome outcome {KIND_ORG, false, QString()};
+    const CAtomicFile::Result result
+            = CAtomicFile::Copy(source.m_strPath, path, CAtomicFile::Sync::Rename);
+    outcome.m_bOk = result.ok;
+    if (!result.ok)
+        outcome.m_strMessage = QStringLiteral("%1 kann nicht nach %2 kopiert werden: %3")
+                                       .arg(source.m_strPath, path,
+                                            QString::fromLocal8Bit(std::strerror(result.error)));
+    return outcome;
+}
+
+// A name beside the archive that no other run or program uses, keeping the archive's
+// extension, by which 7-Zip chooses the format.
+QString temporaryArchivePath(const KonvertJob &job)
+{
+    static QAtomicInteger<quint32> counter;
+    return job.m_strTargetDir
+            + QStringLiteral(".pixwand-%1-%2-")
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(counter.fetchAndAddRelaxed(1))
+            + job.m_strArchiveName;
+}
+
+} // namespace
+
+QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
+                                     const QList<const KonvertJob *> &jobs,
+                                     const CProtectedFiles &protectedFiles)
+{
+    QList<KonvertOutcome> outcomes;
+    if (!source.m_pPicture) {
+        for (const KonvertJob *job : jobs)
+            outcomes.append(
+                    {job->m_nKind, false, QStringLiteral("Das Bild konnte nicht gelesen werden.")});
+        return outcomes;
+    }
+    const QSize pictureSize = source.m_pPicture->size();
+    const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
+    QImage decoded;
+    QString decodeError;
+    if (decodeSize.isValid() && !decodeSize.isEmpty())
+        decoded = source.m_pPicture->Decode(decodeSize, &decodeError);
+    for (const KonvertJob *job : jobs) {
+        const QString path = job->OutputPath(nPosition);
+        if (protectedFiles.contains(path))
+            outcomes.append({job->m_nKind, false, clashMessage(path)});
+        else if (job->m_nKind == KIND_ORG)
+            outcomes.append(copyOriginal(source, path));
+        else if (decoded.isNull() && !decodeError.isEmpty())
+            outcomes.append({job->m_nKind, false, decodeError});
+        else
+            outcomes.append(makeJpeg(*job, decoded, pictureSize, path));
+    }
+    return outcomes;
+}
+
+bool KonvertZip(const KonvertJob &job, QString *strMessage)
+{
+    const QString archive = job.m_strTargetDir + job.m_strArchiveName;
+    const QString temporary = temporaryArchivePath(job);
+    if (QFileInfo::exists(archive)
+        && !CAtomicFile::Copy(archive, temporary, CAtomicFile::Sync::Rename)) {
+        *strMessage = QStringLiteral("%1 kann nicht kopiert werden.").arg(archive);
+        return false;
+    }
+    CMyCreateProcessWithStdHandle runner;
+    runner.m_strProgram = job.m_strZipProgram;
+    runner.m_arguments = {QStringLiteral("a"), temporary,
+                          job.m_strTargetDir + job.m_strOrgStem + QLatin1String("*.*"),
+                          QStringLiteral("-mx5")};
+    bool ok = runner.Execute();
+    if (ok
+        && std::rename(QFile::encodeName(temporary).constData(),
+                       QFile::encodeName(archive).constData())
+                != 0) {
+        runner.m_strOutput += QStringLiteral("\n%1 kann nicht angelegt werden.").arg(archive);
+        ok = false;
+    }
+    if (!ok) {
+        QFile::remove(temporary);
+        if (!runner.m_strError.isEmpty())
+            *strMessage = runner.m_strError + QStringLiteral(": ") + job.m_strZipProgram;
+        else if (runner.m_strOutput.trimmed().isEmpty())
+            *strMessage = QStringLiteral("7-Zip endete mit dem Code %1.").arg(runner.m_nExitCode);
+        else
+            *strMessage = runner.m_strOutput;
+    }
+    return ok;
+}
