@@ -3,7 +3,12 @@
 #include "CDataExchange.h"
 #include "CProgressCtrl.h"
 #include "app/CProfile.h"
+#include "convert/CKonvertRun.h"
 #include "convert/CKonvertSettings.h"
+#include "convert/CTargetFolder.h"
+//PENDING#include "gallery/CDlgPHP.h"
+#include "imaging/CBild.h"
+#include "imaging/CBildArray.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
 #include "framework/CMessageBoxPrompt.h"
@@ -464,11 +469,18 @@ void CKonvertDlg::OnCancel()
         DestroyWindow();
 }
 
+// The close box is Cancel. The window is closed right here: a close() called from inside
+// this event would be ignored by Qt, since the window is already closing.
 void CKonvertDlg::closeEvent(QCloseEvent *event)
 {
-    CModelessMain::closeEvent(event);
-    if (event->isAccepted())
-        EndModalStateOfParent();
+    if (!IsDestroyed() && isEnabled())
+        OnCancel();
+    if (!IsDestroyed()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    EndModalStateOfParent();
 }
 
 void CKonvertDlg::EndModalStateOfParent()
@@ -482,16 +494,138 @@ void CKonvertDlg::EndModalStateOfParent()
     parent->activateWindow();
 }
 
-// ---- Run (engine pending) -------------------------------------------------------------
-bool CKonvertDlg::IsRunning() const
-{
-    return !m_bCanClose;
-}
+// ---- The run ------------------------------------------------------------------------
+
 void CKonvertDlg::OnBnClickedStart()
 {
+    if (!UpdateData(true))
+        return;
+    QString strMessage;
+    // A name that leads out of the target folder is refused before anything is saved or
+    // asked, so no file outside the folder the user chose is ever touched.
+    if (!CurrentSettings().Validate(&strMessage)) {
+        m_pPrompt->show(strMessage, IPrompt::Warning);
+        return;
+    }
     SaveSettings();
+    const QString strTarget = m_editTargetDir->text();
+    if (strTarget.isEmpty()) {
+        m_pPrompt->show(QStringLiteral("Kein Zielverzeichnis angegeben."), IPrompt::Warning);
+        return;
+    }
+    if (!CTargetFolder::PrepareTargetFolder(strTarget, m_strSourceDir, SourcePictures(),
+                                            *m_pPrompt))
+        return;
+    CTargetFolder::CreateTargetFolder(strTarget, *m_pPrompt);
+    if (!m_bOrg) {
+        m_bZip = 0;
+        UpdateData(false);
+    }
+    StartRun();
 }
+
+CProtectedFiles CKonvertDlg::SourcePictures() const
+{
+    QStringList paths;
+    for (int i = 0; m_pImageList && i < m_pImageList->size(); ++i) {
+        if (const CBild *bild = m_pImageList->at(i); bild && !bild->m_strPath.isEmpty())
+            paths << bild->m_strPath;
+    }
+    return CProtectedFiles(paths);
+}
+
+void CKonvertDlg::StartRun()
+{
+    if (!m_pRun) {
+        m_pRun = std::make_unique<CKonvertRun>();
+        ConnectRun();
+    }
+    m_bCanClose = false;
+    m_btnStart->setEnabled(false);
+    m_btnPhp->setEnabled(false);
+    static const CBildArray noPictures;
+    QString strMessage;
+    if (!m_pRun->Start(m_pImageList ? *m_pImageList : noPictures, CurrentSettings(),
+                       &strMessage)) {
+        OnRunFinished();
+        m_pPrompt->show(strMessage, IPrompt::Warning);
+    }
+}
+
+// Every signal is queued, also those emitted by Start itself, so the controls change only
+// here on the user-interface thread and in the order the run reports.
+void CKonvertDlg::ConnectRun()
+{
+    const auto queued = Qt::QueuedConnection;
+    connect(m_pRun.get(), &CKonvertRun::statusText, this, &CKonvertDlg::OnStatusText, queued);
+    connect(m_pRun.get(), &CKonvertRun::kindStarted, this, &CKonvertDlg::OnKindStarted, queued);
+    connect(m_pRun.get(), &CKonvertRun::kindProgress, this, &CKonvertDlg::OnKindProgress,
+            queued);
+    connect(m_pRun.get(), &CKonvertRun::kindFailed, this, &CKonvertDlg::OnKindFailed, queued);
+    connect(m_pRun.get(), &CKonvertRun::kindFinished, this, &CKonvertDlg::OnKindFinished,
+            queued);
+    connect(m_pRun.get(), &CKonvertRun::finished, this, &CKonvertDlg::OnRunFinished, queued);
+}
+
+CProgressCtrl *CKonvertDlg::ProgressOf(int nKind) const
+{
+    CProgressCtrl *const bars[KIND_COUNT] = {m_progressQuad,  m_progressGross, m_progressMittel,
+                                             m_progressKlein, m_progressOrg,   m_progressZip};
+    return bars[nKind];
+}
+
+QLabel *CKonvertDlg::CounterOf(int nKind) const
+{
+    QLabel *const labels[KIND_COUNT] = {m_staticQuadCount,  m_staticGrossCount,
+                                        m_staticMittelCount, m_staticKleinCount,
+                                        m_staticOrgCount,   m_staticZipCount};
+    return labels[nKind];
+}
+
+void CKonvertDlg::OnKindStarted(int nKind, int nMinimum, int nMaximum)
+{
+    CProgressCtrl *bar = ProgressOf(nKind);
+    // A range of one value would make the bar an endless busy indicator.
+    bar->setRange(nMinimum, std::max(nMaximum, nMinimum + 1));
+    bar->setValue(nMinimum);
+    bar->SetState(CProgressCtrl::Normal);
+    CounterOf(nKind)->clear();
+}
+
+void CKonvertDlg::OnKindProgress(int nKind, int nPosition, const QString &strLabel)
+{
+    ProgressOf(nKind)->setValue(nPosition);
+    CounterOf(nKind)->setText(strLabel);
+}
+
+void CKonvertDlg::OnKindFailed(int nKind, int nPosition, const QString &strMessage)
+{
+    CProgressCtrl *bar = ProgressOf(nKind);
+    bar->setValue(nPosition);
+    bar->SetState(CProgressCtrl::Error);
+    // Only the archiver has something to say; a failed picture shows as the red bar alone.
+    if (nKind == KIND_ZIP && !strMessage.isEmpty())
+        m_pPrompt->show(strMessage, IPrompt::Warning);
+}
+
+void CKonvertDlg::OnKindFinished(int nKind, bool bOk)
+{
+    // With a single picture the bar's range is one step wider than the positions; a kind
+    // that has done all its pictures shows a full bar all the same.
+    if (bOk)
+        ProgressOf(nKind)->setValue(ProgressOf(nKind)->maximum());
+}
+
+void CKonvertDlg::OnRunFinished()
+{
+    m_btnStart->setEnabled(true);
+    m_btnPhp->setEnabled(true);
+    m_bCanClose = true;
+    Q_EMIT RunFinished();
+}
+
 void CKonvertDlg::OnBnClickedPhp()
 {
     SaveSettings();
+    //PENDING CDlgPHP::OpenForTarget(m_editTargetDir->text(), m_strZipName, m_strOrgName, m_pPrompt, this);
 }

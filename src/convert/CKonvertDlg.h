@@ -12,7 +12,9 @@
 class CBildArray;
 class CDataExchange;
 class CEditBrowseCtrl;
+class CKonvertRun;
 class CProfile;
+class CProtectedFiles;
 struct CKonvertSettings;
 class CProgressCtrl;
 class IPrompt;
@@ -55,8 +57,8 @@ public:
     void LoadSettings();
     void SaveSettings();
     void ApplyPercentRule();
-    bool CanClose() const { return m_bCanClose.load(); }
-    bool IsRunning() const;
+    // False while a run goes on: then nothing closes the dialog.
+    bool CanClose() const override { return m_bCanClose.load(); }
 
     // The run's end, for those who wait for it (tests, the screenshot tool).
     Q_SIGNAL void RunFinished();
@@ -68,6 +70,11 @@ public Q_SLOTS:
     void OnBnClickedSourceAsTarget();
     void OnEnChangePercent();
     void OnStatusText(const QString &text);
+    void OnKindStarted(int nKind, int nMinimum, int nMaximum);
+    void OnKindProgress(int nKind, int nPosition, const QString &strLabel);
+    void OnKindFailed(int nKind, int nPosition, const QString &strMessage);
+    void OnKindFinished(int nKind, bool bOk);
+    void OnRunFinished();
     void OnOK() override;
     void OnCancel() override;
 
@@ -175,10 +182,17 @@ private:
     CKonvertSettings CurrentSettings() const;
     void SetKinds(const CKonvertSettings &settings);
     void EndModalStateOfParent();
+    CProtectedFiles SourcePictures() const;
+    void StartRun();
+    void ConnectRun();
+    CProgressCtrl *ProgressOf(int nKind) const;
+    QLabel *CounterOf(int nKind) const;
 
     CProfile &m_profile;
     IPrompt *m_pPrompt;
     std::unique_ptr<IPrompt> m_pOwnPrompt;
     CMyTooltipCtrl m_toolTip;
     std::atomic<bool> m_bCanClose { false };
+    // Made by the first "Start"; its destructor waits for a run still going on.
+    std::unique_ptr<CKonvertRun> m_pRun;
 };

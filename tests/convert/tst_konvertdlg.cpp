@@ -182,7 +182,7 @@ void TestKonvertDlg::percentFieldSwitchesWidthAndHeight()
     typeInto(dlg->m_editGrossPercent, "");
     QCOMPARE(m_prompt.messages(), QStringList {kNoNumber});
     QVERIFY(!dlg->m_editGrossWidth->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), dlg->m_editGrossPercent);
+    QCOMPARE(dlg->focusWidget(), dlg->m_editGrossPercent);
 
     m_prompt.clear();
     typeInto(dlg->m_editGrossPercent, "101");
@@ -196,7 +196,7 @@ void TestKonvertDlg::qualityOutOfRangeStopsEveryExchange()
     typeInto(dlg->m_editGrossPercent, "0");
     QCOMPARE(m_prompt.messages(), QStringList {kOutOfRange});
     QVERIFY(!dlg->m_editGrossWidth->isEnabled());
-    QCOMPARE(QApplication::focusWidget(), dlg->m_editKleinQuality);
+    QCOMPARE(dlg->focusWidget(), dlg->m_editKleinQuality);
 
     dlg->SaveSettings();
     QVERIFY(!QFile::exists(settingsPath()));
