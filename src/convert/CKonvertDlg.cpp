@@ -6,24 +6,24 @@
 #include "convert/CKonvertRun.h"
 #include "convert/CKonvertSettings.h"
 #include "convert/CTargetFolder.h"
-//PENDING#include "gallery/CDlgPHP.h"
-#include "imaging/CBild.h"
-#include "imaging/CBildArray.h"
+// PENDING#include "gallery/CDlgPHP.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
 #include "framework/CMessageBoxPrompt.h"
 #include "framework/DialogUnits.h"
+#include "imaging/CBild.h"
+#include "imaging/CBildArray.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
-#include <QStyle>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -55,7 +55,7 @@ constexpr int kQualityX = 330;
 constexpr int kProgressX = 356;
 constexpr int kCounterX = 438;
 
-template <typename Widget>
+template<typename Widget>
 Widget *Place(Widget *widget, int x, int y, int width, int height)
 {
     widget->setGeometry(DialogUnits::ToPixels(x, y, width, height));
@@ -112,9 +112,9 @@ void CKonvertDlg::CreateControls()
     CreatePathRows();
     CreateOrgRow();
     CreateGrossRow();
-    CreateSizeRow(kMittelTop, QStringLiteral("Mittelgroße Bilder"), m_checkMittel,
-                  m_editMittelName, m_editMittelWidth, m_editMittelHeight, m_editMittelQuality,
-                  m_progressMittel, m_staticMittelCount);
+    CreateSizeRow(kMittelTop, QStringLiteral("Mittelgroße Bilder"), m_checkMittel, m_editMittelName,
+                  m_editMittelWidth, m_editMittelHeight, m_editMittelQuality, m_progressMittel,
+                  m_staticMittelCount);
     CreateSizeRow(kKleinTop, QStringLiteral("Kleine Bilder"), m_checkKlein, m_editKleinName,
                   m_editKleinWidth, m_editKleinHeight, m_editKleinQuality, m_progressKlein,
                   m_staticKleinCount);
@@ -167,7 +167,8 @@ void CKonvertDlg::CreateOrgRow()
     MakeLabel(this, QStringLiteral("Name"), kNameLabelX, kOrgTop, 20);
     m_editOrgName = MakeEdit(this, kNameX, kOrgTop, 60);
     m_btnSourceAsTarget = Place(
-            new QPushButton(QStringLiteral("Quellverzeichnis als Zielverzeichnis übernehmen"), this),
+            new QPushButton(QStringLiteral("Quellverzeichnis als Zielverzeichnis übernehmen"),
+                            this),
             116, kOrgTop + 11, 232, 15);
     m_progressOrg = Place(new CProgressCtrl(this), kProgressX, kOrgTop + 13, 78, 10);
     m_staticOrgCount = Place(new QLabel(QStringLiteral("9999 / 10000"), this), kCounterX,
@@ -190,8 +191,8 @@ void CKonvertDlg::CreateGrossRow()
     MakeLabel(this, QStringLiteral("Qualität"), kQualityLabelX, kGrossTop, 30);
     m_editGrossQuality = MakeEdit(this, kQualityX, kGrossTop, 20);
     m_progressGross = Place(new CProgressCtrl(this), kProgressX, kGrossTop + 13, 78, 10);
-    m_staticGrossCount = Place(new QLabel(QStringLiteral("Statisch"), this), kCounterX,
-                               kGrossTop + 14, 46, 8);
+    m_staticGrossCount
+            = Place(new QLabel(QStringLiteral("Statisch"), this), kCounterX, kGrossTop + 14, 46, 8);
 }
 
 void CKonvertDlg::CreateSizeRow(int nTop, const QString &strGroup, QCheckBox *&check,
@@ -219,18 +220,18 @@ void CKonvertDlg::CreateZipRow()
     MakeLabel(this, QStringLiteral("Name"), kNameLabelX, kZipTop, 20);
     m_editZipName = MakeEdit(this, kNameX, kZipTop, 100);
     m_progressZip = Place(new CProgressCtrl(this), kProgressX, kZipTop + 13, 78, 10);
-    m_staticZipCount = Place(new QLabel(QStringLiteral("Statisch"), this), kCounterX,
-                             kZipTop + 14, 46, 8);
+    m_staticZipCount
+            = Place(new QLabel(QStringLiteral("Statisch"), this), kCounterX, kZipTop + 14, 46, 8);
 }
 
 void CKonvertDlg::CreateButtonRow()
 {
     m_btnStart = Place(new QPushButton(QStringLiteral("Start"), this), 7, kButtonTop, 60, 16);
-    m_btnDefaults = Place(new QPushButton(QStringLiteral("Standardwerte"), this), 72, kButtonTop,
-                          60, 16);
+    m_btnDefaults
+            = Place(new QPushButton(QStringLiteral("Standardwerte"), this), 72, kButtonTop, 60, 16);
     m_btnPhp = Place(new QPushButton(QStringLiteral("PHP-Datei"), this), 137, kButtonTop, 60, 16);
-    m_btnCancel = Place(new QPushButton(QStringLiteral("Abbrechen"), this), 424, kButtonTop, 60,
-                        16);
+    m_btnCancel
+            = Place(new QPushButton(QStringLiteral("Abbrechen"), this), 424, kButtonTop, 60, 16);
     // No default button: Enter is the dialog's OK command, not a press of "Start".
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
@@ -288,11 +289,13 @@ void CKonvertDlg::AddTooltips()
     m_toolTip.AddTool(m_editMittelName, QStringLiteral("Name der mittelgroßen Datei"));
     m_toolTip.AddTool(m_editKleinName, QStringLiteral("Name der kleinen thumbnails Datei"));
     m_toolTip.AddTool(m_editQuadName, QStringLiteral("Name der quadratischen Datei (für mobile)"));
-    m_toolTip.AddTool(m_editZipName,
-                      QStringLiteral("Name der ZIP Datei (hier werden die Originaldateien gezippt)"));
+    m_toolTip.AddTool(
+            m_editZipName,
+            QStringLiteral("Name der ZIP Datei (hier werden die Originaldateien gezippt)"));
     m_toolTip.AddTool(m_btnPhp,
                       QStringLiteral("Bilden der benötigten PHP-Datei für das Bilder-Verzeichnis"));
-    m_toolTip.AddTool(m_btnStart, QStringLiteral("Start der Dateibildung der angekreuzten Dateien"));
+    m_toolTip.AddTool(m_btnStart,
+                      QStringLiteral("Start der Dateibildung der angekreuzten Dateien"));
     m_toolTip.AddTool(m_editGrossPercent,
                       QStringLiteral("Wenn das Feld Prozent den Wert 0 hat,\nso werden die Werte "
                                      "aus Breite und Höhe genommen."));
@@ -545,8 +548,7 @@ void CKonvertDlg::StartRun()
     m_btnPhp->setEnabled(false);
     static const CBildArray noPictures;
     QString strMessage;
-    if (!m_pRun->Start(m_pImageList ? *m_pImageList : noPictures, CurrentSettings(),
-                       &strMessage)) {
+    if (!m_pRun->Start(m_pImageList ? *m_pImageList : noPictures, CurrentSettings(), &strMessage)) {
         OnRunFinished();
         m_pPrompt->show(strMessage, IPrompt::Warning);
     }
@@ -559,11 +561,9 @@ void CKonvertDlg::ConnectRun()
     const auto queued = Qt::QueuedConnection;
     connect(m_pRun.get(), &CKonvertRun::statusText, this, &CKonvertDlg::OnStatusText, queued);
     connect(m_pRun.get(), &CKonvertRun::kindStarted, this, &CKonvertDlg::OnKindStarted, queued);
-    connect(m_pRun.get(), &CKonvertRun::kindProgress, this, &CKonvertDlg::OnKindProgress,
-            queued);
+    connect(m_pRun.get(), &CKonvertRun::kindProgress, this, &CKonvertDlg::OnKindProgress, queued);
     connect(m_pRun.get(), &CKonvertRun::kindFailed, this, &CKonvertDlg::OnKindFailed, queued);
-    connect(m_pRun.get(), &CKonvertRun::kindFinished, this, &CKonvertDlg::OnKindFinished,
-            queued);
+    connect(m_pRun.get(), &CKonvertRun::kindFinished, this, &CKonvertDlg::OnKindFinished, queued);
     connect(m_pRun.get(), &CKonvertRun::finished, this, &CKonvertDlg::OnRunFinished, queued);
 }
 
@@ -576,9 +576,8 @@ CProgressCtrl *CKonvertDlg::ProgressOf(int nKind) const
 
 QLabel *CKonvertDlg::CounterOf(int nKind) const
 {
-    QLabel *const labels[KIND_COUNT] = {m_staticQuadCount,  m_staticGrossCount,
-                                        m_staticMittelCount, m_staticKleinCount,
-                                        m_staticOrgCount,   m_staticZipCount};
+    QLabel *const labels[KIND_COUNT] = {m_staticQuadCount,  m_staticGrossCount, m_staticMittelCount,
+                                        m_staticKleinCount, m_staticOrgCount,   m_staticZipCount};
     return labels[nKind];
 }
 
@@ -627,5 +626,6 @@ void CKonvertDlg::OnRunFinished()
 void CKonvertDlg::OnBnClickedPhp()
 {
     SaveSettings();
-    //PENDING CDlgPHP::OpenForTarget(m_editTargetDir->text(), m_strZipName, m_strOrgName, m_pPrompt, this);
+    // PENDING CDlgPHP::OpenForTarget(m_editTargetDir->text(), m_strZipName, m_strOrgName,
+    // m_pPrompt, this);
 }

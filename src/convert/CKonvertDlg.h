@@ -177,8 +177,8 @@ private:
     void AddTooltips();
     void EnableFileBrowseButton(QLineEdit *edit);
     void ExchangeSizeRow(CDataExchange &dx, QLineEdit *name, QString &strName, QLineEdit *width,
-                         quint32 &nWidth, QLineEdit *height, quint32 &nHeight,
-                         QLineEdit *quality, quint32 &nQuality);
+                         quint32 &nWidth, QLineEdit *height, quint32 &nHeight, QLineEdit *quality,
+                         quint32 &nQuality);
     CKonvertSettings CurrentSettings() const;
     void SetKinds(const CKonvertSettings &settings);
     void EndModalStateOfParent();
@@ -192,7 +192,7 @@ private:
     IPrompt *m_pPrompt;
     std::unique_ptr<IPrompt> m_pOwnPrompt;
     CMyTooltipCtrl m_toolTip;
-    std::atomic<bool> m_bCanClose { false };
+    std::atomic<bool> m_bCanClose {false};
     // Made by the first "Start"; its destructor waits for a run still going on.
     std::unique_ptr<CKonvertRun> m_pRun;
 };

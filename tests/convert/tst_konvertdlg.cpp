@@ -1,4 +1,5 @@
 #include "CScriptedPrompt.h"
+#include "PictureFiles.h"
 #include "TestFiles.h"
 #include "app/CProfile.h"
 #include "convert/CDataExchange.h"
@@ -6,12 +7,18 @@
 #include "convert/CProgressCtrl.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
+#include "imaging/CBild.h"
+#include "imaging/CBildArray.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,8 +65,21 @@ private Q_SLOTS:
     void closingWithoutStartWritesNothing();
     void sourceFolderBecomesTargetUnchanged();
 
+    void fullRunMakesEveryOutput();
+    void failedPictureStopsEveryKindWithRedBar();
+    void nameLeavingTargetFolderIsRefused();
+    void answersThatCallTheRunOff_data();
+    void answersThatCallTheRunOff();
+    void orgOffUnticksZipForTheRunOnly();
+
 private:
     CKonvertDlg *open();
+    // Reads the pictures into the list; a name without a file gives a record that failed to
+    // load, as the main dialog keeps it.
+    void readPictures(const QStringList &names, const QString &broken = QString());
+    void startAndWaitForTheEnd(CKonvertDlg *dlg);
+    QString target() const { return m_dir.filePath(QStringLiteral("web")); }
+    QString source() const { return m_dir.filePath(QStringLiteral("Bilder")); }
     QString settingsPath() const { return m_dir.filePath(QStringLiteral("Pixwand.ini")); }
 
     QTemporaryDir m_dir;
@@ -67,6 +87,7 @@ private:
     CScriptedPrompt m_prompt;
     QPointer<CKonvertDlg> m_dlg;
     QWidget *m_pMain = nullptr;
+    CBildArray m_images;
 };
 
 void TestKonvertDlg::init()
@@ -82,6 +103,9 @@ void TestKonvertDlg::init()
 void TestKonvertDlg::cleanup()
 {
     delete m_dlg;
+    m_images.DeleteAll();
+    QDir(target()).removeRecursively();
+    QDir(source()).removeRecursively();
     delete m_pMain;
     m_pMain = nullptr;
 }
@@ -89,8 +113,9 @@ void TestKonvertDlg::cleanup()
 CKonvertDlg *TestKonvertDlg::open()
 {
     m_dlg = new CKonvertDlg(m_profile, &m_prompt);
-    m_dlg->m_strSourceDir = m_dir.filePath(QStringLiteral("Bilder"));
+    m_dlg->m_strSourceDir = source();
     m_dlg->m_pParentDlg = m_pMain;
+    m_dlg->m_pImageList = &m_images;
     m_pMain->setEnabled(false);
     if (!m_dlg->Create())
         return nullptr;
@@ -153,9 +178,9 @@ void TestKonvertDlg::opensWithDefaultsOnEmptySettings()
     QVERIFY(!dlg->m_editGrossWidth->isEnabled());
     QVERIFY(!dlg->m_editGrossHeight->isEnabled());
     QVERIFY(dlg->m_editQuadHeight->isReadOnly());
-    for (QLabel *counter : {dlg->m_staticOrgCount, dlg->m_staticGrossCount,
-                            dlg->m_staticMittelCount, dlg->m_staticKleinCount,
-                            dlg->m_staticQuadCount, dlg->m_staticZipCount})
+    for (QLabel *counter :
+         {dlg->m_staticOrgCount, dlg->m_staticGrossCount, dlg->m_staticMittelCount,
+          dlg->m_staticKleinCount, dlg->m_staticQuadCount, dlg->m_staticZipCount})
         QVERIFY(counter->text().isEmpty());
     QVERIFY(dlg->m_pStatusBar);
     QCOMPARE(dlg->m_pStatusBar->GetPaneCount(), 2);
@@ -312,6 +337,186 @@ void TestKonvertDlg::sourceFolderBecomesTargetUnchanged()
     QCOMPARE(dlg->m_editTargetDir->text(), QString("/home/Fotos/"));
     QVERIFY(dlg->m_btnSourceAsTarget->toolTip().contains(m_dir.filePath("Bilder")));
     QVERIFY(!QFile::exists(settingsPath()));
+}
+
+void TestKonvertDlg::readPictures(const QStringList &names, const QString &broken)
+{
+    PictureFiles::writeJpegs(source(), names);
+    for (const QString &name : names) {
+        auto *bild = new CBild;
+        bild->LoadFromFile(QDir(source()).filePath(name == broken ? "fehlt.jpg" : name), nullptr);
+        m_images.append(bild);
+    }
+}
+
+void TestKonvertDlg::startAndWaitForTheEnd(CKonvertDlg *dlg)
+{
+    QSignalSpy finished(dlg, &CKonvertDlg::RunFinished);
+    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+    QVERIFY(finished.wait(60000));
+}
+
+void TestKonvertDlg::fullRunMakesEveryOutput()
+{
+    if (!QFile::exists("/usr/bin/7z"))
+        QSKIP("7-Zip is not installed at /usr/bin/7z");
+    readPictures({"a.jpg", "b.jpg", "c.jpg"});
+    m_profile.WriteProfileString(kSection, "ERG_VERZ", target());
+    CKonvertDlg *dlg = open();
+    QSignalSpy finished(dlg, &CKonvertDlg::RunFinished);
+    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+
+    // The run's end reaches the dialog only through its event loop, so this is mid-run.
+    QVERIFY(!dlg->CanClose());
+    QVERIFY(!dlg->m_btnStart->isEnabled());
+    QVERIFY(!dlg->m_btnPhp->isEnabled());
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QTest::keyClick(dlg->m_editKleinName, Qt::Key_Return);
+    dlg->close();
+    QTest::mouseClick(dlg->m_btnCancel, Qt::LeftButton);
+    QVERIFY(!dlg->IsDestroyed());
+    QVERIFY(dlg->isVisible());
+    QVERIFY(!m_pMain->isEnabled());
+
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(m_prompt.questions().size(), 1);
+    QCOMPARE(m_prompt.questions().at(0).text,
+             QString("Im Verzeichnis \"%1\" stehen 0 Dateien.\nSollen diese Dateien gelöscht "
+                     "werden?")
+                     .arg(target()));
+    QCOMPARE(m_prompt.questions().at(0).buttons, IPrompt::Yes | IPrompt::No | IPrompt::Cancel);
+    QCOMPARE(m_prompt.questions().at(0).defaultButton, IPrompt::No);
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.messages().join('|')));
+    for (QLabel *counter :
+         {dlg->m_staticOrgCount, dlg->m_staticGrossCount, dlg->m_staticMittelCount,
+          dlg->m_staticKleinCount, dlg->m_staticQuadCount})
+        QCOMPARE(counter->text(), QString("3 / 3"));
+    QCOMPARE(dlg->m_staticZipCount->text(), QString("Fertig"));
+    for (CProgressCtrl *bar : {dlg->m_progressOrg, dlg->m_progressGross, dlg->m_progressMittel,
+                               dlg->m_progressKlein, dlg->m_progressQuad, dlg->m_progressZip}) {
+        QCOMPARE(bar->GetState(), CProgressCtrl::Normal);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+    QStringList expected;
+    for (const char *stem : {"big", "orgpic", "pic", "quad", "tn"})
+        for (int i = 0; i < 3; ++i)
+            expected << QString("%1%2.jpg").arg(stem).arg(i);
+    expected << "fotos.zip";
+    expected.sort();
+    QCOMPARE(QDir(target()).entryList(QDir::Files, QDir::Name), expected);
+    QCOMPARE(QImage(QDir(target()).filePath("quad1.jpg")).size(), QSize(100, 100));
+    QVERIFY(QRegularExpression("^Fertig mit \\d+ Sekunden$")
+                    .match(dlg->m_pStatusBar->GetPaneText(0))
+                    .hasMatch());
+    QVERIFY(dlg->CanClose());
+    QVERIFY(dlg->m_btnStart->isEnabled());
+    QVERIFY(dlg->m_btnPhp->isEnabled());
+
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QTRY_VERIFY(!m_dlg);
+    QVERIFY(m_pMain->isEnabled());
+}
+
+void TestKonvertDlg::failedPictureStopsEveryKindWithRedBar()
+{
+    readPictures({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}, "c.jpg");
+    m_profile.WriteProfileString(kSection, "ERG_VERZ", target());
+    CKonvertDlg *dlg = open();
+    startAndWaitForTheEnd(dlg);
+
+    for (CProgressCtrl *bar : {dlg->m_progressOrg, dlg->m_progressGross, dlg->m_progressMittel,
+                               dlg->m_progressKlein, dlg->m_progressQuad}) {
+        QCOMPARE(bar->GetState(), CProgressCtrl::Error);
+        QCOMPARE(bar->value(), 2);
+    }
+    for (QLabel *counter :
+         {dlg->m_staticOrgCount, dlg->m_staticGrossCount, dlg->m_staticMittelCount,
+          dlg->m_staticKleinCount, dlg->m_staticQuadCount})
+        QCOMPARE(counter->text(), QString("3 / 5"));
+    QCOMPARE(dlg->m_progressZip->GetState(), CProgressCtrl::Error);
+    QVERIFY(m_prompt.messages().isEmpty());
+    for (const char *stem : {"big", "orgpic", "pic", "quad", "tn"}) {
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(QFile::exists(QDir(target()).filePath(QString("%1%2.jpg").arg(stem).arg(i))),
+                     i < 2);
+    }
+    QVERIFY(!QFile::exists(QDir(target()).filePath("fotos.zip")));
+    QVERIFY(dlg->m_pStatusBar->GetPaneText(0).startsWith("Fertig mit "));
+
+    // The next run sets the bars back to normal before it starts anew.
+    m_images.at(2)->LoadFromFile(QDir(source()).filePath("c.jpg"), nullptr);
+    startAndWaitForTheEnd(dlg);
+    QCOMPARE(dlg->m_progressKlein->GetState(), CProgressCtrl::Normal);
+    QCOMPARE(dlg->m_staticKleinCount->text(), QString("5 / 5"));
+}
+
+void TestKonvertDlg::nameLeavingTargetFolderIsRefused()
+{
+    m_profile.WriteProfileString(kSection, "ERG_VERZ", target());
+    const QByteArray before = TestFiles::read(settingsPath());
+    CKonvertDlg *dlg = open();
+    typeInto(dlg->m_editMittelName, "../pic");
+    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+    QCOMPARE(m_prompt.messages().size(), 1);
+    QVERIFY(m_prompt.messages().at(0).contains("../pic"));
+    QVERIFY(m_prompt.questions().isEmpty());
+    QVERIFY(dlg->CanClose());
+    QVERIFY(dlg->m_btnStart->isEnabled());
+    QCOMPARE(TestFiles::read(settingsPath()), before);
+    QVERIFY(!QDir(target()).exists());
+}
+
+void TestKonvertDlg::answersThatCallTheRunOff_data()
+{
+    QTest::addColumn<bool>("targetIsSource");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("other folder, Cancel")
+            << false << int(IPrompt::Cancel) << "Sollen diese Dateien gelöscht werden?";
+    QTest::newRow("picture folder, No")
+            << true << int(IPrompt::No) << "Sollen diese Dateien überschieben werden?";
+}
+
+void TestKonvertDlg::answersThatCallTheRunOff()
+{
+    QFETCH(bool, targetIsSource);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    readPictures({"a.jpg", "b.jpg"});
+    const QString folder = targetIsSource ? source() : target();
+    TestFiles::write(QDir(folder).filePath("alt.txt"));
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    CKonvertDlg *dlg = open();
+    typeInto(dlg->m_editTargetDir, folder);
+    m_prompt.addAnswer(IPrompt::Button(answer));
+    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+    QCOMPARE(m_prompt.questions().size(), 1);
+    QVERIFY(m_prompt.questions().at(0).text.endsWith(question));
+    QVERIFY(m_prompt.questions().at(0).text.contains(
+            QString("stehen %1 Dateien.").arg(before.size())));
+    QVERIFY(dlg->CanClose());
+    QVERIFY(dlg->m_staticKleinCount->text().isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+    // The settings were saved before the question was asked.
+    QCOMPARE(m_profile.GetProfileString(kSection, "ERG_VERZ"), folder);
+}
+
+void TestKonvertDlg::orgOffUnticksZipForTheRunOnly()
+{
+    readPictures({"a.jpg"});
+    m_profile.WriteProfileString(kSection, "ERG_VERZ", target());
+    CKonvertDlg *dlg = open();
+    QTest::mouseClick(dlg->m_checkOrg, Qt::LeftButton);
+    QVERIFY(!dlg->m_checkOrg->isChecked());
+    startAndWaitForTheEnd(dlg);
+    QVERIFY(!dlg->m_checkZip->isChecked());
+    QCOMPARE(m_profile.GetProfileInt(kSection, "CHECK_ZIP", -1), 1);
+    QCOMPARE(m_profile.GetProfileInt(kSection, "CHECK_ORG", -1), 0);
+    QVERIFY(!QFile::exists(QDir(target()).filePath("fotos.zip")));
+    QVERIFY(!QFile::exists(QDir(target()).filePath("orgpic0.jpg")));
+    QVERIFY(QFile::exists(QDir(target()).filePath("tn0.jpg")));
+    QCOMPARE(dlg->m_staticKleinCount->text(), QString("1 / 1"));
+    QCOMPARE(dlg->m_progressKlein->value(), dlg->m_progressKlein->maximum());
 }
 
 QTEST_MAIN(TestKonvertDlg)
