@@ -1,6 +1,7 @@
 #include "app/CCommandLine.h"
 #include "app/CPixwandApp.h"
 #include "browser/CPixwandDlg.h"
+#include "convert/CKonvertDlg.h"
 #include "framework/CMessageBoxPrompt.h"
 
 #include <QApplication>
@@ -55,6 +56,10 @@ int runWindow(int argc, char **argv)
     // The dialog deletes itself when its window is destroyed, which also ends the program.
     QPointer<CPixwandDlg> dialog = new CPixwandDlg(pixwand.profile(), &prompt);
     prompt.setParent(dialog);
+    dialog->SetConvertDialogFactory([&pixwand](const QString &strSourceDir, CPixwandDlg *pParentDlg,
+                                               CBildArray *pImageList) -> QWidget * {
+        return CKonvertDlg::Open(pParentDlg, strSourceDir, pImageList, pixwand.profile());
+    });
     dialog->Create();
     dialog->show();
     const int exitCode = app.exec();

@@ -44,8 +44,8 @@ constexpr int kButtonTop = 250;
 
 // Columns of a kind's row, shared by all rows so the fields stand under one another.
 constexpr int kCheckX = 14;
-constexpr int kNameLabelX = 28;
-constexpr int kNameX = 50;
+constexpr int kNameLabelX = 27;
+constexpr int kNameX = 51;
 constexpr int kWidthLabelX = 182;
 constexpr int kWidthX = 208;
 constexpr int kHeightLabelX = 242;
@@ -164,8 +164,8 @@ void CKonvertDlg::CreateOrgRow()
 {
     MakeGroup(this, QStringLiteral("Original Bilder"), kOrgTop);
     m_checkOrg = MakeCheck(this, kOrgTop);
-    MakeLabel(this, QStringLiteral("Name"), kNameLabelX, kOrgTop, 20);
-    m_editOrgName = MakeEdit(this, kNameX, kOrgTop, 60);
+    MakeLabel(this, QStringLiteral("Name"), kNameLabelX, kOrgTop, 24);
+    m_editOrgName = MakeEdit(this, kNameX, kOrgTop, 59);
     m_btnSourceAsTarget = Place(
             new QPushButton(QStringLiteral("Quellverzeichnis als Zielverzeichnis übernehmen"),
                             this),
@@ -179,8 +179,8 @@ void CKonvertDlg::CreateGrossRow()
 {
     MakeGroup(this, QStringLiteral("Große Bilder"), kGrossTop);
     m_checkGross = MakeCheck(this, kGrossTop);
-    MakeLabel(this, QStringLiteral("Name"), kNameLabelX, kGrossTop, 20);
-    m_editGrossName = MakeEdit(this, kNameX, kGrossTop, 60);
+    MakeLabel(this, QStringLiteral("Name"), kNameLabelX, kGrossTop, 24);
+    m_editGrossName = MakeEdit(this, kNameX, kGrossTop, 59);
     MakeLabel(this, QStringLiteral("Prozent"), 116, kGrossTop, 28);
     m_editGrossPercent = MakeEdit(this, 146, kGrossTop, 22);
     MakeLabel(this, QStringLiteral("%"), 170, kGrossTop, 8);
@@ -201,8 +201,8 @@ void CKonvertDlg::CreateSizeRow(int nTop, const QString &strGroup, QCheckBox *&c
 {
     MakeGroup(this, strGroup, nTop);
     check = MakeCheck(this, nTop);
-    MakeLabel(this, QStringLiteral("Name"), kNameLabelX, nTop, 20);
-    name = MakeEdit(this, kNameX, nTop, 60);
+    MakeLabel(this, QStringLiteral("Name"), kNameLabelX, nTop, 24);
+    name = MakeEdit(this, kNameX, nTop, 59);
     MakeLabel(this, QStringLiteral("Breite"), kWidthLabelX, nTop, 24);
     width = MakeEdit(this, kWidthX, nTop, 30);
     MakeLabel(this, QStringLiteral("Höhe"), kHeightLabelX, nTop, 20);
@@ -217,7 +217,7 @@ void CKonvertDlg::CreateZipRow()
 {
     MakeGroup(this, QStringLiteral("Zip Datei"), kZipTop);
     m_checkZip = MakeCheck(this, kZipTop);
-    MakeLabel(this, QStringLiteral("Name"), kNameLabelX, kZipTop, 20);
+    MakeLabel(this, QStringLiteral("Name"), kNameLabelX, kZipTop, 24);
     m_editZipName = MakeEdit(this, kNameX, kZipTop, 100);
     m_progressZip = Place(new CProgressCtrl(this), kProgressX, kZipTop + 13, 78, 10);
     m_staticZipCount
