@@ -428,7 +428,7 @@ void TestPhpPage::preparesTheTargetFolder_data()
     QTest::addColumn<QString>("expectedFolder");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("folderExists");
-    const QString base = QDir::tempPath() + "/"; // replaced by the test's folder
+    // '@' stands for the test's folder.
     QTest::newRow("empty") << ""
                            << ""
                            << "Kein Zielverzeichnis angegeben." << false;
