@@ -6,11 +6,11 @@
 #include "convert/CKonvertRun.h"
 #include "convert/CKonvertSettings.h"
 #include "convert/CTargetFolder.h"
-// PENDING#include "gallery/CDlgPHP.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
 #include "framework/CMessageBoxPrompt.h"
 #include "framework/DialogUnits.h"
+#include "gallery/CDlgPHP.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
 
@@ -625,7 +625,7 @@ void CKonvertDlg::OnRunFinished()
 
 void CKonvertDlg::OnBnClickedPhp()
 {
+    // A failed check has shown its message; the page is made all the same.
     SaveSettings();
-    // PENDING CDlgPHP::OpenForTarget(m_editTargetDir->text(), m_strZipName, m_strOrgName,
-    // m_pPrompt, this);
+    CDlgPHP::OpenForTarget(m_editTargetDir->text(), m_strZipName, m_strOrgName, m_pPrompt, this);
 }

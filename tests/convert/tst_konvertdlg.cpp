@@ -7,6 +7,7 @@
 #include "convert/CProgressCtrl.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
+#include "gallery/CDlgPHP.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
 
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void answersThatCallTheRunOff_data();
     void answersThatCallTheRunOff();
     void orgOffUnticksZipForTheRunOnly();
+    void phpButtonSavesAndOpensThePageDialog();
 
 private:
     CKonvertDlg *open();
@@ -517,6 +520,27 @@ void TestKonvertDlg::orgOffUnticksZipForTheRunOnly()
     QVERIFY(QFile::exists(QDir(target()).filePath("tn0.jpg")));
     QCOMPARE(dlg->m_staticKleinCount->text(), QString("1 / 1"));
     QCOMPARE(dlg->m_progressKlein->value(), dlg->m_progressKlein->maximum());
+}
+
+void TestKonvertDlg::phpButtonSavesAndOpensThePageDialog()
+{
+    CKonvertDlg *dlg = open();
+    typeInto(dlg->m_editKleinName, "mini");
+    QTest::mouseClick(dlg->m_btnPhp, Qt::LeftButton);
+    QCOMPARE(m_prompt.messages(), QStringList {"Kein Zielverzeichnis angegeben."});
+    QCOMPARE(m_profile.GetProfileString(kSection, "KLEIN_NAME"), QString("mini"));
+
+    typeInto(dlg->m_editTargetDir, target());
+    QPointer<QWidget> opened;
+    QTimer::singleShot(0, this, [&opened] {
+        opened = QApplication::activeModalWidget();
+        if (opened)
+            opened->close();
+    });
+    QTest::mouseClick(dlg->m_btnPhp, Qt::LeftButton);
+    QVERIFY(qobject_cast<CDlgPHP *>(opened.data()));
+    QCOMPARE(m_profile.GetProfileString(kSection, "ERG_VERZ"), target());
+    QVERIFY(QDir(target()).exists());
 }
 
 QTEST_MAIN(TestKonvertDlg)
