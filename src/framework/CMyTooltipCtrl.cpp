@@ -1,5 +1,6 @@
 #include "CMyTooltipCtrl.h"
 
+#include <QTextDocument>
 #include <QWidget>
 
 void CMyTooltipCtrl::AddTool(QWidget *control, const QString &text)
