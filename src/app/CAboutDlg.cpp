@@ -23,8 +23,8 @@ CAboutDlg::CAboutDlg(const QString &strIniFile, QWidget *parent)
 
 void CAboutDlg::CreateControls()
 {
-    m_staticDescription = new QLabel(
-            QStringLiteral("Für das Internet die benötigten Fotos erstellen"), this);
+    m_staticDescription
+            = new QLabel(QStringLiteral("Für das Internet die benötigten Fotos erstellen"), this);
     m_staticDescription->setObjectName(QStringLiteral("staticDescription"));
     m_staticDescription->setGeometry(ToPixels(7, 7, 247, 25));
     m_staticDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);

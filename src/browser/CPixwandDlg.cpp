@@ -101,17 +101,17 @@ void CPixwandDlg::CreateControls()
     m_editPrefix->setObjectName(QStringLiteral("editPrefix"));
     m_editPrefix->setGeometry(ToPixels(318, 24, 66, 14));
 
-    m_checkAllowSort = createCheckBox(this, "checkAllowSort", "Sortieren erlauben",
-                                      ToPixels(7, 56, 75, 10));
+    m_checkAllowSort
+            = createCheckBox(this, "checkAllowSort", "Sortieren erlauben", ToPixels(7, 56, 75, 10));
     m_staticHint = createStatic(this, "", ToPixels(89, 49, 352, 27));
     m_staticHint->setObjectName(QStringLiteral("staticHint"));
-    m_checkShowFileName = createCheckBox(this, "checkShowFileName",
-                                         "Mit Dateiname am unteren Bildrand",
-                                         ToPixels(7, 82, 127, 10));
+    m_checkShowFileName
+            = createCheckBox(this, "checkShowFileName", "Mit Dateiname am unteren Bildrand",
+                             ToPixels(7, 82, 127, 10));
 
     m_btnRead = createButton(this, "btnRead", "Bilder Einlesen", ToPixels(163, 80, 72, 14));
-    m_btnConvert = createButton(this, "btnConvert", "Fotoumwandlung ...",
-                                ToPixels(249, 80, 83, 14));
+    m_btnConvert
+            = createButton(this, "btnConvert", "Fotoumwandlung ...", ToPixels(249, 80, 83, 14));
     m_btnClose = createButton(this, "btnClose", "Fenster schließen", ToPixels(371, 80, 70, 14));
 
     m_canvas = new CCanvas(this);
@@ -227,8 +227,8 @@ void CPixwandDlg::LayoutCanvas()
 {
     if (!m_canvas)
         return;
-    m_canvas->setGeometry(QRect(QPoint(10, 170), QPoint(width() - 10, height() - 20))
-                                  .adjusted(0, 0, -1, -1));
+    m_canvas->setGeometry(
+            QRect(QPoint(10, 170), QPoint(width() - 10, height() - 20)).adjusted(0, 0, -1, -1));
 }
 
 void CPixwandDlg::resizeEvent(QResizeEvent *event)
@@ -290,8 +290,8 @@ void CPixwandDlg::ReadPictures(const QStringList &paths)
 void CPixwandDlg::ShowProgress(const QString &path, int nIndex, int nCount)
 {
     if (m_pStatusBar)
-        m_pStatusBar->SetPaneText(0, QStringLiteral("%1 (%2 von %3)").arg(path).arg(nIndex).arg(nCount),
-                                  false);
+        m_pStatusBar->SetPaneText(
+                0, QStringLiteral("%1 (%2 von %3)").arg(path).arg(nIndex).arg(nCount), false);
 }
 
 void CPixwandDlg::OnBnClickedConvert()

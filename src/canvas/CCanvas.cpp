@@ -4,6 +4,7 @@
 #include "framework/CDlgStatusBar.h"
 #include "framework/CModelessMain.h"
 #include "imaging/CBild.h"
+#include "imaging/ImageOps.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,15 +24,15 @@ struct MenuEntry
 };
 
 constexpr MenuEntry menuEntries[] = {
-    {CCanvas::ID_SWAP_MARKED, "Vertauschen",
-     "Das markierte Bild mit dem Bild unter dem Mauszeiger vertauschen"},
-    {CCanvas::ID_MOVE_MARKED_BEFORE, "Davor verschieben\tShift",
-     "Das markierte Bild vor dem Bild unter dem Mauszeiger verschieben"},
-    {CCanvas::ID_MOVE_MARKED_AFTER, "Danach verschieben\tStrg",
-     "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben"},
-    {0, nullptr, nullptr},
-    {CCanvas::ID_REMOVE_MARKED, "Markiertes Bild entfernen",
-     "Das markierte Bild aus der Anzeige entfernen"},
+        {CCanvas::ID_SWAP_MARKED, "Vertauschen",
+         "Das markierte Bild mit dem Bild unter dem Mauszeiger vertauschen"},
+        {CCanvas::ID_MOVE_MARKED_BEFORE, "Davor verschieben\tShift",
+         "Das markierte Bild vor dem Bild unter dem Mauszeiger verschieben"},
+        {CCanvas::ID_MOVE_MARKED_AFTER, "Danach verschieben\tStrg",
+         "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben"},
+        {0, nullptr, nullptr},
+        {CCanvas::ID_REMOVE_MARKED, "Markiertes Bild entfernen",
+         "Das markierte Bild aus der Anzeige entfernen"},
 };
 
 } // namespace
@@ -95,9 +96,7 @@ QString CCanvas::MenuPrompt(quint32 nID)
 
 int CCanvas::GetBarWidth() const
 {
-    return verticalScrollBar()->isVisibleTo(this) || verticalScrollBar()->parentWidget()
-            ? verticalScrollBar()->width()
-            : 0;
+    return verticalScrollBar()->width(); // the bar is always there
 }
 
 int CCanvas::GetColumnCount() const
@@ -231,11 +230,9 @@ void CCanvas::DrawCell(QPainter &painter, int index)
     const QRect cell = GetCellRect(index);
     const int inset = m_nFrameWidth - 1;
     const QRect box = cell.adjusted(inset, inset, -inset, -inset);
-    if (record && !record->m_pDisplayBitmap.isNull()) {
-        QRect picture(QPoint(), record->m_pDisplayBitmap.size().boundedTo(box.size()));
-        picture.moveCenter(box.center());
+    QRect picture;
+    if (record && !record->m_pDisplayBitmap.isNull() && CalcFitRect(*record, box, 0, &picture))
         painter.drawImage(picture, record->m_pDisplayBitmap);
-    }
     const bool marked = record && record->m_bMarked;
     painter.setPen(QPen(marked ? QColor(255, 0, 0) : QColor(0, 0, 0), m_nFrameWidth));
     painter.setBrush(Qt::NoBrush);
@@ -404,12 +401,15 @@ bool CCanvas::MoveMarked(QPoint point, Qt::KeyboardModifiers flags, bool bRedraw
     const int target = HitTest(point);
     if (target < 0)
         return false;
-    if (flags & Qt::ShiftModifier) // Shift wins over Ctrl
-        m_images.move(marked, target > marked ? target - 1 : target);
-    else if (flags & Qt::ControlModifier)
-        m_images.move(marked, target > marked ? target : target + 1);
-    else
-        m_images.swap(marked, target);
+    // On the marked picture itself every operation leaves the order as it is.
+    if (target != marked) {
+        if (flags & Qt::ShiftModifier) // Shift wins over Ctrl
+            m_images.move(marked, target > marked ? target - 1 : target);
+        else if (flags & Qt::ControlModifier)
+            m_images.move(marked, target > marked ? target : target + 1);
+        else
+            m_images.swap(marked, target);
+    }
     m_images.MarkOnly(-1);
     if (bRedraw)
         Redraw();

@@ -13,8 +13,8 @@ void CEditBrowseCtrl::EnableFolderBrowseButton()
 {
     if (m_pBrowseAction)
         return;
-    m_pBrowseAction = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
-                                QLineEdit::TrailingPosition);
+    m_pBrowseAction
+            = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     m_pBrowseAction->setToolTip(QStringLiteral("Verzeichnis auswählen"));
     connect(m_pBrowseAction, &QAction::triggered, this, &CEditBrowseCtrl::OnBrowse);
 }

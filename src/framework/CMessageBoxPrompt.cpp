@@ -33,10 +33,10 @@ struct ButtonText
 // Given here rather than left to a translation file, so the boxes are German even where
 // Qt's German translations are missing.
 constexpr ButtonText buttonTexts[] = {
-    {IPrompt::Yes, QMessageBox::YesRole, "&Ja"},
-    {IPrompt::No, QMessageBox::NoRole, "&Nein"},
-    {IPrompt::Ok, QMessageBox::AcceptRole, "OK"},
-    {IPrompt::Cancel, QMessageBox::RejectRole, "Abbrechen"},
+        {IPrompt::Yes, QMessageBox::YesRole, "&Ja"},
+        {IPrompt::No, QMessageBox::NoRole, "&Nein"},
+        {IPrompt::Ok, QMessageBox::AcceptRole, "OK"},
+        {IPrompt::Cancel, QMessageBox::RejectRole, "Abbrechen"},
 };
 
 } // namespace

@@ -107,7 +107,8 @@ void CModelessMain::DestroyWindow()
     if (m_bDestroyed || !CanClose())
         return;
     m_bDestroyed = true;
-    close();
+    if (!m_bInCloseEvent) // else the close event under way finishes the closing
+        close();
 }
 
 void CModelessMain::keyPressEvent(QKeyEvent *event)
@@ -143,8 +144,12 @@ void CModelessMain::closeEvent(QCloseEvent *event)
     // The close box is the Cancel command; a disabled dialog (another dialog holds it
     // modal) cannot be closed at all.
     event->ignore();
-    if (isEnabled())
-        OnCancel();
+    if (!isEnabled())
+        return;
+    m_bInCloseEvent = true;
+    OnCancel();
+    m_bInCloseEvent = false;
+    event->setAccepted(m_bDestroyed);
 }
 
 void CModelessMain::resizeEvent(QResizeEvent *event)

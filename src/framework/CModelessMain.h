@@ -73,4 +73,5 @@ protected:
 private:
     void RepositionBars();
     bool m_bDestroyed = false;
+    bool m_bInCloseEvent = false;
 };

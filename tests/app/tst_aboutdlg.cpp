@@ -19,11 +19,16 @@ void TestAboutDlg::versionText_data()
 {
     QTest::addColumn<QString>("dotted");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("program version") << "1.0.0.1" << "1,0,0,1";
-    QTest::newRow("bigger numbers") << "2.10.300.4000" << "2,10,300,4000";
-    QTest::newRow("three numbers") << "1.0.0" << "";
-    QTest::newRow("not a number") << "1.0.x.1" << "";
-    QTest::newRow("beyond a word") << "1.0.65536.1" << "";
+    QTest::newRow("program version") << "1.0.0.1"
+                                     << "1,0,0,1";
+    QTest::newRow("bigger numbers") << "2.10.300.4000"
+                                    << "2,10,300,4000";
+    QTest::newRow("three numbers") << "1.0.0"
+                                   << "";
+    QTest::newRow("not a number") << "1.0.x.1"
+                                  << "";
+    QTest::newRow("beyond a word") << "1.0.65536.1"
+                                   << "";
 }
 
 void TestAboutDlg::versionText()
@@ -46,11 +51,12 @@ void TestAboutDlg::showsVersionAndSettingsFile()
 
 void TestAboutDlg::descriptionIsBlueOnLightGrey()
 {
-    CAboutDlg dlg(QString());
+    CAboutDlg dlg {QString()};
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QLabel *description = dlg.m_staticDescription;
-    QCOMPARE(description->text(), QStringLiteral("Für das Internet die benötigten Fotos erstellen"));
+    QCOMPARE(description->text(),
+             QStringLiteral("Für das Internet die benötigten Fotos erstellen"));
     QCOMPARE(description->font().pixelSize(), 16);
     const QImage shot = description->grab().toImage();
     QCOMPARE(shot.pixelColor(shot.width() - 2, shot.height() - 2), QColor(240, 240, 240));

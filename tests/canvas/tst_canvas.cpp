@@ -71,9 +71,9 @@ void TestCanvas::init()
     m_dialog->Create();
     m_canvas = new CCanvas(m_dialog);
     m_canvas->m_bSortEnabled = true;
-    setClientSize(6 * 105 + 10, 300);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    setClientSize(668, 300);
 }
 
 void TestCanvas::cleanup()
@@ -119,8 +119,7 @@ void TestCanvas::reordersMarkedPictureOnSecondRelease_data()
     QTest::newRow("B after D") << 1 << 3 << Qt::KeyboardModifiers(Qt::ControlModifier) << "ACDBE";
     QTest::newRow("B swapped with D") << 1 << 3 << Qt::KeyboardModifiers() << "ADCBE";
     QTest::newRow("Shift wins over Ctrl")
-            << 1 << 3 << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)
-            << "ACBDE";
+            << 1 << 3 << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << "ACBDE";
     QTest::newRow("D before B") << 3 << 1 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "ADBCE";
     QTest::newRow("D after B") << 3 << 1 << Qt::KeyboardModifiers(Qt::ControlModifier) << "ABDCE";
     QTest::newRow("D swapped with B") << 3 << 1 << Qt::KeyboardModifiers() << "ADCBE";
@@ -129,10 +128,10 @@ void TestCanvas::reordersMarkedPictureOnSecondRelease_data()
             << 2 << 2 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "ABCDE";
     QTest::newRow("on itself with Ctrl")
             << 2 << 2 << Qt::KeyboardModifiers(Qt::ControlModifier) << "ABCDE";
-    QTest::newRow("first after last") << 0 << 4 << Qt::KeyboardModifiers(Qt::ControlModifier)
-                                      << "BCDEA";
-    QTest::newRow("last before first") << 4 << 0 << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                       << "EABCD";
+    QTest::newRow("first after last")
+            << 0 << 4 << Qt::KeyboardModifiers(Qt::ControlModifier) << "BCDEA";
+    QTest::newRow("last before first")
+            << 4 << 0 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "EABCD";
 }
 
 void TestCanvas::reordersMarkedPictureOnSecondRelease()
@@ -223,13 +222,12 @@ void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
     const QList<QAction *> actions = menu->actions();
     QCOMPARE(actions.size(), 5);
     const QStringList texts = {"Vertauschen", "Davor verschieben\tShift",
-                               "Danach verschieben\tStrg", QString(),
-                               "Markiertes Bild entfernen"};
-    const QStringList prompts = {
-            "Das markierte Bild mit dem Bild unter dem Mauszeiger vertauschen",
-            "Das markierte Bild vor dem Bild unter dem Mauszeiger verschieben",
-            "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben", QString(),
-            "Das markierte Bild aus der Anzeige entfernen"};
+                               "Danach verschieben\tStrg", QString(), "Markiertes Bild entfernen"};
+    const QStringList prompts
+            = {"Das markierte Bild mit dem Bild unter dem Mauszeiger vertauschen",
+               "Das markierte Bild vor dem Bild unter dem Mauszeiger verschieben",
+               "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben", QString(),
+               "Das markierte Bild aus der Anzeige entfernen"};
     for (int i = 0; i < actions.size(); ++i) {
         QCOMPARE(actions.at(i)->isSeparator(), texts.at(i).isEmpty());
         if (actions.at(i)->isSeparator())
@@ -354,7 +352,7 @@ void TestCanvas::resizeReturnsToFirstRow()
         names << QStringLiteral("P%1.jpg").arg(i);
     fill(names);
     m_canvas->verticalScrollBar()->setValue(200);
-    setClientSize(6 * 105 + 10, 320);
+    setClientSize(668, 320);
     QCOMPARE(m_canvas->verticalScrollBar()->value(), 0);
 }
 
@@ -375,8 +373,8 @@ void TestCanvas::drawsThumbnailsFramesAndCaptions()
     const QColor picture = shot.pixelColor(50, 30); // the picture itself, JPEG-near
     const QColor cyan(Qt::darkCyan);
     QVERIFY2(qAbs(picture.red() - cyan.red()) + qAbs(picture.green() - cyan.green())
-                     + qAbs(picture.blue() - cyan.blue())
-             < 30,
+                             + qAbs(picture.blue() - cyan.blue())
+                     < 30,
              qPrintable(picture.name()));
     int darkInCaption = 0;
     for (int x = 10; x < 90; ++x) {
