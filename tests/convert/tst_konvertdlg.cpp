@@ -531,14 +531,18 @@ void TestKonvertDlg::phpButtonSavesAndOpensThePageDialog()
     QCOMPARE(m_profile.GetProfileString(kSection, "KLEIN_NAME"), QString("mini"));
 
     typeInto(dlg->m_editTargetDir, target());
-    QPointer<QWidget> opened;
-    QTimer::singleShot(0, this, [&opened] {
-        opened = QApplication::activeModalWidget();
-        if (opened)
-            opened->close();
+    // The page dialog runs modally: look for it from inside its own event loop, then close it.
+    QString opened;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
     });
+    watcher.start(20);
     QTest::mouseClick(dlg->m_btnPhp, Qt::LeftButton);
-    QVERIFY(qobject_cast<CDlgPHP *>(opened.data()));
+    QCOMPARE(opened, QString(CDlgPHP::staticMetaObject.className()));
     QCOMPARE(m_profile.GetProfileString(kSection, "ERG_VERZ"), target());
     QVERIFY(QDir(target()).exists());
 }
