@@ -108,7 +108,7 @@ void CKonvertDlg::CreateControls()
     QFont font = this->font();
     font.setPixelSize(11);
     setFont(font);
-    setFixedSize(DialogUnits::ToPixels(0, 0, 491, 282).size());
+    resize(DialogUnits::ToPixels(0, 0, 491, 282).size());
     CreatePathRows();
     CreateOrgRow();
     CreateGrossRow();
@@ -253,6 +253,8 @@ bool CKonvertDlg::OnInitDialog()
     UpdateData(false);
     if (!CModelessMain::OnInitDialog())
         return false;
+    // A fixed frame, fixed only now that the base has grown the dialog by its status bar.
+    setFixedSize(size());
     m_editTargetDir->EnableFolderBrowseButton();
     EnableFileBrowseButton(m_editZipProgram);
     LoadSettings();

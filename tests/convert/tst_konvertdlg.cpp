@@ -187,6 +187,9 @@ void TestKonvertDlg::opensWithDefaultsOnEmptySettings()
         QVERIFY(counter->text().isEmpty());
     QVERIFY(dlg->m_pStatusBar);
     QCOMPARE(dlg->m_pStatusBar->GetPaneCount(), 2);
+    // The template's 282 dialog units of height, then the status bar below them.
+    QCOMPARE(dlg->height(), 458 + dlg->m_pStatusBar->height());
+    QCOMPARE(dlg->m_pStatusBar->geometry().top(), 458);
     QVERIFY(dlg->CanClose());
     QCOMPARE(dlg->m_editGrossPercent->toolTip(),
              QString("Wenn das Feld Prozent den Wert 0 hat,\nso werden die Werte aus Breite und "
