@@ -14,6 +14,7 @@ CAboutDlg::CAboutDlg(const QString &strIniFile, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Info über Pixwand"));
+    setFont(DialogUnits::DialogFont(font()));
     setFixedSize(ToPixels(0, 0, 261, 108).size());
     CreateControls();
     m_staticVersion->setText(GetVersionText());

@@ -86,17 +86,18 @@ void CPixwandDlg::SetConvertDialogFactory(ConvertDialogFactory factory)
 
 void CPixwandDlg::CreateControls()
 {
-    createStatic(this, "Verzeichnis der Bilder", ToPixels(7, 9, 68, 8));
+    QLabel *folderLabel = createStatic(this, "Verzeichnis der Bilder", ToPixels(7, 9, 68, 8));
     m_editFolder = new CEditBrowseCtrl(this);
     m_editFolder->setObjectName(QStringLiteral("editFolder"));
     m_editFolder->setGeometry(ToPixels(89, 4, 295, 14));
 
     m_checkSubFolders = createCheckBox(this, "checkSubFolders", "Mit Unterverzeichnis",
                                        ToPixels(7, 25, 81, 10));
-    createStatic(this,
-                 "Nur Bilder einlesen, die mit dieser Zeichenkette beginnen.\n"
-                 "Wenn nicht leer, so werden die Bilder logisch sortiert.",
-                 ToPixels(124, 24, 189, 19));
+    QLabel *prefixLabel
+            = createStatic(this,
+                           "Nur Bilder einlesen, die mit dieser Zeichenkette beginnen.\n"
+                           "Wenn nicht leer, so werden die Bilder logisch sortiert.",
+                           ToPixels(124, 24, 189, 19));
     m_editPrefix = new QLineEdit(this);
     m_editPrefix->setObjectName(QStringLiteral("editPrefix"));
     m_editPrefix->setGeometry(ToPixels(318, 24, 66, 14));
@@ -114,6 +115,8 @@ void CPixwandDlg::CreateControls()
             = createButton(this, "btnConvert", "Fotoumwandlung ...", ToPixels(249, 80, 83, 14));
     m_btnClose = createButton(this, "btnClose", "Fenster schließen", ToPixels(371, 80, 70, 14));
 
+    WidenTextsToRow(folderLabel, prefixLabel);
+
     m_canvas = new CCanvas(this);
     m_canvas->setObjectName(QStringLiteral("canvas"));
     m_canvas->setGeometry(ToPixels(7, 104, 154, 69));
@@ -125,6 +128,17 @@ void CPixwandDlg::CreateControls()
     connect(m_canvas, &CCanvas::PictureRemoved, this, &CPixwandDlg::ShowPictureCount);
 }
 
+void CPixwandDlg::WidenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel)
+{
+    using DialogUnits::WidenToText;
+    const int gap = 4;
+    WidenToText(folderLabel, m_editFolder->x() - gap);
+    WidenToText(m_checkSubFolders, prefixLabel->x() - gap);
+    WidenToText(prefixLabel, m_editPrefix->x() - gap);
+    WidenToText(m_checkAllowSort, m_staticHint->x() - gap);
+    WidenToText(m_checkShowFileName, m_btnRead->x() - gap);
+}
+
 bool CPixwandDlg::OnInitDialog()
 {
     CModelessMain::OnInitDialog();
@@ -132,6 +146,7 @@ bool CPixwandDlg::OnInitDialog()
     resize(m_nMinWidth, m_nMinHeight);
     setMinimumSize(m_nMinWidth, m_nMinHeight);
     m_staticHint->setText(QString::fromUtf8(hintText));
+    DialogUnits::WidenToText(m_staticHint, m_nMinWidth - 4);
     m_editFolder->EnableFolderBrowseButton();
     LoadSettings();
     setWindowIcon(m_hAppIcon);

@@ -73,6 +73,7 @@ protected:
 
 private:
     void CreateControls();
+    void WidenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel);
     void CreateSystemMenu();
     void RegisterTooltips();
     void SetUpStatusBar();

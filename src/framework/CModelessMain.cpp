@@ -1,6 +1,7 @@
 #include "CModelessMain.h"
 
 #include "CDlgStatusBar.h"
+#include "DialogUnits.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@ CModelessMain::CModelessMain(QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    setFont(DialogUnits::DialogFont(font()));
 }
 
 CModelessMain::~CModelessMain() = default;
