@@ -92,8 +92,8 @@ bool applySets(const QStringList &sets, CKonvertSettings &settings, QString *mes
 
 // The pictures as the main window reads them: the folder's files, filtered and ordered by
 // the prefix, each loaded; a file that fails stays in the list without picture.
-void readPictures(const QString &folder, bool subfolders, const QString &prefix, CBildArray &list,
-                  IPrompt &prompt)
+QStringList readPictures(const QString &folder, bool subfolders, const QString &prefix,
+                         CBildArray &list, IPrompt &prompt)
 {
     QStringList files;
     ListFilesInFolder(QFileInfo(folder).absoluteFilePath(), subfolders, &files);

@@ -114,5 +114,5 @@ QString CKonvertProgress::FailureLine(int nKind) const
             .arg(KonvertKindName(nKind))
             .arg(line.m_nPosition + 1)
             .arg(m_pictures.size())
-            .arg(picture.isEmpty() ? QStringLiteral("nicht gelesen") : picture, line.m_strFailure);
+            .arg(m_pictures.value(line.m_nPosition), line.m_strFailure);
 }

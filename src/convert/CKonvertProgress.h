@@ -19,7 +19,7 @@ class CKonvertProgress : public QObject
     Q_OBJECT
 
 public:
-    // pictures: the path of each position (empty for a picture that failed to load).
+    // pictures: the file of each position, for the lines about failed kinds.
     CKonvertProgress(const CKonvertRun &run, QStringList pictures, QTextStream &err,
                      bool bTerminal);
 
