@@ -2,6 +2,7 @@
 
 #include "browser/CListMode.h"
 #include "convert/CKonvertMode.h"
+#include "gallery/CPhpMode.h"
 
 #include <QTextStream>
 
@@ -16,6 +17,7 @@ std::vector<std::unique_ptr<ICommandMode>> allModes()
     std::vector<std::unique_ptr<ICommandMode>> modes;
     modes.push_back(std::make_unique<CListMode>());
     modes.push_back(std::make_unique<CKonvertMode>());
+    modes.push_back(std::make_unique<CPhpMode>());
     return modes;
 }
 

@@ -101,7 +101,8 @@ QString decode(const QByteArray &bytes, bool *utf16)
 
 bool readsAsOtherUtf8(const QByteArray &bytes)
 {
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    const bool ascii
+            = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
     if (ascii)
         return false;
     QStringDecoder utf8(QStringConverter::Utf8);

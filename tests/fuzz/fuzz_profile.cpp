@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     CProfile profile(path);
-    const QString before = profile.GetProfileString(QStringLiteral("KONVERTDLG"),
-                                                    QStringLiteral("ORG_NAME"), QStringLiteral("-"));
+    const QString before = profile.GetProfileString(
+            QStringLiteral("KONVERTDLG"), QStringLiteral("ORG_NAME"), QStringLiteral("-"));
     profile.GetProfileInt(QStringLiteral("KONVERTDLG"), QStringLiteral("KLEIN_BREITE"), 160);
     if (!profile.WriteProfileInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 1))
         std::abort();
