@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -33,13 +34,44 @@ QSize decodeSizeFor(const QList<const KonvertJob *> &jobs, QSize pictureSize)
     return size;
 }
 
+// The jobs' indices, those needing the largest decode first, so that each output can be
+// scaled from the smallest image already made that still serves it.
+QList<qsizetype> largestFirst(const QList<const KonvertJob *> &jobs, QSize pictureSize)
+{
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < jobs.size(); ++i)
+        order.append(i);
+    auto area = [&](qsizetype i) {
+        const QSize size = jobs[i]->isJpeg() ? decodeSizeFor(*jobs[i], pictureSize) : QSize();
+        return size.isValid() ? qint64(size.width()) * size.height() : 0;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return area(a) > area(b); });
+    return order;
+}
+
+// The smallest image of the whole picture that is at least needed in both directions.
+QImage sourceFor(const QList<QImage> &scaledSources, QSize needed)
+{
+    const QImage *best = &scaledSources.first();
+    for (const QImage &image : scaledSources) {
+        if (image.width() >= needed.width() && image.height() >= needed.height()
+            && qint64(image.width()) * image.height() < qint64(best->width()) * best->height())
+            best = &image;
+    }
+    return *best;
+}
+
 QString clashMessage(const QString &path)
 {
     return QStringLiteral("%1 ist ein Quellbild und wird nicht überschrieben.").arg(path);
 }
 
+// Writes the JPEG of job from an image of the whole picture. A fitted or scaled bitmap
+// shows the whole picture too, so it joins the sources of the smaller outputs: scaling 12
+// megapixels down once, not once per output, is most of the run's speed.
 KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pictureSize,
-                        const QString &path)
+                        const QString &path, QList<QImage> *scaledSources)
 {
     KonvertOutcome outcome {job.m_nKind, false, QString()};
     const QImage bitmap = job.m_nKind == KIND_QUAD
@@ -50,6 +82,8 @@ KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pict
                 = QStringLiteral("Das Bild für %1 kann nicht erstellt werden.").arg(path);
         return outcome;
     }
+    if (job.m_nKind != KIND_QUAD)
+        scaledSources->append(bitmap);
     QString error;
     outcome.m_bOk = SaveAsJpeg(bitmap, path, job.m_nQuality, &error);
     if (!outcome.m_bOk)
@@ -89,29 +123,35 @@ QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
                                      const QList<const KonvertJob *> &jobs,
                                      const CProtectedFiles &protectedFiles)
 {
-    QList<KonvertOutcome> outcomes;
+    QList<KonvertOutcome> outcomes(jobs.size());
     if (!source.m_pPicture) {
-        for (const KonvertJob *job : jobs)
-            outcomes.append(
-                    {job->m_nKind, false, QStringLiteral("Das Bild konnte nicht gelesen werden.")});
+        for (qsizetype i = 0; i < jobs.size(); ++i)
+            outcomes[i] = {jobs[i]->m_nKind, false,
+                           QStringLiteral("Das Bild konnte nicht gelesen werden.")};
         return outcomes;
     }
     const QSize pictureSize = source.m_pPicture->size();
     const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
-    QImage decoded;
+    QList<QImage> scaledSources; // the whole picture at falling sizes, the decode first
     QString decodeError;
     if (decodeSize.isValid() && !decodeSize.isEmpty())
-        decoded = source.m_pPicture->Decode(decodeSize, &decodeError);
-    for (const KonvertJob *job : jobs) {
-        const QString path = job->OutputPath(nPosition);
+        scaledSources.append(source.m_pPicture->Decode(decodeSize, &decodeError));
+    for (qsizetype i : largestFirst(jobs, pictureSize)) {
+        const KonvertJob &job = *jobs[i];
+        const QString path = job.OutputPath(nPosition);
         if (protectedFiles.contains(path))
-            outcomes.append({job->m_nKind, false, clashMessage(path)});
-        else if (job->m_nKind == KIND_ORG)
-            outcomes.append(copyOriginal(source, path));
-        else if (decoded.isNull() && !decodeError.isEmpty())
-            outcomes.append({job->m_nKind, false, decodeError});
+            outcomes[i] = {job.m_nKind, false, clashMessage(path)};
+        else if (job.m_nKind == KIND_ORG)
+            outcomes[i] = copyOriginal(source, path);
+        else if (scaledSources.isEmpty() || scaledSources.first().isNull())
+            outcomes[i] = {job.m_nKind, false,
+                           decodeError.isEmpty()
+                                   ? QStringLiteral("Das Bild für %1 kann nicht erstellt werden.")
+                                             .arg(path)
+                                   : decodeError};
         else
-            outcomes.append(makeJpeg(*job, decoded, pictureSize, path));
+            outcomes[i] = makeJpeg(job, sourceFor(scaledSources, decodeSizeFor(job, pictureSize)),
+                                   pictureSize, path, &scaledSources);
     }
     return outcomes;
 }

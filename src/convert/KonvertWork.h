@@ -30,7 +30,8 @@ struct KonvertOutcome
 
 // Makes, for the picture at nPosition, the output of every job given (picture kinds only):
 // the picture is decoded once, at the smallest size that serves the largest of the JPEG
-// outputs, and every JPEG is made from that one image; ORG copies the file byte for byte.
+// outputs, and each JPEG is scaled from the smallest image already at hand that serves it
+// (the decode, or a bigger output of the whole picture); ORG copies the file byte for byte.
 // Every file appears complete under its name or not at all. An output whose path is one of
 // the protected source pictures is not written: that kind fails at this picture.
 // Returns one outcome per job, in the order of jobs.

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# How fast and how lean `pixwand convert` prepares a folder of ~12 MP photos for the web,
+# against the same outputs made with vipsthumbnail (one call per kind and photo) and with
+# ImageMagick (one call per photo writing all four JPEGs), plus cp for the copies.
+#
+#   bench/convert.sh [PHOTOS_DIR]
+#
+# Without PHOTOS_DIR it makes 20 noisy 4000x3000 photos with ImageMagick (kept in
+# $BENCH_CACHE, default /tmp/pixwand-bench-photos) and copies them up to $BENCH_COUNT
+# (default 200). pixwand runs on all of them (its peak memory is the one the target is about);
+# the two other pipelines, being far slower, run on the first $BENCH_COMPARE (default 20).
+# Seconds per photo are compared; the ZIP is timed apart (7-Zip over the copies).
+# Needs a Release build in build/release (cmake -B build/release -DCMAKE_BUILD_TYPE=Release).
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")/.."
+
+COUNT=${BENCH_COUNT:-200}
+COMPARE=${BENCH_COMPARE:-20}
+CACHE=${BENCH_CACHE:-/tmp/pixwand-bench-photos}
+PIXWAND=${PIXWAND:-build/release/pixwand}
+WORK=$(mktemp -d /tmp/pixwand-bench.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+
+[ -x "$PIXWAND" ] || { echo "no Release build at $PIXWAND" >&2; exit 2; }
+# vipsthumbnail is only for this comparison; the program itself does not need it.
+if ! command -v vipsthumbnail >/dev/null; then
+    apt-get install -y -qq --no-install-recommends libvips-tools >/dev/null
+fi
+command -v convert >/dev/null && command -v 7z >/dev/null && command -v /usr/bin/time >/dev/null
+
+make_photos() {
+    mkdir -p "$CACHE/unique"
+    for i in $(seq -w 1 20); do
+        local photo="$CACHE/unique/photo$i.jpg"
+        [ -f "$photo" ] && continue
+        echo "making $photo" >&2
+        convert -seed "$i" -size 4000x3000 plasma:fractal -blur 0x2 -attenuate 0.25 \
+            +noise Gaussian -quality 90 "$photo"
+    done
+}
+
+SOURCE=${1:-}
+if [ -z "$SOURCE" ]; then
+    make_photos
+    SOURCE="$WORK/photos"
+    mkdir -p "$SOURCE"
+    for n in $(seq 0 $((COUNT - 1))); do
+        cp "$CACHE/unique/photo$(printf %02d $((n % 20 + 1))).jpg" "$SOURCE/img$(printf %04d "$n").jpg"
+    done
+fi
+mapfile -t PHOTOS < <(find "$SOURCE" -maxdepth 1 -type f | sort)
+TOTAL=${#PHOTOS[@]}
+[ "$COMPARE" -gt "$TOTAL" ] && COMPARE=$TOTAL
+SUBSET=("${PHOTOS[@]:0:$COMPARE}")
+
+# Runs a command under /usr/bin/time; sets SECONDS_TAKEN and PEAK_MB.
+measure() {
+    local log="$WORK/time.log"
+    /usr/bin/time -v -o "$log" "$@" >/dev/null 2>"$WORK/stderr.log" || {
+        cat "$WORK/stderr.log" >&2
+        return 1
+    }
+    SECONDS_TAKEN=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0;
+        for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$log")
+    PEAK_MB=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$log")
+}
+
+per_photo() { awk -v s="$1" -v n="$2" 'BEGIN {printf "%.3f", s / n}'; }
+
+# The default job: GROSS 60 % of 4000x3000 = 2400x1800 (Q50), MITTEL fitted into 1500x480 =
+# 640x480 (Q90), KLEIN into 160x90 = 120x90 (Q80), QUAD 100x100 (Q85), ORG copied.
+IDENTIFY=$(identify -format '%w %h' "${PHOTOS[0]}")
+[ "$IDENTIFY" = "4000 3000" ] || echo "note: photos are $IDENTIFY, the fixed sizes below assume 4000 3000" >&2
+
+vips_pipeline() {
+    local out=$1; shift
+    local i=0
+    for photo in "$@"; do
+        cp "$photo" "$out/orgpic$i.jpg"
+        vipsthumbnail "$photo" -s '2400x1800!' -o "$out/big$i.jpg[Q=50,strip]"
+        vipsthumbnail "$photo" -s '640x480!' -o "$out/pic$i.jpg[Q=90,strip]"
+        vipsthumbnail "$photo" -s '120x90!' -o "$out/tn$i.jpg[Q=80,strip]"
+        vipsthumbnail "$photo" -s 100x100 -m centre -o "$out/quad$i.jpg[Q=85,strip]"
+        i=$((i + 1))
+    done
+}
+
+magick_pipeline() {
+    local out=$1; shift
+    local i=0
+    for photo in "$@"; do
+        cp "$photo" "$out/orgpic$i.jpg"
+        convert "$photo" -strip \
+            \( +clone -resize '2400x1800!' -quality 50 -write "$out/big$i.jpg" +delete \) \
+            \( +clone -resize '640x480!' -quality 90 -write "$out/pic$i.jpg" +delete \) \
+            \( +clone -resize '120x90!' -quality 80 -write "$out/tn$i.jpg" +delete \) \
+            -gravity center -crop 3000x3000+0+0 +repage -resize '100x100!' -quality 85 \
+            "$out/quad$i.jpg"
+        i=$((i + 1))
+    done
+}
+export -f vips_pipeline magick_pipeline
+
+echo "photos: $TOTAL in $SOURCE (compared on $COMPARE), $(nproc) cores"
+
+mkdir -p "$WORK/pixwand"
+measure "$PIXWAND" convert --settings /dev/null --set CHECK_ZIP=0 --existing keep \
+    --target "$WORK/pixwand" "$SOURCE"
+PW_ALL=$SECONDS_TAKEN PW_MB=$PEAK_MB
+[ "$(find "$WORK/pixwand" -name 'quad*.jpg' | wc -l)" -eq "$TOTAL" ] || { echo "pixwand made too few files" >&2; exit 1; }
+
+mkdir -p "$WORK/subset" "$WORK/pixwand-subset"
+for photo in "${SUBSET[@]}"; do ln -s "$photo" "$WORK/subset/"; done
+measure "$PIXWAND" convert --settings /dev/null --set CHECK_ZIP=0 --existing keep \
+    --target "$WORK/pixwand-subset" "$WORK/subset"
+PW_SUB=$SECONDS_TAKEN
+
+mkdir -p "$WORK/vips"
+measure bash -c 'vips_pipeline "$@"' _ "$WORK/vips" "${SUBSET[@]}"
+VIPS=$SECONDS_TAKEN VIPS_MB=$PEAK_MB
+
+mkdir -p "$WORK/magick"
+measure bash -c 'magick_pipeline "$@"' _ "$WORK/magick" "${SUBSET[@]}"
+MAGICK=$SECONDS_TAKEN MAGICK_MB=$PEAK_MB
+
+measure bash -c 'cd "$1" && 7z a fotos.zip "orgpic*.*" -mx5' _ "$WORK/pixwand"
+ZIP=$SECONDS_TAKEN ZIP_MB=$PEAK_MB
+
+PW=$(per_photo "$PW_SUB" "$COMPARE")
+printf '%-34s %8s s/photo  peak %5s MB\n' \
+    "pixwand convert ($TOTAL photos)" "$(per_photo "$PW_ALL" "$TOTAL")" "$PW_MB" \
+    "pixwand convert ($COMPARE photos)" "$PW" "-" \
+    "vipsthumbnail per kind + cp" "$(per_photo "$VIPS" "$COMPARE")" "$VIPS_MB" \
+    "ImageMagick per photo + cp" "$(per_photo "$MAGICK" "$COMPARE")" "$MAGICK_MB" \
+    "7-Zip of the $TOTAL copies (apart)" "$(per_photo "$ZIP" "$TOTAL")" "$ZIP_MB"
+awk -v p="$PW" -v v="$(per_photo "$VIPS" "$COMPARE")" -v m="$(per_photo "$MAGICK" "$COMPARE")" \
+    -v mb="$PW_MB" 'BEGIN {
+    printf "vipsthumbnail / pixwand: %.1fx (target >= 4)\n", v / p;
+    printf "ImageMagick / pixwand:   %.1fx (target >= 10)\n", m / p;
+    printf "pixwand peak memory:     %d MB (target < 300 for 200 photos)\n", mb }'

@@ -1,0 +1,150 @@
+#include "KonvertTestKit.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace KonvertTestKit;
+
+// `pixwand convert`: the run from the command line, with its answers and exit codes.
+class TestKonvertMode : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void convertsWithSettingsAndOverrides();
+    void existingFilesAnswers_data();
+    void existingFilesAnswers();
+    void wrongArgumentsAndSettings_data();
+    void wrongArgumentsAndSettings();
+    void failedKindNamesThePicture();
+
+private:
+    int run(const QStringList &arguments);
+    QTemporaryDir *m_dir = nullptr;
+    QString m_settings;
+    QString m_stderr;
+    std::unique_ptr<QTemporaryDir> m_owner;
+};
+
+void TestKonvertMode::init()
+{
+    m_owner = std::make_unique<QTemporaryDir>();
+    m_dir = m_owner.get();
+    for (int i = 0; i < 3; ++i)
+        makePicture(m_dir->filePath(QString("pics/p%1.jpg").arg(i)), QSize(800, 600));
+    m_settings = m_dir->filePath("pixwand.ini");
+    TestFiles::write(m_settings, "[KONVERTDLG]\r\nCHECK_ZIP=0\r\nKLEIN_NAME=small\r\n");
+}
+
+int TestKonvertMode::run(const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice()); // no terminal: default answers
+    process.start(TestFiles::pixwandBinary(), QStringList {"convert"} + arguments);
+    if (!process.waitForFinished(120000))
+        return -1;
+    m_stderr = QString::fromLocal8Bit(process.readAllStandardError());
+    return process.exitCode();
+}
+
+void TestKonvertMode::convertsWithSettingsAndOverrides()
+{
+    const QByteArray before = TestFiles::read(m_settings);
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run({"--settings", m_settings, "--set", "GROSS_PROZENT=50", "--set", "QUAD_BREITE=150",
+                  "--target", target, m_dir->filePath("pics")}),
+             0);
+    QVERIFY2(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden\n")),
+             qPrintable(m_stderr));
+    QVERIFY(m_stderr.contains("Sollen diese Dateien gelöscht werden?\n-> Nein"));
+    QCOMPARE(QImage(target + "/big2.jpg").size(), QSize(400, 300));
+    QCOMPARE(QImage(target + "/quad0.jpg").size(), QSize(150, 100));
+    QVERIFY(QFile::exists(target + "/small2.jpg"));
+    QVERIFY(!QFile::exists(target + "/fotos.zip"));
+    QCOMPARE(TestFiles::read(m_settings), before); // never written
+}
+
+void TestKonvertMode::existingFilesAnswers_data()
+{
+    QTest::addColumn<QString>("existing"); // empty: no option, no terminal
+    QTest::addColumn<bool>("intoPictures");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("oldFileLeft");
+    QTest::newRow("default, other folder") << "" << false << 0 << true;
+    QTest::newRow("keep") << "keep" << false << 0 << true;
+    QTest::newRow("delete") << "delete" << false << 0 << false;
+    QTest::newRow("cancel") << "cancel" << false << 1 << true;
+    QTest::newRow("default, picture folder") << "" << true << 1 << true;
+    QTest::newRow("keep, picture folder") << "keep" << true << 0 << true;
+    QTest::newRow("delete, picture folder") << "delete" << true << 1 << true;
+}
+
+void TestKonvertMode::existingFilesAnswers()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, intoPictures);
+    QFETCH(int, exitCode);
+    QFETCH(bool, oldFileLeft);
+    const QString target = intoPictures ? m_dir->filePath("pics/") : m_dir->filePath("web");
+    // In the picture folder every file is a picture of the run: there the pictures stand
+    // for the files already present.
+    const QString old = target + (intoPictures ? "/p2.jpg" : "/old.txt");
+    if (!intoPictures)
+        TestFiles::write(old);
+    QStringList arguments {"--settings", m_settings, "--target", target, m_dir->filePath("pics")};
+    if (!existing.isEmpty())
+        arguments << "--existing" << existing;
+    QCOMPARE(run(arguments), exitCode);
+    QCOMPARE(QFile::exists(old), oldFileLeft);
+    QCOMPARE(QFile::exists(target + "/pic0.jpg"), exitCode == 0);
+    QVERIFY(QFile::exists(m_dir->filePath("pics/p0.jpg")));
+}
+
+void TestKonvertMode::wrongArgumentsAndSettings_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no target") << QStringList {"pics"} << "Kein Zielverzeichnis angegeben.";
+    QTest::newRow("two sources") << QStringList {"--target", "web", "a", "b"} << "Genau ein SOURCE";
+    QTest::newRow("bad existing") << QStringList {"--existing", "maybe", "--target", "web", "pics"}
+                                  << "--existing erwartet";
+    QTest::newRow("range") << QStringList {"--set", "KLEIN_QUALITAET=101", "--target", "web",
+                                           "pics"}
+                           << "Geben Sie eine ganze Zahl zwischen 0 und 100 ein.";
+    QTest::newRow("number") << QStringList {"--set", "QUAD_BREITE=x", "--target", "web", "pics"}
+                            << "Geben Sie eine positive ganze Zahl ein.";
+    QTest::newRow("name") << QStringList {"--set",    "ZIP_NAME=..", "--set", "CHECK_ZIP=1",
+                                          "--target", "web",         "pics"}
+                          << "Der Name \"..\" ist kein Dateiname im Zielverzeichnis";
+}
+
+void TestKonvertMode::wrongArgumentsAndSettings()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QCOMPARE(run(QStringList {"--settings", m_settings} + arguments), 2);
+    QVERIFY2(m_stderr.contains(message), qPrintable(m_stderr));
+    QVERIFY(!QFile::exists(m_dir->filePath("web")));
+}
+
+void TestKonvertMode::failedKindNamesThePicture()
+{
+    TestFiles::write(m_dir->filePath("pics/p1.jpg"), "broken");
+    QCOMPARE(run({"--settings", m_settings, "--set", "CHECK_ZIP=1", "--set",
+                  "ZIP_PROG=" + m_dir->filePath("no-7z"), "--existing", "keep", "--target",
+                  m_dir->filePath("web"), m_dir->filePath("pics")}),
+             1);
+    QVERIFY(m_stderr.contains(
+            QString("Kann Datei: %1 nicht öffnen !").arg(m_dir->filePath("pics/p1.jpg"))));
+    QVERIFY2(m_stderr.contains(QString("ORG: angehalten bei Bild 2 von 3 (%1)")
+                                       .arg(m_dir->filePath("pics/p1.jpg"))),
+             qPrintable(m_stderr));
+    QVERIFY(m_stderr.contains("ZIP: Fehler"));
+    QVERIFY(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden")));
+    QVERIFY(QFile::exists(m_dir->filePath("web/pic0.jpg"))
+            && !QFile::exists(m_dir->filePath("web/pic2.jpg")));
+}
+
+QTEST_GUILESS_MAIN(TestKonvertMode)
+#include "tst_konvertmode.moc"

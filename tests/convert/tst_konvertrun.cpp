@@ -1,0 +1,320 @@
+#include "KonvertTestKit.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace KonvertTestKit;
+
+// The run: every output of every kind, in order, with its failures where they happen.
+class TestKonvertRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void threePicturesMakeAllFifteenFilesAndTheArchive();
+    void orgOffMakesNoArchive();
+    void emptyListEndsAtOnceAndStillRunsSevenZip();
+    void namesAreTakenLiterally();
+    void orgCopiesAnyFileByteForByte();
+    void unreadablePictureStopsEveryKindThere();
+    void sevenZipFailures_data();
+    void sevenZipFailures();
+    void sourcePictureIsNeverOverwritten();
+    void progressComesInPictureOrder();
+    void badNamesAreRefusedBeforeAnythingStarts_data();
+    void badNamesAreRefusedBeforeAnythingStarts();
+
+private:
+    QStringList makePictures(const QString &dir, int count, QSize size = QSize(400, 300));
+};
+
+QStringList TestKonvertRun::makePictures(const QString &dir, int count, QSize size)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << QString("%1/p%2.jpg").arg(dir).arg(i);
+        makePicture(paths.last(), size);
+    }
+    return paths;
+}
+
+void TestKonvertRun::threePicturesMakeAllFifteenFilesAndTheArchive()
+{
+    if (realZip().isEmpty())
+        QSKIP("7z is not installed (p7zip-full)");
+    QTemporaryDir dir;
+    CBildArray list;
+    load(list, makePictures(dir.filePath("src"), 3, QSize(4000, 3000)));
+    QDir().mkdir(dir.filePath("web"));
+    CKonvertRun run;
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder, list, settingsInto(dir.filePath("web"), realZip())));
+    QVERIFY(recorder.allOk);
+
+    QStringList expected {"fotos.zip"};
+    for (const char *stem : {"orgpic", "big", "pic", "tn", "quad"})
+        for (int i = 0; i < 3; ++i)
+            expected << QString("%1%2.jpg").arg(stem).arg(i);
+    expected.sort();
+    QCOMPARE(QDir(dir.filePath("web")).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(QImage(dir.filePath("web/big0.jpg")).size(), QSize(2400, 1800)); // 60 %
+    QCOMPARE(QImage(dir.filePath("web/quad2.jpg")).size(), QSize(100, 100));
+    for (const char *kind : {"QUAD", "KLEIN", "GROSS", "MITTEL", "ORG"})
+        QVERIFY(recorder.lines.contains(QString("progress %1 2 3 / 3").arg(kind)));
+    QCOMPARE(recorder.lines.first(), "status In Arbeit, bitte warten ...");
+    QVERIFY(recorder.lines.last().contains(
+            QRegularExpression("^status Fertig mit \\d+ Sekunden$")));
+    QCOMPARE(recorder.of("progress ZIP"),
+             QStringList({"progress ZIP 5 In Arbeit", "progress ZIP 10 Fertig"}));
+    for (int kind = 0; kind < KIND_COUNT; ++kind)
+        QCOMPARE(run.state(kind), quint32(JOB_DONE));
+
+    QProcess list7z;
+    list7z.start(realZip(), {"l", dir.filePath("web/fotos.zip")});
+    QVERIFY(list7z.waitForFinished());
+    const QString listing = QString::fromLocal8Bit(list7z.readAll());
+    QVERIFY(listing.contains("orgpic0.jpg") && listing.contains("orgpic2.jpg"));
+    QVERIFY(listing.contains("3 files"));
+    QVERIFY(!listing.contains("big0.jpg"));
+}
+
+void TestKonvertRun::orgOffMakesNoArchive()
+{
+    QTemporaryDir dir;
+    CBildArray list;
+    load(list, makePictures(dir.filePath("src"), 2));
+    CKonvertSettings settings = settingsInto(dir.filePath("web/"), fakeZip(dir.path(), "exit 0\n"));
+    settings.m_bOrg = false;
+    QDir().mkdir(dir.filePath("web"));
+    CKonvertRun run;
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder, list, settings));
+    QVERIFY(!run.isEnabled(KIND_ZIP));
+    QCOMPARE(run.state(KIND_ZIP), quint32(JOB_PENDING));
+    QVERIFY(!QFile::exists(dir.filePath("args.txt")));
+    QVERIFY(recorder.of("started ZIP").isEmpty());
+    QVERIFY(QFile::exists(dir.filePath("web/tn1.jpg"))
+            && !QFile::exists(dir.filePath("web/orgpic0.jpg")));
+}
+
+void TestKonvertRun::emptyListEndsAtOnceAndStillRunsSevenZip()
+{
+    QTemporaryDir dir;
+    CBildArray list;
+    const QString target = dir.filePath("my web");
+    QDir().mkdir(target);
+    CKonvertRun run;
+    Recorder recorder(run);
+    // Like 7-Zip with a pattern that matches nothing: an empty archive and code 0.
+    QVERIFY(runToEnd(run, recorder, list,
+                     settingsInto(target, fakeZip(dir.path(), ": > \"$2\"; exit 0\n"))));
+    QVERIFY(recorder.allOk);
+    QVERIFY(recorder.of("progress [A-Y]").isEmpty()); // no picture label
+    QVERIFY(recorder.lines.contains("started ORG 0 0"));
+    const QStringList args
+            = QString(TestFiles::read(dir.filePath("args.txt"))).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(args.size(), 4);
+    QCOMPARE(args[0], "a");
+    QVERIFY2(args[1].startsWith(target + "/") && args[1].endsWith("fotos.zip"),
+             qPrintable(args[1]));
+    QCOMPARE(args[2], target + "/orgpic*.*");
+    QCOMPARE(args[3], "-mx5");
+    QVERIFY(QFile::exists(target + "/fotos.zip")); // renamed into place
+    QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList {"fotos.zip"});
+}
+
+void TestKonvertRun::namesAreTakenLiterally()
+{
+    QTemporaryDir dir;
+    CBildArray list;
+    load(list, makePictures(dir.path(), 2));
+    CKonvertSettings settings = settingsInto(dir.filePath("web"), QString());
+    settings.m_bZip = false;
+    settings.m_strKleinName = "50%";
+    settings.m_strMittelName = "%d %s";
+    QDir().mkdir(dir.filePath("web"));
+    CKonvertRun run;
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder, list, settings));
+    for (const char *name : {"50%0.jpg", "50%1.jpg", "%d %s0.jpg", "%d %s1.jpg"})
+        QVERIFY2(QFile::exists(dir.filePath("web/") + name), name);
+}
+
+void TestKonvertRun::orgCopiesAnyFileByteForByte()
+{
+    QTemporaryDir dir;
+    makePicture(dir.filePath("a.png"), QSize(64, 48));
+    CBildArray list;
+    load(list, {dir.filePath("a.png")});
+    CKonvertSettings settings = settingsInto(dir.filePath("web"), QString());
+    settings.m_bZip = false;
+    QDir().mkdir(dir.filePath("web"));
+    CKonvertRun run;
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder, list, settings));
+    QCOMPARE(TestFiles::read(dir.filePath("web/orgpic0.jpg")),
+             TestFiles::read(dir.filePath("a.png")));
+    QCOMPARE(QImage(dir.filePath("web/pic0.jpg")).format() != QImage::Format_Invalid, true);
+}
+
+void TestKonvertRun::unreadablePictureStopsEveryKindThere()
+{
+    QTemporaryDir dir;
+    QStringList paths = makePictures(dir.filePath("src"), 5);
+    TestFiles::write(paths[2], "no picture"); // fails to load: a record without picture
+    CBildArray list;
+    load(list, paths);
+    QVERIFY(!list.at(2)->hasImage());
+    QDir().mkdir(dir.filePath("web"));
+    CKonvertRun run;
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder, list,
+                     settingsInto(dir.filePath("web"), fakeZip(dir.path(), "exit 0\n"))));
+    QVERIFY(!recorder.allOk);
+    for (const char *stem : {"orgpic", "big", "pic", "tn", "quad"}) {
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(QFile::exists(dir.filePath("web/%1%2.jpg").arg(stem).arg(i)), i < 2);
+    }
+    for (const char *kind : {"QUAD", "KLEIN", "GROSS", "MITTEL", "ORG"}) {
+        QCOMPARE(recorder.of(QString("progress %1").arg(kind)).last(),
+                 QString("progress %1 2 3 / 5").arg(kind));
+        QVERIFY(recorder.lines.contains(QString("failed %1 2").arg(kind)));
+    }
+    for (int kind = 0; kind < KIND_COUNT; ++kind)
+        QCOMPARE(run.state(kind), quint32(JOB_FAILED));
+    QCOMPARE(run.failedAt(KIND_ORG), 2);
+    QVERIFY(!QFile::exists(dir.filePath("args.txt"))); // 7-Zip was not run
+    QCOMPARE(recorder.of("progress ZIP").last(), "progress ZIP 10 Fehler");
+    QVERIFY(recorder.lines.last().startsWith("status Fertig mit "));
+}
+
+void TestKonvertRun::sevenZipFailures_data()
+{
+    QTest::addColumn<QByteArray>("body"); // empty: no program at all
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << "CreateProcess";
+    QTest::newRow("warning") << QByteArray(
+            "echo 'WARNING: cannot open orgpic1.jpg'; : > \"$2\"; exit 1\n")
+                             << "WARNING: cannot open orgpic1.jpg";
+    QTest::newRow("fatal silent") << QByteArray(": > \"$2\"; exit 2\n")
+                                  << "7-Zip endete mit dem Code 2.";
+    QTest::newRow("killed") << QByteArray("echo half; : > \"$2\"; kill -9 $$\n") << "half";
+}
+
+void TestKonvertRun::sevenZipFailures()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    CBildArray list;
+    load(list, makePictures(dir.filePath("src"), 2));
+    QDir().mkdir(dir.filePath("web"));
+    TestFiles::write(dir.filePath("web/fotos.zip"), "the old archive");
+    const QString zip = body.isEmpty() ? dir.filePath("no/7z") : fakeZip(dir.path(), body);
+    CKonvertRun run;
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder, list, settingsInto(dir.filePath("web"), zip)));
+    QVERIFY(!recorder.allOk);
+    QCOMPARE(run.state(KIND_ZIP), quint32(JOB_FAILED));
+    QCOMPARE(run.state(KIND_ORG), quint32(JOB_DONE));
+    QVERIFY2(recorder.messages[KIND_ZIP].contains(message),
+             qPrintable(recorder.messages[KIND_ZIP]));
+    QCOMPARE(recorder.of("progress ZIP").last(), "progress ZIP 10 Fehler");
+    // A failed 7-Zip leaves the archive as it was, and no temporary archive behind.
+    QCOMPARE(TestFiles::read(dir.filePath("web/fotos.zip")), QByteArray("the old archive"));
+    QCOMPARE(QDir(dir.filePath("web")).entryList(QDir::Files | QDir::Hidden).size(), 11);
+}
+
+void TestKonvertRun::sourcePictureIsNeverOverwritten()
+{
+    // Pictures orgpic0.jpg, orgpic1.jpg, x.jpg run into their own folder: ORG would write
+    // orgpic0.jpg over the first picture itself.
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const char *name : {"orgpic0.jpg", "orgpic1.jpg", "x.jpg"}) {
+        paths << dir.filePath(name);
+        makePicture(paths.last(), QSize(120, 90));
+    }
+    const QByteArray first = TestFiles::read(paths[0]);
+    const QByteArray second = TestFiles::read(paths[1]);
+    CBildArray list;
+    load(list, paths);
+    CKonvertSettings settings = settingsInto(dir.path() + "/./", QString());
+    settings.m_bZip = false;
+    CKonvertRun run;
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder, list, settings));
+    QCOMPARE(run.state(KIND_ORG), quint32(JOB_FAILED));
+    QCOMPARE(run.failedAt(KIND_ORG), 0);
+    QVERIFY(run.failure(KIND_ORG).contains("Quellbild"));
+    QCOMPARE(TestFiles::read(paths[0]), first);
+    QCOMPARE(TestFiles::read(paths[1]), second);
+    QVERIFY(!QFile::exists(dir.filePath("orgpic2.jpg"))); // nothing after the failure
+    QCOMPARE(run.state(KIND_KLEIN), quint32(JOB_DONE)); // the others go on
+    QVERIFY(QFile::exists(dir.filePath("tn2.jpg")));
+}
+
+void TestKonvertRun::progressComesInPictureOrder()
+{
+    QTemporaryDir dir;
+    CBildArray list;
+    // Big and small pictures mixed, so that the workers finish out of order.
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        paths << dir.filePath(QString("p%1.jpg").arg(i));
+        makePicture(paths.last(), i % 3 == 0 ? QSize(2400, 1600) : QSize(80, 60));
+    }
+    load(list, paths);
+    CKonvertSettings settings = settingsInto(dir.filePath("web"), QString());
+    settings.m_bZip = false;
+    QDir().mkdir(dir.filePath("web"));
+    CKonvertRun run;
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder, list, settings));
+    for (const char *kind : {"QUAD", "KLEIN", "GROSS", "MITTEL", "ORG"}) {
+        QStringList expected;
+        for (int i = 0; i < 12; ++i)
+            expected << QString("progress %1 %2 %3 / 12").arg(kind).arg(i).arg(i + 1);
+        QCOMPARE(recorder.of(QString("progress %1").arg(kind)), expected);
+        const qsizetype finishedAt = recorder.lines.indexOf(QString("finished %1 1").arg(kind));
+        QVERIFY(finishedAt > recorder.lines.indexOf(expected.last()));
+    }
+    QCOMPARE(QDir(dir.filePath("web")).entryList(QDir::Files | QDir::Hidden).size(), 60);
+}
+
+void TestKonvertRun::badNamesAreRefusedBeforeAnythingStarts_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("stem with /") << "ORG_NAME"
+                                 << "../orgpic";
+    QTest::newRow("stem is a path") << "KLEIN_NAME"
+                                    << "/tmp/tn";
+    QTest::newRow("archive ..") << "ZIP_NAME"
+                                << "..";
+    QTest::newRow("archive in parent") << "ZIP_NAME"
+                                       << "../fotos.zip";
+    QTest::newRow("archive empty") << "ZIP_NAME"
+                                   << "";
+}
+
+void TestKonvertRun::badNamesAreRefusedBeforeAnythingStarts()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    CBildArray list;
+    load(list, makePictures(dir.path(), 1));
+    CKonvertSettings settings = settingsInto(dir.filePath("web"), fakeZip(dir.path(), "exit 0\n"));
+    QString message;
+    QVERIFY(settings.Set(key, value, &message));
+    CKonvertRun run;
+    Recorder recorder(run);
+    QVERIFY(!run.Start(list, settings, &message));
+    QVERIFY2(message.startsWith("Der Name \""), qPrintable(message));
+    QVERIFY(recorder.lines.isEmpty());
+    QVERIFY(!run.isRunning());
+}
+
+QTEST_GUILESS_MAIN(TestKonvertRun)
+#include "tst_konvertrun.moc"

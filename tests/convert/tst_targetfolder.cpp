@@ -1,0 +1,156 @@
+#include "CScriptedPrompt.h"
+#include "TestFiles.h"
+#include "convert/CTargetFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The question about the files already in the target folder, and what each answer does.
+class TestTargetFolder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void otherFolderAnswers_data();
+    void otherFolderAnswers();
+    void pictureFolderHoweverTypedIsOnlyOverwritten_data();
+    void pictureFolderHoweverTypedIsOnlyOverwritten();
+    void missingTargetCountsNoFiles();
+    void undeletableFileCallsTheRunOff();
+    void sourcePicturesAreNeverDeleted();
+    void folderThatCannotBeMadeIsReported();
+
+private:
+    QString fill(const QString &target, int files);
+};
+
+const QString kDeleteQuestion
+        = "Im Verzeichnis \"%1\" stehen %2 Dateien.\nSollen diese Dateien gelöscht werden?";
+
+QString TestTargetFolder::fill(const QString &target, int files)
+{
+    for (int i = 0; i < files; ++i)
+        TestFiles::write(QString("%1/f%2.txt").arg(target).arg(i));
+    TestFiles::write(target + "/sub1/keep.jpg");
+    TestFiles::write(target + "/sub2/keep.jpg");
+    return target;
+}
+
+void TestTargetFolder::otherFolderAnswers_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<int>("filesLeft");
+    QTest::newRow("Yes deletes") << int(IPrompt::Yes) << true << 0;
+    QTest::newRow("No keeps") << int(IPrompt::No) << true << 12;
+    QTest::newRow("Cancel calls off") << int(IPrompt::Cancel) << false << 12;
+}
+
+void TestTargetFolder::otherFolderAnswers()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, runs);
+    QFETCH(int, filesLeft);
+    QTemporaryDir dir;
+    const QString target = fill(dir.filePath("web"), 12);
+    CScriptedPrompt prompt({IPrompt::Button(answer)});
+    QCOMPARE(CTargetFolder::PrepareTargetFolder(target, dir.filePath("pics"), {}, prompt), runs);
+    QCOMPARE(prompt.questions().size(), 1);
+    QCOMPARE(prompt.questions()[0].text, kDeleteQuestion.arg(target).arg(12));
+    QCOMPARE(prompt.questions()[0].buttons, IPrompt::Yes | IPrompt::No | IPrompt::Cancel);
+    QCOMPARE(prompt.questions()[0].defaultButton, IPrompt::No);
+    QCOMPARE(QDir(target).entryList(QDir::Files).size(), filesLeft);
+    QVERIFY(QFile::exists(target + "/sub1/keep.jpg") && QFile::exists(target + "/sub2/keep.jpg"));
+    QVERIFY(prompt.messages().isEmpty());
+}
+
+void TestTargetFolder::pictureFolderHoweverTypedIsOnlyOverwritten_data()
+{
+    QTest::addColumn<QString>("typed"); // relative to the temporary folder; "@" = a link to pics
+    QTest::newRow("as is") << "pics";
+    QTest::newRow("trailing slash") << "pics/";
+    QTest::newRow("dot") << "./pics/.";
+    QTest::newRow("dot dot") << "pics/sub1/..";
+    QTest::newRow("link") << "@";
+}
+
+void TestTargetFolder::pictureFolderHoweverTypedIsOnlyOverwritten()
+{
+    QFETCH(QString, typed);
+    QTemporaryDir dir;
+    fill(dir.filePath("pics"), 5);
+    QVERIFY(QFile::link(dir.filePath("pics"), dir.filePath("link")));
+    const QString target = dir.path() + '/' + (typed == "@" ? QString("link") : typed);
+    for (IPrompt::Button answer : {IPrompt::Yes, IPrompt::No}) {
+        CScriptedPrompt prompt({answer});
+        QCOMPARE(CTargetFolder::PrepareTargetFolder(target, dir.filePath("pics"), {}, prompt),
+                 answer == IPrompt::Yes);
+        QCOMPARE(prompt.questions()[0].text,
+                 QString("Im Verzeichnis \"%1\" stehen 5 Dateien.\nSollen diese Dateien "
+                         "überschieben werden?")
+                         .arg(target));
+        QCOMPARE(prompt.questions()[0].buttons, IPrompt::Yes | IPrompt::No);
+        QCOMPARE(prompt.questions()[0].defaultButton, IPrompt::No);
+        QCOMPARE(QDir(dir.filePath("pics")).entryList(QDir::Files).size(), 5);
+    }
+}
+
+void TestTargetFolder::missingTargetCountsNoFiles()
+{
+    QTemporaryDir dir;
+    CScriptedPrompt prompt({IPrompt::Yes});
+    const QString target = dir.filePath("new");
+    QVERIFY(CTargetFolder::PrepareTargetFolder(target, dir.path(), {}, prompt));
+    QCOMPARE(prompt.questions()[0].text, kDeleteQuestion.arg(target).arg(0));
+    QVERIFY(CTargetFolder::CreateTargetFolder(target, prompt));
+    QVERIFY(QFileInfo(target).isDir());
+    QVERIFY(CTargetFolder::CreateTargetFolder(target, prompt)); // it exists: fine
+    QVERIFY(prompt.messages().isEmpty());
+}
+
+void TestTargetFolder::undeletableFileCallsTheRunOff()
+{
+    QTemporaryDir dir;
+    const QString target = fill(dir.filePath("web"), 5);
+    // As root neither a read-only file nor a read-only folder stops a deletion; an immutable
+    // file does.
+    if (QProcess::execute("chattr", {"+i", target + "/f2.txt"}) != 0)
+        QSKIP("chattr +i does not work here, and nothing else makes a file undeletable for root");
+    auto release = qScopeGuard([&] { QProcess::execute("chattr", {"-i", target + "/f2.txt"}); });
+    CScriptedPrompt prompt({IPrompt::Yes});
+    QVERIFY(!CTargetFolder::PrepareTargetFolder(target, dir.filePath("pics"), {}, prompt));
+    QCOMPARE(prompt.messages(), QStringList {"Nicht alle Dateien konnten gelöscht werden."});
+    QCOMPARE(QDir(target).entryList(QDir::Files), QStringList {"f2.txt"});
+    CScriptedPrompt second({IPrompt::Cancel});
+    CTargetFolder::PrepareTargetFolder(target, dir.filePath("pics"), {}, second);
+    QCOMPARE(second.questions()[0].text, kDeleteQuestion.arg(target).arg(1));
+}
+
+void TestTargetFolder::sourcePicturesAreNeverDeleted()
+{
+    // Pictures read with their subfolders, the target one of those subfolders: it is not
+    // the picture folder, yet it holds pictures of the run.
+    QTemporaryDir dir;
+    const QString target = fill(dir.filePath("pics/web"), 3);
+    const CProtectedFiles sources({dir.filePath("pics/web/f1.txt"), dir.filePath("pics/a.jpg")});
+    CScriptedPrompt prompt({IPrompt::Yes});
+    QVERIFY(CTargetFolder::PrepareTargetFolder(dir.filePath("pics/./web/"), dir.filePath("pics"),
+                                               sources, prompt));
+    QCOMPARE(QDir(target).entryList(QDir::Files), QStringList {"f1.txt"});
+}
+
+void TestTargetFolder::folderThatCannotBeMadeIsReported()
+{
+    QTemporaryDir dir;
+    CScriptedPrompt prompt;
+    const QString target = dir.filePath("missing/parent");
+    QVERIFY(!CTargetFolder::CreateTargetFolder(target, prompt));
+    QCOMPARE(prompt.messages(),
+             QStringList {QString("Verzeichnis: %1 kann nicht angelegt werden.").arg(target)});
+}
+
+QTEST_GUILESS_MAIN(TestTargetFolder)
+#include "tst_targetfolder.moc"
