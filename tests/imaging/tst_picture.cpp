@@ -115,7 +115,9 @@ void TestPicture::readsCommonFormats()
     const QString file = path("picture-" + format + ".jpg");
     if (format == "gif") { // Qt reads GIF but cannot write it
         const QString fixture = qEnvironmentVariable("PIXWAND_TEST_DATA") + "/quadrants.gif";
-        TestFiles::write(file, TestFiles::read(fixture));
+        const QByteArray gif = TestFiles::read(fixture);
+        QVERIFY2(!gif.isEmpty(), qPrintable(fixture));
+        TestFiles::write(file, gif);
     } else if (QImageWriter::supportedImageFormats().contains(format.toLatin1())) {
         writeImage(file, quadrants(QSize(40, 30)), format.toLatin1().constData());
     } else {
