@@ -1,0 +1,173 @@
+// Times the default outputs and the canvas thumbnail of one photo and reports the peak
+// memory. Without an argument it makes a 12-megapixel test photo and measures that in a
+// fresh process, so that making the photo does not count towards the peak.
+//
+//   bench_imaging [photo.jpg]
+
+#include "imaging/CBild.h"
+#include "imaging/ImageOps.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+struct Output
+{
+    const char *name;
+    QRect box;
+    quint32 percent;
+    bool square;
+    quint32 quality;
+};
+
+// The defaults of the conversion dialog.
+const Output kOutputs[] = {
+        {"GROSS  60 %, q50", QRect(0, 0, 3000, 1500), 60, false, 50},
+        {"MITTEL 1500x480, q90", QRect(0, 0, 1500, 480), 0, false, 90},
+        {"KLEIN  160x90, q80", QRect(0, 0, 160, 90), 0, false, 80},
+        {"QUAD   100x100, q85", QRect(0, 0, 100, 100), 0, true, 85},
+};
+
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The median of the processor time this thread spent: on a machine that others share, wall
+// time measures the neighbours as much as the work.
+double MedianMs(const std::function<bool()> &work)
+{
+    QList<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const double start = ThreadCpuMs();
+        if (!work()) {
+            std::fprintf(stderr, "operation failed\n");
+            std::exit(1);
+        }
+        times.append(ThreadCpuMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(kRuns / 2);
+}
+
+QSize DecodeSize(const CBild &bild, const Output &output)
+{
+    return output.square ? DecodeSizeForSquare(bild.size(), output.box)
+                         : DecodeSizeFor(bild.size(), output.box, output.percent);
+}
+
+QImage Make(const QImage &decoded, const CBild &bild, const Output &output)
+{
+    return output.square ? CreateSquareBitmap(decoded, bild.size(), output.box)
+                         : CreateScaledBitmap(decoded, bild.size(), output.box, output.percent);
+}
+
+bool MakeAndSave(const CBild &bild, const Output &output, const QString &target)
+{
+    const QImage decoded = bild.m_pImage->Decode(DecodeSize(bild, output));
+    return SaveAsJpeg(Make(decoded, bild, output), target, output.quality);
+}
+
+// Smooth gradients with grain, so that the JPEG is about as big as a camera's.
+bool WriteTestPhoto(const QString &path)
+{
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    QRandomGenerator random(42);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const int grain = int(random.bounded(14u)) - 7;
+            line[x] = qRgb(qBound(0, x * 255 / 4000 + grain, 255),
+                           qBound(0, y * 255 / 3000 + grain, 255),
+                           qBound(0, 128 + (x - y) * 64 / 4000 + grain, 255));
+        }
+    }
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(92);
+    return writer.write(photo);
+}
+
+int Measure(const QString &photo)
+{
+    QTemporaryDir target;
+    CBild bild;
+    std::printf("photo %s, %.1f MB\n", qPrintable(photo), QFileInfo(photo).size() / 1048576.0);
+    std::printf("%-34s %8.2f ms\n", "open (header only)",
+                MedianMs([&] { return bild.LoadFromFile(photo, nullptr); }));
+    std::printf("size %dx%d, median CPU time of %d runs, one thread\n", bild.size().width(),
+                bild.size().height(), kRuns);
+    std::printf("%-34s %8.2f ms\n", "full decode, for comparison",
+                MedianMs([&] { return !bild.m_pImage->Decode().isNull(); }));
+
+    double total = 0;
+    for (const Output &output : kOutputs) {
+        const double ms = MedianMs([&] {
+            return MakeAndSave(bild, output, target.filePath(QStringLiteral("out.jpg")));
+        });
+        total += ms;
+        const QImage written(target.filePath(QStringLiteral("out.jpg")));
+        std::printf("%-34s %8.2f ms  -> %dx%d\n", output.name, ms, written.width(),
+                    written.height());
+    }
+    std::printf("%-34s %8.2f ms\n", "sum of the four, one decode each", total);
+
+    // first: the index of the first output that shares one decode with the later ones.
+    const auto sharedDecode = [&](int first) {
+        return MedianMs([&] {
+            QSize largest;
+            for (int i = first; i < int(std::size(kOutputs)); ++i)
+                largest = largest.expandedTo(DecodeSize(bild, kOutputs[i]));
+            const QImage decoded = bild.m_pImage->Decode(largest);
+            bool ok = !decoded.isNull();
+            for (int i = first; i < int(std::size(kOutputs)); ++i)
+                ok = ok
+                        && SaveAsJpeg(Make(decoded, bild, kOutputs[i]),
+                                      target.filePath(QStringLiteral("shared%1.jpg").arg(i)),
+                                      kOutputs[i].quality);
+            return ok;
+        });
+    };
+    std::printf("%-34s %8.2f ms\n", "all four from one decode", sharedDecode(0));
+    std::printf("%-34s %8.2f ms\n", "MITTEL+KLEIN+QUAD from one decode", sharedDecode(1));
+
+    std::printf("%-34s %8.2f ms\n", "canvas thumbnail 96x96 box",
+                MedianMs([&] { return !CreateThumbnail(bild, QSize(96, 96)).isNull(); }));
+
+    struct rusage usage
+    {
+    };
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%-34s %8.1f MB\n", "peak memory (ru_maxrss)", usage.ru_maxrss / 1024.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1)
+        return Measure(QString::fromLocal8Bit(argv[1]));
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("photo-12mp.jpg"));
+    if (!WriteTestPhoto(photo)) {
+        std::fprintf(stderr, "cannot write the test photo\n");
+        return 1;
+    }
+    return QProcess::execute(QCoreApplication::applicationFilePath(), {photo});
+}
