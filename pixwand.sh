@@ -22,20 +22,26 @@ install_missing() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# configure_and_build DIR [CMAKE ARGS...] [-- BUILD TARGETS...]
 configure_and_build() {
     local dir=$1; shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S . -B "$dir" -G Ninja "$@"
-    fi
-    cmake --build "$dir" --parallel "$(nproc)"
+    local args=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+    [ $# -gt 0 ] && shift && targets=(--target "$@")
+    cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
 }
 
 if [ "${1:-}" = "test" ]; then
     install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DPIXWAND_SANITIZE=ON
-    ctest --test-dir build/test --output-on-failure --timeout 600
+    configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=Debug -DPIXWAND_FUZZ=ON \
+        -DPIXWAND_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    configure_and_build build/tsan -DCMAKE_BUILD_TYPE=Debug -DPIXWAND_TSAN=ON -- thread_tests
+    configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DPIXWAND_SANITIZE=ON \
+        -DPIXWAND_FUZZ_BUILD_DIR="$PWD/build/fuzz" -DPIXWAND_TSAN_BUILD_DIR="$PWD/build/tsan"
+    ctest --test-dir build/test --output-on-failure --timeout 1200
 else
     install_missing "${PACKAGES[@]}"
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DPIXWAND_BUILD_TESTS=OFF >/dev/null
     exec build/release/pixwand "$@"
 fi

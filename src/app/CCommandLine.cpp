@@ -1,6 +1,7 @@
 #include "CCommandLine.h"
 
 #include "browser/CListMode.h"
+#include "gallery/CPhpMode.h"
 
 #include <QTextStream>
 
@@ -14,6 +15,7 @@ std::vector<std::unique_ptr<ICommandMode>> allModes()
 {
     std::vector<std::unique_ptr<ICommandMode>> modes;
     modes.push_back(std::make_unique<CListMode>());
+    modes.push_back(std::make_unique<CPhpMode>());
     return modes;
 }
 

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -98,6 +99,17 @@ QString decode(const QByteArray &bytes, bool *utf16)
     return QStringDecoder(kWindowsCodePage).decode(bytes);
 }
 
+bool readsAsOtherUtf8(const QByteArray &bytes)
+{
+    const bool ascii
+            = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii)
+        return false;
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString decoded = utf8.decode(bytes);
+    return !decoded.isEmpty() && !utf8.hasError();
+}
+
 // Windows writes its ANSI code page, or UTF-16 with a byte-order mark for a file that
 // already is UTF-16; text the code page cannot hold would be lost, so it goes UTF-16 too.
 QByteArray encode(const QString &text, bool utf16)
@@ -105,7 +117,8 @@ QByteArray encode(const QString &text, bool utf16)
     if (!utf16) {
         QStringEncoder ansi(kWindowsCodePage);
         const QByteArray bytes = ansi.encode(text);
-        if (ansi.isValid() && !ansi.hasError())
+        // Bytes that also form valid UTF-8 would read back as other text ("Ã¼" as "ü").
+        if (ansi.isValid() && !ansi.hasError() && !readsAsOtherUtf8(bytes))
             return bytes;
     }
     const QByteArray unicode = QStringEncoder(QStringConverter::Utf16LE).encode(text);

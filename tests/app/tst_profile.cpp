@@ -128,6 +128,11 @@ void TestProfile::keepsTextOutsideTheCodePageInUnicode()
     QVERIFY(profile.WriteProfileString("S", "X", "ü"));
     QCOMPARE(profile.GetProfileString("S", "PFAD"), greek);
     QCOMPARE(profile.GetProfileString("S", "X"), QString("ü"));
+
+    // In the code page these two characters are the UTF-8 bytes of "ü".
+    CProfile mojibake(path("other.ini"));
+    QVERIFY(mojibake.WriteProfileString("S", "K", "Ã¼"));
+    QCOMPARE(mojibake.GetProfileString("S", "K"), QString("Ã¼"));
 }
 
 void TestProfile::failedWriteLeavesFileWhole()

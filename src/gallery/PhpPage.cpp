@@ -1,0 +1,199 @@
+#include "PhpPage.h"
+
+#include "browser/FolderScan.h"
+#include "framework/IPrompt.h"
+#include "gallery/PhpTemplate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+
+#include <cerrno>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char kCodePage[] = "windows-1252";
+
+// Without a converter for the code page, Latin-1 is the part of it that is certain.
+QByteArray encodeLatin1Part(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const bool sameInBoth = c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
+        bytes += sameInBoth ? char(c.unicode()) : '?';
+    }
+    return bytes;
+}
+
+qsizetype codePointLength(QStringView text, qsizetype i)
+{
+    const bool pair
+            = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    return pair ? 2 : 1;
+}
+
+// The converter puts its own substitute byte (0x1A) where a character does not fit; the
+// page shows '?' there instead, as the Windows program's pages did. A converter that has
+// met an error keeps reporting it, so it is replaced after each one.
+QByteArray encodeEachCodePoint(QStringView text)
+{
+    QByteArray bytes;
+    auto encoder = std::make_unique<QStringEncoder>(kCodePage);
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = codePointLength(text, i);
+        const QByteArray one = encoder->encode(text.mid(i, length));
+        if (encoder->hasError() || one.isEmpty()) {
+            bytes += '?';
+            encoder = std::make_unique<QStringEncoder>(kCodePage);
+        } else {
+            bytes += one;
+        }
+        i += length;
+    }
+    return bytes;
+}
+
+} // namespace
+
+namespace PhpPage {
+
+QString EscapeForPhpString(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'"' || c == u'$')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+QString FillTemplate(const QString &caption, const QString &zipName, int imageCount)
+{
+    const QStringView pattern(kPhpTemplate);
+    const QString texts[] = {EscapeForPhpString(caption), EscapeForPhpString(zipName)};
+    int nextText = 0;
+    QString page;
+    page.reserve(pattern.size() + caption.size() + zipName.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size()) {
+            const QChar kind = pattern[++i];
+            page += kind == u'd' ? QString::number(imageCount) : texts[nextText++];
+        } else {
+            page += pattern[i];
+        }
+    }
+    return page;
+}
+
+bool FindCaptionValue(const QString &pageText, qsizetype *start, qsizetype *length)
+{
+    const qsizetype name = pageText.indexOf(QLatin1String("$ueberschrift"));
+    if (name < 0)
+        return false;
+    const qsizetype open = pageText.indexOf(u'"', name);
+    if (open < 0)
+        return false;
+    for (qsizetype i = open + 1; i < pageText.size(); ++i) {
+        if (pageText[i] == u'\\') {
+            ++i; // the escaped character, a quote included, belongs to the value
+        } else if (pageText[i] == u'"') {
+            *start = open + 1;
+            *length = i - open - 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString ReplaceCaption(const QString &pageText, const QString &caption)
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    if (!FindCaptionValue(pageText, &start, &length))
+        return pageText;
+    QString page = pageText;
+    return page.replace(start, length, EscapeForPhpString(caption));
+}
+
+int CountOrgPictures(const QString &folder, const QString &orgStem)
+{
+    int count = 0;
+    CountFilesInFolder(folder, orgStem + QLatin1String("*.jpg"), false, &count);
+    return count;
+}
+
+QString ExistingZipName(const QString &folder, const QString &zipName)
+{
+    return QFileInfo::exists(folder + zipName) ? zipName : QString();
+}
+
+QByteArray EncodeWindows1252(const QString &text)
+{
+    QStringEncoder encoder(kCodePage);
+    if (!encoder.isValid())
+        return encodeLatin1Part(text);
+    const QByteArray whole = encoder.encode(text);
+    if (!encoder.hasError())
+        return whole;
+    return encodeEachCodePoint(text);
+}
+
+CAtomicFile::Result Write(const QString &path, const QString &pageText)
+{
+    // An empty file name leaves the folder itself as the path.
+    if (path.endsWith(u'/') || QFileInfo(path).isDir())
+        return {false, EISDIR};
+    return CAtomicFile::Write(path, EncodeWindows1252(pageText), CAtomicFile::Sync::ToDisk);
+}
+
+QString WriteErrorMessage(int error, const QString &path)
+{
+    QString message;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        message = QStringLiteral("Zugriff auf %1 wurde verweigert.");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        message = QStringLiteral("%1 enthält eine falsche Pfadangabe.");
+        break;
+    case ETXTBSY:
+    case EBUSY:
+        message = QStringLiteral("Freigabeverletzung beim Zugriff auf %1.");
+        break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        message = QStringLiteral("Beim Zugriff auf %1 wurde ein voller Datenträger gemeldet.");
+        break;
+    default:
+        message = QStringLiteral("Beim Zugriff auf %1 ist ein unbekannter Fehler aufgetreten.");
+        break;
+    }
+    return message.arg(path);
+}
+
+QString PrepareTargetFolder(const QString &folderText, IPrompt &prompt)
+{
+    if (folderText.isEmpty()) {
+        prompt.show(QStringLiteral("Kein Zielverzeichnis angegeben."));
+        return QString();
+    }
+    // Only the last level, and anything already of that name is fine: the page write that
+    // follows reports what is really wrong.
+    if (::mkdir(QFile::encodeName(folderText).constData(), 0777) != 0 && errno != EEXIST)
+        prompt.show(u"Verzeichnis: " + folderText + u" kann nicht angelegt werden.");
+    return folderText.endsWith(u'/') ? folderText : folderText + u'/';
+}
+
+} // namespace PhpPage

@@ -1,0 +1,35 @@
+// Any bytes as a settings file: reading and writing back must neither crash nor lose the
+// other entries.
+#include "app/CProfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fuzz.ini"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    CProfile profile(path);
+    const QString before = profile.GetProfileString(
+            QStringLiteral("KONVERTDLG"), QStringLiteral("ORG_NAME"), QStringLiteral("-"));
+    profile.GetProfileInt(QStringLiteral("KONVERTDLG"), QStringLiteral("KLEIN_BREITE"), 160);
+    if (!profile.WriteProfileInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 1))
+        std::abort();
+    if (profile.GetProfileInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 0) != 1)
+        std::abort();
+    // A write to one section must not change what another section's key reads.
+    const QString after = profile.GetProfileString(QStringLiteral("KONVERTDLG"),
+                                                   QStringLiteral("ORG_NAME"), QStringLiteral("-"));
+    if (before != after && !before.contains(QChar(0xFFFD)))
+        std::abort();
+    return 0;
+}

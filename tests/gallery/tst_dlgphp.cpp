@@ -1,0 +1,240 @@
+#include "CScriptedPrompt.h"
+#include "TestFiles.h"
+#include "gallery/CDlgPHP.h"
+#include "gallery/PhpPage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString kDefaultCaption = QString::fromUtf16(PhpPage::kDefaultCaption);
+
+QString pageOf(const CDlgPHP &dialog)
+{
+    return dialog.findChild<QPlainTextEdit *>("phpText")->toPlainText().replace("\n", "\r\n");
+}
+
+QLineEdit *field(const CDlgPHP &dialog, const char *name)
+{
+    return dialog.findChild<QLineEdit *>(name);
+}
+
+// QTest::keyClicks knows only ASCII.
+void type(QWidget *widget, QChar c)
+{
+    if (c.unicode() < 0x80)
+        QTest::keyClick(widget, char(c.unicode()));
+    else
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void click(const CDlgPHP &dialog, const char *name)
+{
+    QTest::mouseClick(dialog.findChild<QPushButton *>(name), Qt::LeftButton);
+}
+
+} // namespace
+
+// The page dialog with real widgets.
+class TestDlgPHP : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void opensWithTheFilledTemplate_data();
+    void opensWithTheFilledTemplate();
+    void headingFollowsIntoThePageOnEveryKeystroke();
+    void defaultsRebuildThePage();
+    void writesThePageAndWritesItAgain();
+    void enterNeitherClosesNorWrites();
+    void writeFailureIsShownAndTheDialogStaysOpen();
+    void openerChecksTheFolderBeforeTheDialog();
+
+private:
+    QString path(const QString &relative) const { return m_dir.path() + '/' + relative; }
+    std::unique_ptr<CDlgPHP> shownDialog(const QString &zipName = "fotos.zip");
+    CScriptedPrompt m_prompt;
+    QTemporaryDir m_dir;
+};
+
+void TestDlgPHP::init()
+{
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+    m_prompt.clear();
+}
+
+std::unique_ptr<CDlgPHP> TestDlgPHP::shownDialog(const QString &zipName)
+{
+    auto dialog = std::make_unique<CDlgPHP>(m_dir.path() + '/', zipName, "orgpic", &m_prompt);
+    dialog->show();
+    return dialog;
+}
+
+void TestDlgPHP::opensWithTheFilledTemplate_data()
+{
+    QTest::addColumn<QString>("zipName");
+    QTest::addColumn<QString>("expectedZip");
+    QTest::newRow("archive in the folder") << "fotos.zip"
+                                           << "fotos.zip";
+    QTest::newRow("archive elsewhere") << "andere.zip"
+                                       << "";
+}
+
+void TestDlgPHP::opensWithTheFilledTemplate()
+{
+    QFETCH(QString, zipName);
+    QFETCH(QString, expectedZip);
+    for (int i = 1; i <= 25; ++i)
+        TestFiles::write(path(QString("orgpic%1.jpg").arg(i)));
+    TestFiles::write(path("sub/orgpic26.jpg"));
+    TestFiles::write(path("tn1.jpg"));
+    TestFiles::write(path("fotos.zip"));
+
+    const auto dialog = shownDialog(zipName);
+    QCOMPARE(dialog->windowTitle(), "PHP Datei schreiben");
+    QCOMPARE(field(*dialog, "folderDisplay")->text(), m_dir.path() + '/');
+    QVERIFY(field(*dialog, "folderDisplay")->isReadOnly());
+    QCOMPARE(field(*dialog, "fileName")->text(), "m_index.php");
+    QCOMPARE(field(*dialog, "caption")->text(), kDefaultCaption);
+    QCOMPARE(pageOf(*dialog), PhpPage::FillTemplate(kDefaultCaption, expectedZip, 25));
+}
+
+void TestDlgPHP::headingFollowsIntoThePageOnEveryKeystroke()
+{
+    const auto dialog = shownDialog();
+    auto *caption = field(*dialog, "caption");
+    auto *page = dialog->findChild<QPlainTextEdit *>("phpText");
+    page->moveCursor(QTextCursor::End);
+    QTest::keyClicks(page, "// von Hand");
+    const QString handEdited = pageOf(*dialog);
+    QVERIFY(handEdited.endsWith("\r\n// von Hand"));
+
+    caption->selectAll();
+    QTest::keyClick(caption, Qt::Key_Backspace);
+    QCOMPARE(pageOf(*dialog), PhpPage::ReplaceCaption(handEdited, ""));
+    QVERIFY(pageOf(*dialog).contains("$ueberschrift = \"\";"));
+    const QString typed = QString::fromUtf8("Grüße \"$x\" \\");
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        type(caption, typed[i]);
+        QCOMPARE(caption->text(), typed.left(i + 1));
+        QCOMPARE(pageOf(*dialog), PhpPage::ReplaceCaption(handEdited, typed.left(i + 1)));
+    }
+    QVERIFY(pageOf(*dialog).contains(
+            QString::fromUtf8("$ueberschrift = \"Grüße \\\"\\$x\\\" \\\\\";")));
+    QVERIFY(pageOf(*dialog).endsWith("// von Hand"));
+}
+
+void TestDlgPHP::defaultsRebuildThePage()
+{
+    const auto dialog = shownDialog();
+    field(*dialog, "fileName")->setText("other.php");
+    auto *page = dialog->findChild<QPlainTextEdit *>("phpText");
+    page->moveCursor(QTextCursor::End);
+    QTest::keyClicks(page, "// weg");
+    QTest::keyClicks(field(*dialog, "caption"), "!");
+
+    click(*dialog, "defaultsButton");
+    QCOMPARE(field(*dialog, "fileName")->text(), "m_index.php");
+    QCOMPARE(field(*dialog, "caption")->text(), kDefaultCaption + "!");
+    QCOMPARE(pageOf(*dialog), PhpPage::FillTemplate(kDefaultCaption + "!", "", 0));
+}
+
+void TestDlgPHP::writesThePageAndWritesItAgain()
+{
+    const auto dialog = shownDialog();
+    field(*dialog, "fileName")->setText("index.php");
+    click(*dialog, "writeButton");
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(TestFiles::read(path("index.php")),
+             PhpPage::EncodeWindows1252(PhpPage::FillTemplate(kDefaultCaption, "", 0)));
+    QVERIFY(TestFiles::read(path("index.php"))
+                    .contains("Bild\xFC"
+                              "berschrift"));
+
+    auto *page = dialog->findChild<QPlainTextEdit *>("phpText");
+    page->selectAll();
+    QTest::keyClicks(page, "<?php ?>");
+    QTest::keyClick(page, Qt::Key_Return);
+    click(*dialog, "writeButton");
+    QCOMPARE(TestFiles::read(path("index.php")), QByteArray("<?php ?>\r\n"));
+    QVERIFY(m_prompt.messages().isEmpty());
+}
+
+void TestDlgPHP::enterNeitherClosesNorWrites()
+{
+    const auto dialog = shownDialog();
+    QTest::keyClick(field(*dialog, "caption"), Qt::Key_Return);
+    QTest::keyClick(field(*dialog, "fileName"), Qt::Key_Enter);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!QFileInfo::exists(path("m_index.php")));
+    QTest::keyClick(field(*dialog, "caption"), Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+}
+
+void TestDlgPHP::writeFailureIsShownAndTheDialogStaysOpen()
+{
+    CDlgPHP dialog(path("missing/"), "fotos.zip", "orgpic", &m_prompt);
+    dialog.show();
+    click(dialog, "writeButton");
+    QCOMPARE(m_prompt.messages(),
+             QStringList {path("missing/m_index.php") + " enthält eine falsche Pfadangabe."});
+    QVERIFY(dialog.isVisible());
+
+    m_prompt.clear();
+    field(dialog, "fileName")->clear();
+    click(dialog, "writeButton");
+    QCOMPARE(m_prompt.messages(),
+             QStringList {path("missing/") + " enthält eine falsche Pfadangabe."});
+    QVERIFY(dialog.isVisible());
+}
+
+void TestDlgPHP::openerChecksTheFolderBeforeTheDialog()
+{
+    // Whatever modal dialog opens is closed again, so no test can hang on it.
+    QString seenFolder;
+    QString seenPage;
+    const auto closeModal = [&] {
+        if (auto *dialog = qobject_cast<CDlgPHP *>(QApplication::activeModalWidget())) {
+            seenFolder = field(*dialog, "folderDisplay")->text();
+            seenPage = pageOf(*dialog);
+            dialog->reject();
+        }
+    };
+    QTimer guard;
+    connect(&guard, &QTimer::timeout, this, closeModal);
+    guard.start(10);
+
+    CDlgPHP::OpenForTarget("", "fotos.zip", "orgpic", &m_prompt, nullptr);
+    QCOMPARE(m_prompt.messages(), QStringList {"Kein Zielverzeichnis angegeben."});
+    QVERIFY(seenFolder.isEmpty());
+
+    m_prompt.clear();
+    CDlgPHP::OpenForTarget(path("neu"), "fotos.zip", "orgpic", &m_prompt, nullptr);
+    QVERIFY(m_prompt.messages().isEmpty());
+    QVERIFY(QFileInfo(path("neu")).isDir());
+    QCOMPARE(seenFolder, path("neu/"));
+    QCOMPARE(seenPage, PhpPage::FillTemplate(kDefaultCaption, "", 0));
+
+    CDlgPHP::OpenForTarget(path("a/b"), "fotos.zip", "orgpic", &m_prompt, nullptr);
+    QCOMPARE(m_prompt.messages(),
+             QStringList {"Verzeichnis: " + path("a/b") + " kann nicht angelegt werden."});
+    QCOMPARE(seenFolder, path("a/b/"));
+}
+
+QTEST_MAIN(TestDlgPHP)
+#include "tst_dlgphp.moc"
