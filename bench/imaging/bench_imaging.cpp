@@ -8,6 +8,7 @@
 #include "imaging/ImageOps.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QProcess>
@@ -41,28 +42,45 @@ const Output kOutputs[] = {
         {"QUAD   100x100, q85", QRect(0, 0, 100, 100), 0, true, 85},
 };
 
-double ThreadCpuMs()
+struct Timing
+{
+    double cpu = 0; // all threads: Qt scales big pictures on its own thread pool
+    double wall = 0;
+};
+
+double ProcessCpuMs()
 {
     timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// The median of the processor time this thread spent: on a machine that others share, wall
-// time measures the neighbours as much as the work.
-double MedianMs(const std::function<bool()> &work)
+// Medians of processor and wall time: on a machine that others share, wall time measures
+// the neighbours as much as the work.
+Timing Median(const std::function<bool()> &work)
 {
-    QList<double> times;
+    QList<double> cpu;
+    QList<double> wall;
     for (int i = 0; i < kRuns; ++i) {
-        const double start = ThreadCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        const double start = ProcessCpuMs();
         if (!work()) {
             std::fprintf(stderr, "operation failed\n");
             std::exit(1);
         }
-        times.append(ThreadCpuMs() - start);
+        cpu.append(ProcessCpuMs() - start);
+        wall.append(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times.at(kRuns / 2);
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    return {cpu.at(kRuns / 2), wall.at(kRuns / 2)};
+}
+
+void Report(const char *what, Timing timing, const QString &extra = QString())
+{
+    std::printf("%-34s %8.1f ms CPU %8.1f ms wall %s\n", what, timing.cpu, timing.wall,
+                qPrintable(extra));
 }
 
 QSize DecodeSize(const CBild &bild, const Output &output)
@@ -107,28 +125,28 @@ int Measure(const QString &photo)
     QTemporaryDir target;
     CBild bild;
     std::printf("photo %s, %.1f MB\n", qPrintable(photo), QFileInfo(photo).size() / 1048576.0);
-    std::printf("%-34s %8.2f ms\n", "open (header only)",
-                MedianMs([&] { return bild.LoadFromFile(photo, nullptr); }));
-    std::printf("size %dx%d, median CPU time of %d runs, one thread\n", bild.size().width(),
-                bild.size().height(), kRuns);
-    std::printf("%-34s %8.2f ms\n", "full decode, for comparison",
-                MedianMs([&] { return !bild.m_pImage->Decode().isNull(); }));
+    Report("open (header only)", Median([&] { return bild.LoadFromFile(photo, nullptr); }));
+    std::printf("size %dx%d, medians of %d runs\n", bild.size().width(), bild.size().height(),
+                kRuns);
+    Report("full decode, for comparison",
+           Median([&] { return !bild.m_pImage->Decode().isNull(); }));
 
-    double total = 0;
+    Timing total;
     for (const Output &output : kOutputs) {
-        const double ms = MedianMs([&] {
+        const Timing timing = Median([&] {
             return MakeAndSave(bild, output, target.filePath(QStringLiteral("out.jpg")));
         });
-        total += ms;
+        total.cpu += timing.cpu;
+        total.wall += timing.wall;
         const QImage written(target.filePath(QStringLiteral("out.jpg")));
-        std::printf("%-34s %8.2f ms  -> %dx%d\n", output.name, ms, written.width(),
-                    written.height());
+        Report(output.name, timing,
+               QStringLiteral("-> %1x%2").arg(written.width()).arg(written.height()));
     }
-    std::printf("%-34s %8.2f ms\n", "sum of the four, one decode each", total);
+    Report("sum of the four, one decode each", total);
 
     // first: the index of the first output that shares one decode with the later ones.
     const auto sharedDecode = [&](int first) {
-        return MedianMs([&] {
+        return Median([&] {
             QSize largest;
             for (int i = first; i < int(std::size(kOutputs)); ++i)
                 largest = largest.expandedTo(DecodeSize(bild, kOutputs[i]));
@@ -142,11 +160,10 @@ int Measure(const QString &photo)
             return ok;
         });
     };
-    std::printf("%-34s %8.2f ms\n", "all four from one decode", sharedDecode(0));
-    std::printf("%-34s %8.2f ms\n", "MITTEL+KLEIN+QUAD from one decode", sharedDecode(1));
-
-    std::printf("%-34s %8.2f ms\n", "canvas thumbnail 96x96 box",
-                MedianMs([&] { return !CreateThumbnail(bild, QSize(96, 96)).isNull(); }));
+    Report("all four from one decode", sharedDecode(0));
+    Report("MITTEL+KLEIN+QUAD from one decode", sharedDecode(1));
+    Report("canvas thumbnail 96x96 box",
+           Median([&] { return !CreateThumbnail(bild, QSize(96, 96)).isNull(); }));
 
     struct rusage usage
     {
