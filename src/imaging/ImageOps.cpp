@@ -103,21 +103,30 @@ QSize CeilScaled(QSize size, double factor)
     return QSize(int(std::ceil(size.width() * factor)), int(std::ceil(size.height() * factor)));
 }
 
-// Pixels only, RGB, in sRGB: a fresh image carries none of the source's text, profile or
+// Pixels only, RGB, in sRGB: the result carries none of the source's text, profile or
 // alpha. Transparent parts come out black, as they did when the alpha was simply dropped.
+// An opaque picture is only wrapped, not copied: at 2400 x 1800 a copy costs more than the
+// whole conversion to sRGB of the small outputs.
 QImage FlattenForJpeg(const QImage &bitmap)
 {
-    const QImage srgb = ToSRgb(bitmap);
-    QImage flat(srgb.size(), QImage::Format_RGB32);
-    if (flat.isNull())
+    QImage srgb = ToSRgb(bitmap);
+    if (srgb.hasAlphaChannel()) {
+        QImage flat(srgb.size(), QImage::Format_RGB32);
+        if (flat.isNull())
+            return flat;
+        flat.fill(Qt::black);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, srgb);
+        painter.end();
         return flat;
-    flat.fill(Qt::black);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, srgb);
-    painter.end();
-    flat.setDotsPerMeterX(bitmap.dotsPerMeterX());
-    flat.setDotsPerMeterY(bitmap.dotsPerMeterY());
-    return flat;
+    }
+    if (srgb.format() != QImage::Format_RGB32 && srgb.format() != QImage::Format_Grayscale8)
+        srgb.convertTo(QImage::Format_RGB32);
+    // Wraps srgb's buffer, which the returned copy keeps alive through the cleanup.
+    auto *owner = new QImage(srgb);
+    return QImage(
+            owner->constBits(), owner->width(), owner->height(), owner->bytesPerLine(),
+            owner->format(), [](void *image) { delete static_cast<QImage *>(image); }, owner);
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+// Any bytes as a picture file: opening, checking the JPEG structure and decoding must fail
+// cleanly or give a picture of the size the header promised.
+#include "imaging/CPicture.h"
+#include "imaging/JpegStructure.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    JpegStructure::IsComplete(bytes);
+
+    const QString path = dir.filePath(QStringLiteral("fuzz.jpg"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(bytes);
+    }
+    const auto picture = CPicture::Open(path);
+    if (!picture)
+        return 0;
+    const QSize upright = picture->size();
+    if (upright.isEmpty() || qint64(upright.width()) * upright.height() > CPicture::kMaxPixels)
+        std::abort();
+    // Big declared sizes are legal but would only measure the allocator.
+    if (qint64(upright.width()) * upright.height() > 4000000)
+        return 0;
+    for (QSize minimum : {QSize(), QSize(8, 8)}) {
+        const QImage image = picture->Decode(minimum);
+        if (!image.isNull() && image.size() != picture->DecodedSizeFor(minimum))
+            std::abort();
+    }
+    return 0;
+}

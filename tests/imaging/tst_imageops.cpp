@@ -1,0 +1,343 @@
+#include "FileSizeLimit.h"
+#include "TestFiles.h"
+#include "TestPictures.h"
+#include "imaging/CBild.h"
+#include "imaging/ImageOps.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <QtTest>
+
+using namespace TestPictures;
+
+namespace {
+
+// The markers of a JPEG file up to its first scan: where metadata would sit.
+QList<int> headerMarkers(const QByteArray &jpeg)
+{
+    QList<int> markers;
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size() && quint8(jpeg.at(pos)) == 0xFF) {
+        const int code = quint8(jpeg.at(pos + 1));
+        markers.append(code);
+        if (code == 0xDA)
+            break;
+        pos += 2 + ((quint8(jpeg.at(pos + 2)) << 8) | quint8(jpeg.at(pos + 3)));
+    }
+    return markers;
+}
+
+QImage readBack(const QString &path)
+{
+    return QImage(path, "jpeg");
+}
+
+} // namespace
+
+class TestImageOps : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writesOutputsOfExactSizeUpright_data();
+    void writesOutputsOfExactSizeUpright();
+    void squareShowsCentreOfPicture();
+    void convertsEmbeddedProfileToSRgb();
+    void writesNoMetadata();
+    void flattensAlphaAndConvertsDeepColour();
+    void qualityChangesFileSize();
+    void failedSaveLeavesNoFile();
+    void refusesOutputsThatCannotBeMade();
+    void drawFittedMakesThumbnailOnceAndDrawsItFitted();
+    void makesOutputsOnSeveralThreadsAtOnce();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    CBild *load(const QString &file);
+    QTemporaryDir m_dir;
+    QList<std::shared_ptr<CBild>> m_records;
+};
+
+CBild *TestImageOps::load(const QString &file)
+{
+    auto bild = std::make_shared<CBild>();
+    if (!bild->LoadFromFile(file, nullptr))
+        return nullptr;
+    m_records.append(bild);
+    return bild.get();
+}
+
+void TestImageOps::writesOutputsOfExactSizeUpright_data()
+{
+    QTest::addColumn<QSize>("upright");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<uint>("percent");
+    QTest::addColumn<bool>("square");
+    QTest::addColumn<QSize>("expected");
+    // 1603 x 1201 makes every shrink-on-load scale leave a remainder.
+    const QSize landscape(1603, 1201);
+    const QSize portrait = landscape.transposed();
+    for (int orientation : {1, 6}) {
+        for (QSize upright : {landscape, portrait}) {
+            const bool wide = upright == landscape;
+            const char *shape = wide ? "landscape" : "portrait";
+            QTest::addRow("%s o%d big 60%%", shape, orientation)
+                    << upright << orientation << QRect(0, 0, 3000, 1500) << 60u << false
+                    << (wide ? QSize(961, 720) : QSize(720, 961));
+            QTest::addRow("%s o%d medium", shape, orientation)
+                    << upright << orientation << QRect(0, 0, 1500, 480) << 0u << false
+                    << (wide ? QSize(640, 479) : QSize(359, 480));
+            QTest::addRow("%s o%d small", shape, orientation)
+                    << upright << orientation << QRect(0, 0, 160, 90) << 0u << false
+                    << (wide ? QSize(120, 90) : QSize(67, 90));
+            QTest::addRow("%s o%d square", shape, orientation)
+                    << upright << orientation << QRect(0, 0, 100, 100) << 0u << true
+                    << QSize(100, 100);
+            QTest::addRow("%s o%d stretched square", shape, orientation)
+                    << upright << orientation << QRect(0, 0, 150, 100) << 0u << true
+                    << QSize(150, 100);
+        }
+    }
+}
+
+void TestImageOps::writesOutputsOfExactSizeUpright()
+{
+    QFETCH(QSize, upright);
+    QFETCH(int, orientation);
+    QFETCH(QRect, box);
+    QFETCH(uint, percent);
+    QFETCH(bool, square);
+    QFETCH(QSize, expected);
+    const QString source = path("source.jpg");
+    writeJpeg(source, upright, orientation);
+    CBild *bild = load(source);
+    QVERIFY(bild);
+
+    QString error;
+    const QImage bitmap = square ? CreateSquareBitmap(*bild, box, &error)
+                                 : CreateScaledBitmap(*bild, box, percent, &error);
+    QVERIFY2(!bitmap.isNull(), qPrintable(error));
+    const QString target = path("out.jpg");
+    QVERIFY2(SaveAsJpeg(bitmap, target, 90, &error), qPrintable(error));
+    const QImage written = readBack(target);
+    QCOMPARE(written.size(), expected);
+    for (Quadrant q : {TopLeft, TopRight, BottomLeft, BottomRight})
+        QVERIFY(isNear(sample(written, q), quadrantColor(q), 40));
+}
+
+void TestImageOps::squareShowsCentreOfPicture()
+{
+    // Black margins beside the centred square must not show in it, also when the picture
+    // was shrunk while decoding.
+    QImage picture = quadrants(QSize(1600, 1200));
+    {
+        QPainter painter(&picture);
+        painter.fillRect(0, 0, 200, 1200, Qt::black);
+        painter.fillRect(1400, 0, 200, 1200, Qt::black);
+    }
+    const QString source = path("margins.png");
+    writeImage(source, picture, "png");
+    writeImage(path("margins.jpg"), picture, "jpeg");
+    for (const QString &file : {source, path("margins.jpg")}) {
+        CBild *bild = load(file);
+        QVERIFY(bild);
+        const QImage square = CreateSquareBitmap(*bild, QRect(0, 0, 100, 100));
+        QCOMPARE(square.size(), QSize(100, 100));
+        QVERIFY(isNear(square.pixelColor(1, 25), quadrantColor(TopLeft), 40));
+        QVERIFY(isNear(square.pixelColor(98, 75), quadrantColor(BottomRight), 40));
+    }
+}
+
+void TestImageOps::convertsEmbeddedProfileToSRgb()
+{
+    const QColor p3Colour(200, 40, 40);
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.fill(p3Colour);
+    probe.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const QColor inSRgb = probe.convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0);
+    QVERIFY(!isNear(inSRgb, p3Colour, 10)); // else the test could not tell
+
+    const QString source = path("p3.jpg");
+    writeJpegWithProfile(source, QSize(400, 300), p3Colour, QColorSpace(QColorSpace::DisplayP3));
+    CBild *bild = load(source);
+    QVERIFY(bild);
+
+    const QImage thumbnail = CreateThumbnail(*bild, QSize(96, 96));
+    QCOMPARE(thumbnail.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    QVERIFY(isNear(thumbnail.pixelColor(48, 36), inSRgb, 6));
+
+    const QString target = path("p3-out.jpg");
+    QVERIFY(SaveAsJpeg(CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0), target, 95));
+    const QImage written = readBack(target);
+    QVERIFY(!written.colorSpace().isValid()); // untagged: read as sRGB everywhere
+    QVERIFY2(isNear(written.pixelColor(60, 45), inSRgb, 6),
+             qPrintable(written.pixelColor(60, 45).name() + " vs " + inSRgb.name()));
+}
+
+void TestImageOps::writesNoMetadata()
+{
+    const QString source = path("meta.jpg");
+    QImage picture = quadrants(QSize(300, 200));
+    picture.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+    picture.setText("GPS", "47.1, 8.5");
+    writeImage(source, picture, "jpeg");
+    TestFiles::write(source, withExifOrientation(TestFiles::read(source), 3));
+    CBild *bild = load(source);
+    QVERIFY(bild);
+
+    QImage bitmap = CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0);
+    bitmap.setText("Description", "secret");
+    const QString target = path("meta-out.jpg");
+    QVERIFY(SaveAsJpeg(bitmap, target, 80));
+    const QByteArray bytes = TestFiles::read(target);
+    // Start of image, JFIF, then only tables and the frame: no APP1 (EXIF), APP2 (ICC) or
+    // comment.
+    for (int marker : headerMarkers(bytes))
+        QVERIFY2(marker == 0xE0 || marker == 0xDB || marker == 0xC4 || marker == 0xC0
+                         || marker == 0xDA,
+                 qPrintable(QString::number(marker, 16)));
+    QVERIFY(!bytes.contains("Exif"));
+    QVERIFY(!bytes.contains("47.1"));
+    QVERIFY(!bytes.contains("secret"));
+}
+
+void TestImageOps::flattensAlphaAndConvertsDeepColour()
+{
+    const QString alpha = path("alpha.png");
+    const QString deep = path("deep.png");
+    writePng(alpha, QSize(200, 100), true);
+    writePng16(deep, QSize(200, 100));
+    for (const QString &file : {alpha, deep}) {
+        CBild *bild = load(file);
+        QVERIFY(bild);
+        const QString target = file + ".jpg";
+        QVERIFY(SaveAsJpeg(CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0), target, 90));
+        const QImage written = readBack(target);
+        QCOMPARE(written.size(), QSize(160, 80));
+        QVERIFY(isNear(sample(written, TopLeft), quadrantColor(TopLeft)));
+        const QColor right = sample(written, BottomRight);
+        QVERIFY2(isNear(right, file == alpha ? QColor(Qt::black) : quadrantColor(BottomRight)),
+                 qPrintable(right.name()));
+    }
+}
+
+void TestImageOps::qualityChangesFileSize()
+{
+    QImage noise(300, 200, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xFF000000u);
+    qint64 previous = 0;
+    for (quint32 quality : {0u, 10u, 50u, 90u, 100u}) {
+        const QString target = path(QStringLiteral("q%1.jpg").arg(quality));
+        QVERIFY(SaveAsJpeg(noise, target, quality));
+        const qint64 size = QFileInfo(target).size();
+        QVERIFY2(size > previous, qPrintable(QStringLiteral("quality %1").arg(quality)));
+        previous = size;
+    }
+    QVERIFY(SaveAsJpeg(noise, path("q250.jpg"), 250));
+    QCOMPARE(TestFiles::read(path("q250.jpg")), TestFiles::read(path("q100.jpg")));
+}
+
+void TestImageOps::failedSaveLeavesNoFile()
+{
+    const QImage bitmap = quadrants(QSize(64, 48));
+    QString error;
+    const QString missing = path("missing-folder/out.jpg");
+    QVERIFY(!SaveAsJpeg(bitmap, missing, 80, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(!QFileInfo::exists(path("missing-folder")));
+
+    QDir().mkpath(path("full"));
+    {
+        FileSizeLimit full(100); // as a full disk after 100 bytes
+        error.clear();
+        QVERIFY(!SaveAsJpeg(quadrants(QSize(640, 480)), path("full/out.jpg"), 80, &error));
+    }
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(QDir(path("full")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+
+    QVERIFY(!SaveAsJpeg(QImage(), path("null.jpg"), 80, &error));
+    QVERIFY(!QFileInfo::exists(path("null.jpg")));
+}
+
+void TestImageOps::refusesOutputsThatCannotBeMade()
+{
+    const QImage decoded = quadrants(QSize(400, 300));
+    QVERIFY(CreateScaledBitmap(decoded, QSize(400, 300), QRect(0, 0, 0, 90), 0).isNull());
+    QVERIFY(CreateScaledBitmap(decoded, QSize(0, 300), QRect(0, 0, 160, 90), 0).isNull());
+    QVERIFY(CreateScaledBitmap(decoded, QSize(400, 300), QRect(), 0).isNull());
+    // 400 x 300 at 10000 % would be 1.2 billion pixels: refused before any allocation.
+    QVERIFY(CreateScaledBitmap(decoded, QSize(400, 300), QRect(), 10000).isNull());
+    QVERIFY(CreateSquareBitmap(decoded, QSize(400, 300), QRect(0, 0, 0, 0)).isNull());
+    QVERIFY(CreateSquareBitmap(QImage(), QSize(400, 300), QRect(0, 0, 10, 10)).isNull());
+
+    // A damaged file opens (its header is whole) but yields no bitmap, with the reason.
+    const QByteArray whole = jpegBytes(QSize(400, 300));
+    TestFiles::write(path("cut.jpg"), whole.left(whole.size() / 2));
+    CBild *bild = load(path("cut.jpg"));
+    QVERIFY(bild);
+    QString error;
+    QVERIFY(CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0, &error).isNull());
+    QVERIFY(!error.isEmpty());
+    QVERIFY(CreateSquareBitmap(*bild, QRect(0, 0, 100, 100)).isNull());
+}
+
+void TestImageOps::drawFittedMakesThumbnailOnceAndDrawsItFitted()
+{
+    writeJpeg(path("canvas.jpg"), QSize(400, 300));
+    CBild *bild = load(path("canvas.jpg"));
+    QVERIFY(bild);
+    QImage canvas(200, 200, QImage::Format_RGB32);
+    canvas.fill(Qt::gray);
+    const QRect cell(10, 20, 96, 96);
+    {
+        QPainter painter(&canvas);
+        QVERIFY(DrawFitted(*bild, painter, cell));
+    }
+    QCOMPARE(bild->m_pDisplayBitmap.size(), QSize(95, 71));
+    // Fitted at (10, 32, 95, 71): centred vertically in the cell, the float scale one pixel
+    // short.
+    QVERIFY(isNear(canvas.pixelColor(12, 34), quadrantColor(TopLeft)));
+    QVERIFY(isNear(canvas.pixelColor(104, 102), quadrantColor(BottomRight)));
+    QCOMPARE(canvas.pixelColor(50, 30), QColor(Qt::gray));
+
+    // From now on the stored thumbnail is drawn, not made again.
+    bild->m_pDisplayBitmap.fill(Qt::green);
+    {
+        QPainter painter(&canvas);
+        QVERIFY(DrawFitted(*bild, painter, cell));
+    }
+    QCOMPARE(canvas.pixelColor(12, 34), QColor(Qt::green));
+
+    CBild empty;
+    QPainter painter(&canvas);
+    QVERIFY(!DrawFitted(empty, painter, cell));
+    QVERIFY(empty.m_pDisplayBitmap.isNull());
+}
+
+void TestImageOps::makesOutputsOnSeveralThreadsAtOnce()
+{
+    writeJpeg(path("shared.jpg"), QSize(900, 1200), 6);
+    CBild *bild = load(path("shared.jpg"));
+    QVERIFY(bild);
+    QList<int> jobs {0, 1, 2, 3, 4, 5, 6, 7};
+    const QList<QSize> sizes = QtConcurrent::blockingMapped(jobs, [&](int job) {
+        const QString target = path(QStringLiteral("thread%1.jpg").arg(job));
+        const QImage bitmap = job % 2 ? CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0)
+                                      : CreateSquareBitmap(*bild, QRect(0, 0, 100, 100));
+        return SaveAsJpeg(bitmap, target, 80) ? readBack(target).size() : QSize();
+    });
+    for (int job : jobs)
+        QCOMPARE(sizes.at(job), job % 2 ? QSize(67, 90) : QSize(100, 100));
+}
+
+QTEST_GUILESS_MAIN(TestImageOps)
+#include "tst_imageops.moc"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QColorSpace>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Pictures for tests, made in code. Every maker creates the parent folders and fails the
+// process when it cannot write.
+namespace TestPictures {
+
+// Four flat quadrants (top left red, top right green, bottom left blue, bottom right white),
+// so that a test can tell whether a picture came out upright.
+QImage quadrants(QSize size);
+// The colour a quadrants() picture has near the centre of each quadrant.
+enum Quadrant { TopLeft, TopRight, BottomLeft, BottomRight };
+QColor quadrantColor(Quadrant quadrant);
+// The colour of image near the centre of a quadrant.
+QColor sample(const QImage &image, Quadrant quadrant);
+// True when every channel differs by at most tolerance.
+bool isNear(const QColor &a, const QColor &b, int tolerance = 24);
+
+// A JPEG whose upright picture is quadrants(uprightSize): for orientations 5 to 8 the
+// stored pixels are turned and the stored size is the transposed one. Orientation 1 writes
+// no EXIF segment at all.
+QByteArray jpegBytes(QSize uprightSize, int orientation = 1, int quality = 90);
+void writeJpeg(const QString &path, QSize uprightSize, int orientation = 1, int quality = 90);
+
+// Puts a minimal EXIF segment with only the orientation tag right after the start marker.
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
+// Rewrites the size in the frame header of a JPEG (the picture data stays small).
+QByteArray withDeclaredSize(const QByteArray &jpeg, QSize declared);
+
+// Writes image through Qt in the format of the path's suffix (png, gif, bmp, tiff, webp...);
+// a colour space set on the image is embedded where the format allows it.
+void writeImage(const QString &path, const QImage &image, const char *format = nullptr);
+// A quadrants() PNG; with alpha, its right half is fully transparent.
+void writePng(const QString &path, QSize size, bool alpha = false);
+// A quadrants() PNG with 16 bits per channel.
+void writePng16(const QString &path, QSize size);
+// A flat-coloured JPEG tagged with the given colour space (its ICC profile embedded).
+void writeJpegWithProfile(const QString &path, QSize size, const QColor &color,
+                          const QColorSpace &space);
+
+} // namespace TestPictures
