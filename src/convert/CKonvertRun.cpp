@@ -231,7 +231,13 @@ void CKonvertRun::EndKind(int nKind, bool bOk)
 void CKonvertRun::RunZip()
 {
     QString message;
-    const bool ok = KonvertZip(m_jobs[KIND_ZIP], &message);
+    const KonvertJob &job = m_jobs[KIND_ZIP];
+    const QString archive = job.m_strTargetDir + job.m_strArchiveName;
+    // A picture of the list may carry the archive's name; the new archive would replace it.
+    const bool clash = m_protected.contains(archive);
+    if (clash)
+        message = QStringLiteral("%1 ist ein Quellbild und wird nicht überschrieben.").arg(archive);
+    const bool ok = !clash && KonvertZip(job, &message);
     QMutexLocker lock(&m_mutex);
     Q_EMIT kindProgress(KIND_ZIP, kZipMaximum,
                         ok ? QStringLiteral("Fertig") : QStringLiteral("Fehler"));

@@ -27,7 +27,8 @@ class CBildArray;
 // order: a kind reports picture i only after pictures 0 .. i-1, and stops at its first
 // failure; outputs of that kind that workers had already made for later pictures are
 // removed, so none exists after the failing picture. The other kinds go on. ZIP starts when
-// ORG has ended (after ORG failed it fails without running 7-Zip). The run ends when every
+// ORG has ended (after ORG failed, or when the archive's name is that of a source picture, it
+// fails without running 7-Zip). The run ends when every
 // enabled kind has ended; nothing polls.
 //
 // Signals are emitted from the thread that calls Start (before it returns) and from the

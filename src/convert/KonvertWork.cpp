@@ -117,6 +117,20 @@ QString temporaryArchivePath(const KonvertJob &job)
             + job.m_strArchiveName;
 }
 
+// 7-Zip can say a lot (a line per file); a message box with all of it would grow past the
+// screen and hide its button. What went wrong stands at the end.
+QString tailForMessage(const QString &output)
+{
+    constexpr qsizetype kMaxMessage = 2000;
+    if (output.size() <= kMaxMessage)
+        return output;
+    QString tail = output.right(kMaxMessage);
+    const qsizetype lineStart = tail.indexOf(u'\n');
+    if (lineStart >= 0 && lineStart + 1 < tail.size())
+        tail.remove(0, lineStart + 1);
+    return QStringLiteral("...\n") + tail;
+}
+
 } // namespace
 
 QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
@@ -185,7 +199,7 @@ bool KonvertZip(const KonvertJob &job, QString *strMessage)
         else if (runner.m_strOutput.trimmed().isEmpty())
             *strMessage = QStringLiteral("7-Zip endete mit dem Code %1.").arg(runner.m_nExitCode);
         else
-            *strMessage = runner.m_strOutput;
+            *strMessage = tailForMessage(runner.m_strOutput);
     }
     return ok;
 }

@@ -44,5 +44,6 @@ QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
 // archive beside the real one (a copy of it when there is one), which replaces the real one
 // only when 7-Zip ended with code 0; so a failed or stopped 7-Zip leaves the archive as it
 // was. False when 7-Zip cannot be started or ends with any other code; *strMessage then
-// holds what 7-Zip said (or the failed step), for the user.
+// holds what 7-Zip said (its last 2000 characters, from a line start) or the failed step, for
+// the user.
 bool KonvertZip(const KonvertJob &job, QString *strMessage);

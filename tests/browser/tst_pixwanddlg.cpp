@@ -1,6 +1,6 @@
 #include "CScriptedPrompt.h"
-#include "PictureFiles.h"
 #include "TestFiles.h"
+#include "TestPictures.h"
 #include "app/CProfile.h"
 #include "browser/CPixwandDlg.h"
 #include "canvas/CCanvas.h"
@@ -147,7 +147,7 @@ void TestPixwandDlg::readsPicturesShowingProgressAndCount()
         if (i == 5)
             TestFiles::write(path, "kein Bild");
         else
-            PictureFiles::writeJpeg(path);
+            TestPictures::writeBandedJpeg(path);
         paths << path;
     }
     createDialog();
@@ -174,7 +174,7 @@ void TestPixwandDlg::readsPicturesShowingProgressAndCount()
 void TestPixwandDlg::readsPrefixedPicturesInLogicalOrder()
 {
     const QString folder = m_dir.filePath(QStringLiteral("fotos"));
-    PictureFiles::writeJpegs(folder, {"bild10.jpg", "bild2.jpg", "anderes.jpg", "bild1.jpg"});
+    TestPictures::writeJpegs(folder, {"bild10.jpg", "bild2.jpg", "anderes.jpg", "bild1.jpg"});
     createDialog();
     child<QLineEdit>("editPrefix")->setText(QStringLiteral("bild"));
     readFolder(folder);
@@ -198,7 +198,7 @@ void TestPixwandDlg::emptyFolderGivesNoPictures()
 void TestPixwandDlg::removalUpdatesCountOnly()
 {
     const QString folder = m_dir.filePath(QStringLiteral("fotos"));
-    PictureFiles::writeJpegs(folder, {"a.jpg", "b.jpg"});
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg"});
     createDialog();
     readFolder(folder);
     CCanvas *canvas = m_dlg->canvas();
@@ -213,7 +213,7 @@ void TestPixwandDlg::removalUpdatesCountOnly()
 void TestPixwandDlg::switchingSortingOffClearsMarks()
 {
     const QString folder = m_dir.filePath(QStringLiteral("fotos"));
-    PictureFiles::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg"});
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg"});
     createDialog();
     readFolder(folder);
     CCanvas *canvas = m_dlg->canvas();
@@ -324,7 +324,7 @@ void TestPixwandDlg::tooltipsAndAboutEntry()
 void TestPixwandDlg::conversionGetsFolderTextAndListAndDisablesWindow()
 {
     const QString folder = m_dir.filePath(QStringLiteral("fotos"));
-    PictureFiles::writeJpegs(folder, {"a.jpg"});
+    TestPictures::writeJpegs(folder, {"a.jpg"});
     createDialog();
     readFolder(folder);
     child<QLineEdit>("editFolder")->setText(QStringLiteral("/anderswo"));

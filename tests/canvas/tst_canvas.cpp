@@ -1,5 +1,5 @@
 #include "CScriptedPrompt.h"
-#include "PictureFiles.h"
+#include "TestPictures.h"
 #include "canvas/CCanvas.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CModelessMain.h"
@@ -93,7 +93,7 @@ void TestCanvas::setClientSize(int width, int height)
 void TestCanvas::fill(const QStringList &names)
 {
     m_canvas->DeleteAllImages();
-    for (const QString &path : PictureFiles::writeJpegs(m_dir.path(), names)) {
+    for (const QString &path : TestPictures::writeJpegs(m_dir.path(), names)) {
         auto *record = new CBild;
         QVERIFY(record->LoadFromFile(path, &m_prompt));
         m_canvas->m_images.append(record);

@@ -1,6 +1,6 @@
 #include "CScriptedPrompt.h"
-#include "PictureFiles.h"
 #include "TestFiles.h"
+#include "TestPictures.h"
 #include "app/CProfile.h"
 #include "convert/CDataExchange.h"
 #include "convert/CKonvertDlg.h"
@@ -347,7 +347,7 @@ void TestKonvertDlg::sourceFolderBecomesTargetUnchanged()
 
 void TestKonvertDlg::readPictures(const QStringList &names, const QString &broken)
 {
-    PictureFiles::writeJpegs(source(), names);
+    TestPictures::writeJpegs(source(), names);
     for (const QString &name : names) {
         auto *bild = new CBild;
         bild->LoadFromFile(QDir(source()).filePath(name == broken ? "fehlt.jpg" : name), nullptr);

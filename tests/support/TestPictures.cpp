@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
@@ -192,6 +193,25 @@ void writeJpegWithProfile(const QString &path, QSize size, const QColor &color,
     image.fill(color);
     image.setColorSpace(space);
     TestFiles::write(path, encode(image, "jpeg", 95));
+}
+
+void writeBandedJpeg(const QString &path, QSize size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter(&image).fillRect(0, size.height() / 3, size.width(), size.height() / 3,
+                              colour.darker());
+    TestFiles::write(path, encode(image, "jpeg", 90));
+}
+
+QStringList writeJpegs(const QString &folder, const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names) {
+        paths << QDir(folder).filePath(name);
+        writeBandedJpeg(paths.last());
+    }
+    return paths;
 }
 
 } // namespace TestPictures

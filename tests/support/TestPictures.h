@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // Pictures for tests, made in code. Every maker creates the parent folders and fails the
 // process when it cannot write.
@@ -43,5 +44,11 @@ void writePng16(const QString &path, QSize size);
 // A flat-coloured JPEG tagged with the given colour space (its ICC profile embedded).
 void writeJpegWithProfile(const QString &path, QSize size, const QColor &color,
                           const QColorSpace &space);
+
+// A JPEG of one colour with a darker band across its middle third.
+void writeBandedJpeg(const QString &path, QSize size = QSize(64, 48),
+                     const QColor &colour = Qt::darkCyan);
+// One small banded JPEG per name in folder; returns their paths in that order.
+QStringList writeJpegs(const QString &folder, const QStringList &names);
 
 } // namespace TestPictures

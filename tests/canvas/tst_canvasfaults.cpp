@@ -1,0 +1,77 @@
+#include "BadPictures.h"
+#include "CScriptedPrompt.h"
+#include "canvas/CCanvas.h"
+#include "framework/CModelessMain.h"
+#include "imaging/CBild.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The canvas over the bad corpus, read as the main window reads a folder: records that failed
+// to load stay in the list without picture. Every cell paints its frame; a picture that
+// cannot give a thumbnail leaves its cell empty, and nothing crashes or waits for ever.
+class TestCanvasFaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void everyCellPaintsWithOrWithoutPicture();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCanvasFaults::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
+{
+    const QList<BadPictures::Entry> corpus = BadPictures::write(m_dir.path());
+    const quint32 indicators[] = {0, 105};
+    QPointer<CModelessMain> window = new CModelessMain;
+    window->m_pStatusIndicators = indicators;
+    window->m_nStatusIndicators = 2;
+    window->resize(800, 600);
+    window->Create();
+    auto *canvas = new CCanvas(window);
+    canvas->m_bDrawFileNames = true;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Six columns of four rows hold the whole corpus without scrolling.
+    canvas->setGeometry(0, 0, 670, 440);
+    CScriptedPrompt prompt;
+    for (const BadPictures::Entry &entry : corpus) {
+        auto *record = new CBild;
+        record->LoadFromFile(m_dir.filePath(entry.name), &prompt);
+        canvas->m_images.append(record);
+    }
+    canvas->UpdateScrollRange();
+    canvas->viewport()->update();
+    QTRY_COMPARE_WITH_TIMEOUT(canvas->MissingVisibleThumbnails(), 0, 20000);
+
+    const QImage shot = canvas->viewport()->grab().toImage();
+    const QColor ground(220, 220, 220);
+    for (int i = 0; i < corpus.size(); ++i) {
+        const BadPictures::Entry &entry = corpus[i];
+        const CBild *record = canvas->m_images.at(i);
+        QCOMPARE(!record->m_pDisplayBitmap.isNull(), entry.thumbnail);
+        const QRect cell = canvas->GetCellRect(i);
+        QVERIFY2(shot.rect().contains(cell), qPrintable(entry.what));
+        QCOMPARE(shot.pixelColor(cell.topLeft()), QColor(Qt::black)); // the frame
+        // Above the caption: the picture, or the ground where there is none.
+        const QColor inside = shot.pixelColor(cell.left() + 25, cell.top() + 30);
+        if (entry.thumbnail && entry.size.height() * 3 > entry.size.width())
+            QVERIFY2(inside != ground, qPrintable(entry.what));
+        else if (!entry.thumbnail)
+            QVERIFY2(inside == ground, qPrintable(entry.what));
+    }
+    delete window;
+}
+
+QTEST_MAIN(TestCanvasFaults)
+#include "tst_canvasfaults.moc"

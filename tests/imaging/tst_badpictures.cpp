@@ -1,0 +1,148 @@
+#include "BadPictures.h"
+#include "CScriptedPrompt.h"
+#include "TestPictures.h"
+#include "imaging/CBild.h"
+#include "imaging/ImageOps.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+
+using namespace TestPictures;
+
+Q_DECLARE_METATYPE(BadPictures::Entry)
+
+namespace {
+
+qint64 peakResidentKilobytes()
+{
+    struct rusage usage
+    {
+    };
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// Every picture of the bad corpus is either read or reported, and either gives its
+// thumbnail or cleanly none; the bomb is refused before anything of its size is allocated.
+class TestBadPictures : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void bombIsRefusedAtLoadWithoutMemoryGrowing();
+    void readsOrReportsEveryPicture_data();
+    void readsOrReportsEveryPicture();
+    void thumbnailsShowTheirPictureTrue_data();
+    void thumbnailsShowTheirPictureTrue();
+
+private:
+    QTemporaryDir m_dir;
+    QList<BadPictures::Entry> m_entries;
+};
+
+void TestBadPictures::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_entries = BadPictures::write(m_dir.path());
+}
+
+void TestBadPictures::bombIsRefusedAtLoadWithoutMemoryGrowing()
+{
+    // First in this process, so that the peak is not already above what the bomb would take.
+    const QString path = m_dir.filePath("bomb.png");
+    const qint64 before = peakResidentKilobytes();
+    QString error;
+    QVERIFY(!CPicture::Open(path, &error));
+    QCOMPARE(error, QString("Das Bild ist zu groß"));
+    CBild bild;
+    CScriptedPrompt prompt;
+    QVERIFY(!bild.LoadFromFile(path, &prompt));
+    QVERIFY(CreateThumbnail(bild, QSize(96, 96)).isNull());
+    // Whole, its pixels would need 40 GB; a few megabytes of growth show it was never decoded.
+    const qint64 grownKilobytes = peakResidentKilobytes() - before;
+    QVERIFY2(grownKilobytes < 32 * 1024, qPrintable(QString::number(grownKilobytes)));
+}
+
+void TestBadPictures::readsOrReportsEveryPicture_data()
+{
+    QTest::addColumn<BadPictures::Entry>("entry");
+    for (const BadPictures::Entry &entry : std::as_const(m_entries))
+        QTest::newRow(qPrintable(entry.what)) << entry;
+}
+
+void TestBadPictures::readsOrReportsEveryPicture()
+{
+    QFETCH(BadPictures::Entry, entry);
+    const QString path = m_dir.filePath(entry.name);
+    CScriptedPrompt prompt;
+    CBild bild;
+    QCOMPARE(bild.LoadFromFile(path, &prompt), entry.opens);
+    QCOMPARE(bild.hasImage(), entry.opens);
+    if (entry.opens) {
+        QVERIFY(prompt.messages().isEmpty());
+        QCOMPARE(bild.size(), entry.size);
+        QCOMPARE(bild.m_strPath, path);
+    } else {
+        QCOMPARE(prompt.messages(), QStringList("Kann Datei: " + path + " nicht öffnen !"));
+        QVERIFY(bild.m_strPath.isEmpty());
+    }
+    QString error;
+    const QImage decoded = entry.opens ? bild.m_pImage->Decode(QSize(), &error) : QImage();
+    QCOMPARE(!decoded.isNull(), entry.decodes);
+    if (entry.opens && !entry.decodes)
+        QVERIFY(!error.isEmpty());
+    if (entry.decodes)
+        QCOMPARE(decoded.size(), entry.size);
+    const QImage thumbnail = CreateThumbnail(bild, QSize(96, 96));
+    QCOMPARE(!thumbnail.isNull(), entry.thumbnail);
+    if (entry.thumbnail)
+        QVERIFY(thumbnail.width() <= 96 && thumbnail.height() <= 96);
+}
+
+void TestBadPictures::thumbnailsShowTheirPictureTrue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("topLeft");
+    QTest::addColumn<QColor>("topRight");
+    QTest::addColumn<QColor>("bottomLeft");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::newRow(qPrintable(QString("orientation %1").arg(orientation)))
+                << QString("orient%1.jpg").arg(orientation) << quadrantColor(TopLeft)
+                << quadrantColor(TopRight) << quadrantColor(BottomLeft);
+    // CMYK read as RGB without its inversion would come out cyan.
+    const QColor red(220, 30, 30);
+    QTest::newRow("CMYK") << "cmyk.jpg" << red << red << red;
+    // The transparent right half is flattened onto black in every JPEG output.
+    QTest::newRow("16-bit with alpha") << "alpha16.png" << quadrantColor(TopLeft)
+                                       << QColor(Qt::black) << quadrantColor(BottomLeft);
+    QTest::newRow("GIF, first frame") << "animated.gif" << red << red << red;
+}
+
+void TestBadPictures::thumbnailsShowTheirPictureTrue()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, topLeft);
+    QFETCH(QColor, topRight);
+    QFETCH(QColor, bottomLeft);
+    CBild bild;
+    QVERIFY(bild.LoadFromFile(m_dir.filePath(name), nullptr));
+    // A flattened JPEG, as every output is written, so alpha shows as the outputs show it.
+    const QString jpeg = m_dir.filePath("out-" + name + ".jpg");
+    QVERIFY(SaveAsJpeg(CreateThumbnail(bild, QSize(96, 96)), jpeg, 95));
+    const QImage shown(jpeg);
+    QVERIFY(!shown.isNull());
+    QVERIFY2(isNear(sample(shown, TopLeft), topLeft, 40),
+             qPrintable(sample(shown, TopLeft).name()));
+    QVERIFY2(isNear(sample(shown, TopRight), topRight, 40),
+             qPrintable(sample(shown, TopRight).name()));
+    QVERIFY2(isNear(sample(shown, BottomLeft), bottomLeft, 40),
+             qPrintable(sample(shown, BottomLeft).name()));
+}
+
+QTEST_GUILESS_MAIN(TestBadPictures)
+#include "tst_badpictures.moc"

@@ -1,0 +1,231 @@
+#include "BadPictures.h"
+
+#include "TestFiles.h"
+#include "TestPictures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageWriter>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace BadPictures {
+
+QString dataFile(const QString &name)
+{
+    return QStringLiteral(PIXWAND_SHARED_TEST_DATA "/") + name;
+}
+
+namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "BadPictures: %s\n", what);
+    std::abort();
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian32(QByteArray &bytes, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xFF));
+}
+
+quint32 readBigEndian32(const QByteArray &bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+QByteArray chunk(const char *type, const QByteArray &data)
+{
+    QByteArray body(type, 4);
+    body.append(data);
+    QByteArray result;
+    appendBigEndian32(result, quint32(data.size()));
+    result.append(body);
+    appendBigEndian32(result, crc32(body));
+    return result;
+}
+
+QByteArray encodePng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(image))
+        fail("cannot encode a PNG");
+    return bytes;
+}
+
+// Quadrants at 16 bits per channel, the right half fully transparent.
+QImage sixteenBitWithAlpha(QSize size)
+{
+    QImage image = TestPictures::quadrants(size).convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = size.width() / 2; x < size.width(); ++x)
+            image.setPixelColor(x, y, QColor(255, 255, 255, 0));
+    return image;
+}
+
+QImage flat(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    return image;
+}
+
+QByteArray encodeJpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "jpeg").write(image))
+        fail("cannot encode a JPEG");
+    return bytes;
+}
+
+Entry make(const QString &name, const QString &what, bool opens, bool decodes, QSize size,
+           const QStringList &failingKinds = {})
+{
+    Entry entry;
+    entry.name = name;
+    entry.what = what;
+    entry.opens = opens;
+    entry.decodes = decodes;
+    entry.thumbnail = decodes;
+    entry.size = size;
+    entry.failingKinds = failingKinds;
+    return entry;
+}
+
+QByteArray fixture(const QString &name)
+{
+    const QByteArray bytes = TestFiles::read(dataFile(name));
+    if (bytes.isEmpty())
+        fail("a fixture of tests/data is missing");
+    return bytes;
+}
+
+} // namespace
+
+QStringList jpegKinds()
+{
+    return {"QUAD", "GROSS", "MITTEL", "KLEIN"};
+}
+
+QStringList allPictureKinds()
+{
+    return jpegKinds() << "ORG";
+}
+
+QByteArray pngDeclaring(QSize declared)
+{
+    QByteArray header;
+    appendBigEndian32(header, quint32(declared.width()));
+    appendBigEndian32(header, quint32(declared.height()));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, progressive off
+    // A few rows of black, far from what the header promises.
+    const QByteArray zlib = qCompress(QByteArray(3 * 64 + 1, '\0')).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib)
+            + chunk("IEND", QByteArray());
+}
+
+QByteArray pngWithBrokenChecksum()
+{
+    QByteArray png = encodePng(TestPictures::quadrants(QSize(32, 24)));
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const qsizetype length = readBigEndian32(png, at);
+        if (png.mid(at + 4, 4) == "IDAT") {
+            const qsizetype crcAt = at + 8 + length;
+            png[crcAt] = char(png.at(crcAt) ^ 0x5A);
+            return png;
+        }
+        at += 12 + length;
+    }
+    fail("no IDAT chunk in the test PNG");
+}
+
+QByteArray jpegWithDamagedScan()
+{
+    QByteArray jpeg = TestPictures::jpegBytes(QSize(160, 120));
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (scan < 0)
+        fail("no scan in the test JPEG");
+    const qsizetype dataStart
+            = scan + 2 + (quint8(jpeg.at(scan + 2)) << 8) + quint8(jpeg.at(scan + 3));
+    qsizetype from = dataStart + (jpeg.size() - dataStart) / 2;
+    // 0xFF before the damage would turn it into a marker: the structure must stay whole.
+    while (quint8(jpeg.at(from - 1)) == 0xFF)
+        ++from;
+    for (qsizetype i = from; i < from + 24; ++i)
+        jpeg[i] = char(0x55);
+    return jpeg;
+}
+
+QList<Entry> write(const QString &folder)
+{
+    const QDir dir(folder);
+    auto put = [&](const QString &name, const QByteArray &bytes) {
+        TestFiles::write(dir.filePath(name), bytes);
+    };
+    QList<Entry> entries;
+
+    put("empty.jpg", QByteArray());
+    entries << make("empty.jpg", "zero bytes", false, false, QSize(), allPictureKinds());
+    put("text.jpg", "Das ist kein Bild, nur Text.\n");
+    entries << make("text.jpg", "text named .jpg", false, false, QSize(), allPictureKinds());
+    const QByteArray whole = TestPictures::jpegBytes(QSize(400, 300));
+    put("halved.jpg", whole.left(whole.size() / 2));
+    entries << make("halved.jpg", "JPEG cut at half", true, false, QSize(400, 300), jpegKinds());
+    put("damaged-scan.jpg", jpegWithDamagedScan());
+    // libjpeg repairs what it can of a damaged scan: the picture decodes with a smear.
+    entries << make("damaged-scan.jpg", "JPEG with damaged scan", true, true, QSize(160, 120));
+    put("bad-crc.png", pngWithBrokenChecksum());
+    entries << make("bad-crc.png", "PNG with broken checksum", true, false, QSize(32, 24),
+                    jpegKinds());
+    put("bomb.png", pngDeclaring(QSize(100000, 100000)));
+    entries << make("bomb.png", "declares 100000 x 100000", false, false, QSize(),
+                    allPictureKinds());
+    put("animated.gif", fixture("animated.gif"));
+    entries << make("animated.gif", "animated GIF", true, true, QSize(24, 16));
+    put("pixel.jpg", encodeJpeg(flat(QSize(1, 1))));
+    // 60 % of one pixel is none: only the big output cannot be made.
+    entries << make("pixel.jpg", "1 x 1", true, true, QSize(1, 1), {"GROSS"});
+    put("strip.jpg", encodeJpeg(flat(QSize(20000, 20))));
+    // Fitted into 160 x 90 it would be 0.16 pixels high.
+    entries << make("strip.jpg", "20000 x 20 strip", true, true, QSize(20000, 20), {"KLEIN"});
+    entries.last().thumbnail = false; // the same in a cell of 96 x 96
+    put("cmyk.jpg", fixture("cmyk.jpg"));
+    entries << make("cmyk.jpg", "CMYK JPEG", true, true, QSize(32, 24));
+    put("alpha16.png", encodePng(sixteenBitWithAlpha(QSize(40, 30))));
+    entries << make("alpha16.png", "16-bit PNG with alpha", true, true, QSize(40, 30));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QString name = QStringLiteral("orient%1.jpg").arg(orientation);
+        put(name, TestPictures::jpegBytes(QSize(80, 60), orientation));
+        Entry entry = make(name, QStringLiteral("EXIF orientation %1").arg(orientation), true, true,
+                           QSize(80, 60));
+        entry.orientation = orientation;
+        entries << entry;
+    }
+    for (const Entry &entry : entries) {
+        if (!QFile::exists(dir.filePath(entry.name)))
+            fail("a corpus file is missing");
+    }
+    return entries;
+}
+
+} // namespace BadPictures

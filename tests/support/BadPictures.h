@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// A folder of pictures that go wrong in every way a photo folder can: empty, no picture at
+// all, cut short, damaged inside, a decompression bomb, extreme shapes, unusual formats and
+// every EXIF orientation. The reading, the canvas and the conversion tests all run over the
+// same corpus, each with the expectation that concerns it.
+namespace BadPictures {
+
+struct Entry
+{
+    QString name; // file name inside the corpus folder
+    QString what; // what is wrong with it, for the test row
+    bool opens = false; // its header reads: the record gets a picture
+    bool decodes = false; // its pixels decode
+    bool thumbnail = false; // it makes a canvas thumbnail (decodes, and not too thin for it)
+    QSize size; // the upright size, when it opens
+    // Output kinds (settings stems) that cannot be made of it with the default settings.
+    // A picture that does not open fails all five picture kinds.
+    QStringList failingKinds;
+    int orientation = 0; // 1..8 for the EXIF rows, whose outputs must come out upright
+};
+
+// Writes every picture of the corpus into folder and describes them, in a fixed order.
+QList<Entry> write(const QString &folder);
+
+// The picture kinds that fail for a picture whose pixels do not decode, and for one that
+// does not even open.
+QStringList jpegKinds();
+QStringList allPictureKinds();
+
+// A PNG whose header declares width x height, with a few bytes of pixel data: the bomb.
+QByteArray pngDeclaring(QSize declared);
+// A 32 x 24 PNG whose pixel chunk fails its checksum.
+QByteArray pngWithBrokenChecksum();
+// A JPEG whose entropy-coded data is overwritten in the middle (its structure stays whole).
+QByteArray jpegWithDamagedScan();
+
+// The shared fixtures of tests/data.
+QString dataFile(const QString &name);
+
+} // namespace BadPictures
