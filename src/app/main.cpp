@@ -1,9 +1,15 @@
 #include "app/CCommandLine.h"
 #include "app/CPixwandApp.h"
+#include "browser/CPixwandDlg.h"
+#include "convert/CKonvertDlg.h"
+#include "framework/CMessageBoxPrompt.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -25,14 +31,40 @@ int runCommandLine(int argc, char **argv)
     return CCommandLine().run(app.arguments(), out, err);
 }
 
+// The program speaks German whatever the desktop's language, so Qt's own texts (the buttons
+// of its standard dialogs, the line edits' menus) come in German too.
+void installGermanTranslations(QApplication &app)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
 int runWindow(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Pixwand"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pixwand/pixwand.png")));
+    QApplication::setDesktopFileName(QStringLiteral("pixwand"));
+    installGermanTranslations(app);
+
     CPixwandApp pixwand(QCoreApplication::applicationFilePath());
     pixwand.InitSettingsFile();
-    QLabel placeholder(QStringLiteral("Pixwand"));
-    placeholder.show();
-    return app.exec();
+    CMessageBoxPrompt prompt;
+    // The dialog deletes itself when its window is destroyed, which also ends the program.
+    QPointer<CPixwandDlg> dialog = new CPixwandDlg(pixwand.profile(), &prompt);
+    prompt.setParent(dialog);
+    dialog->SetConvertDialogFactory([&pixwand](const QString &strSourceDir, CPixwandDlg *pParentDlg,
+                                               CBildArray *pImageList) -> QWidget * {
+        return CKonvertDlg::Open(pParentDlg, strSourceDir, pImageList, pixwand.profile());
+    });
+    dialog->Create();
+    dialog->show();
+    const int exitCode = app.exec();
+    delete dialog.data(); // not yet deleted when the loop ended before its deferred deletion
+    return exitCode;
 }
 
 } // namespace

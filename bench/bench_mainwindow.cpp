@@ -1,0 +1,132 @@
+// Times the main window with big photos: reading the folder (headers only) and the time
+// until every thumbnail in view is drawn, and the longest paint while scrolling through
+// cells whose thumbnails are not made yet.
+//
+//   bench_mainwindow [COUNT] [READCOUNT]   (defaults 200 photos of 12 MP, 1000 for reading)
+// Run with QT_QPA_PLATFORM=offscreen or under Xvfb.
+
+#include "app/CProfile.h"
+#include "browser/CPixwandDlg.h"
+#include "canvas/CCanvas.h"
+#include "framework/IPrompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <unistd.h>
+
+namespace {
+
+class CSilentPrompt : public IPrompt
+{
+public:
+    Button ask(const QString &, Buttons, Button defaultButton, Icon) override
+    {
+        return defaultButton;
+    }
+    void show(const QString &, Icon) override { }
+};
+
+// A few 12-megapixel photos with detail (so JPEG does not compress them to nothing),
+// linked under many names: the disk holds only the originals.
+void makeFolder(const QString &folder, int count)
+{
+    QDir().mkpath(folder);
+    const QString original = folder + QStringLiteral("/original%1.jpg");
+    for (int k = 0; k < 3; ++k) {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor::fromHsv(k * 100, 120, 200));
+        auto *random = QRandomGenerator::global();
+        for (int i = 0; i < 4000; ++i)
+            painter.fillRect(random->bounded(4000), random->bounded(3000), 40, 40,
+                             QColor::fromRgb(random->generate()));
+        painter.end();
+        image.save(original.arg(k), "JPEG", 90);
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString link = folder + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        if (::link(QFile::encodeName(original.arg(i % 3)).constData(),
+                   QFile::encodeName(link).constData())
+            != 0)
+            QFile::copy(original.arg(i % 3), link);
+    }
+    for (int k = 0; k < 3; ++k)
+        QFile::remove(original.arg(k));
+}
+
+double readFolder(CPixwandDlg *dialog, const QString &folder)
+{
+    dialog->findChild<QLineEdit *>(QStringLiteral("editFolder"))->setText(folder);
+    QElapsedTimer timer;
+    timer.start();
+    dialog->OnBnClickedReadPictures();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? atoi(argv[1]) : 200;
+    const int readCount = argc > 2 ? atoi(argv[2]) : 1000;
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    makeFolder(dir.filePath(QStringLiteral("read")), readCount);
+    makeFolder(dir.filePath(QStringLiteral("show")), count);
+
+    CProfile profile(dir.filePath(QStringLiteral("pixwand.ini")));
+    CSilentPrompt prompt;
+    auto *dialog = new CPixwandDlg(profile, &prompt);
+    dialog->Create();
+    dialog->resize(1000, 800);
+    dialog->show();
+    QCoreApplication::processEvents();
+    CCanvas *canvas = dialog->canvas();
+
+    const double readMs = readFolder(dialog, dir.filePath(QStringLiteral("read")));
+    out << "reading " << readCount << " pictures: " << readMs << " ms\n";
+
+    const double showReadMs = readFolder(dialog, dir.filePath(QStringLiteral("show")));
+    QElapsedTimer sinceRead;
+    sinceRead.start();
+    while (canvas->MissingVisibleThumbnails() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents(); // the last cells' paint
+    out << "reading " << count << " photos of 12 MP: " << showReadMs << " ms\n";
+    out << "first screen of thumbnails (" << canvas->GetColumnCount() << " columns) complete "
+        << sinceRead.nsecsElapsed() / 1e6 << " ms after the reading\n";
+
+    // Scroll to the end and back a row at a time, painting at once, while the thumbnails of
+    // most rows are still being made.
+    double longestPaintMs = 0;
+    QScrollBar *bar = canvas->verticalScrollBar();
+    int steps = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        while (pass == 0 ? bar->value() < bar->maximum() : bar->value() > 0) {
+            bar->triggerAction(pass == 0 ? QAbstractSlider::SliderSingleStepAdd
+                                         : QAbstractSlider::SliderSingleStepSub);
+            QElapsedTimer paint;
+            paint.start();
+            canvas->viewport()->repaint();
+            longestPaintMs = qMax(longestPaintMs, paint.nsecsElapsed() / 1e6);
+            QCoreApplication::processEvents();
+            ++steps;
+        }
+    }
+    out << "scrolling " << steps << " rows: longest paint " << longestPaintMs << " ms\n";
+    out.flush();
+    delete dialog;
+    return 0;
+}

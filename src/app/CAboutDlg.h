@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+// "Info über Pixwand": what the program is for, its version and the full path of the
+// settings file, so that a user can find that file. Run modally by its opener and discarded.
+class CAboutDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CAboutDlg(const QString &strIniFile, QWidget *parent = nullptr);
+
+    QLabel *m_staticVersion = nullptr;
+    QLineEdit *m_editIniFile = nullptr;
+    QLabel *m_staticDescription = nullptr;
+
+private:
+    void CreateControls();
+    void SetDescriptionLook();
+};
+
+// The program's version as four numbers separated by commas ("1,0,0,1"), taken from the
+// version the program was built with; empty when that is not four numbers.
+QString GetVersionText();
+QString GetVersionText(const QString &strDottedVersion);

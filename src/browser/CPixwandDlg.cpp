@@ -1,0 +1,365 @@
+#include "CPixwandDlg.h"
+
+#include "app/CAboutDlg.h"
+#include "app/CProfile.h"
+#include "browser/FolderScan.h"
+#include "canvas/CCanvas.h"
+#include "framework/CDlgStatusBar.h"
+#include "framework/CEditBrowseCtrl.h"
+#include "framework/DialogUnits.h"
+#include "imaging/CBild.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+
+using DialogUnits::ToPixels;
+
+namespace {
+
+const QString section = QStringLiteral("PIXWANDDLG");
+const quint32 statusIndicators[] = {0, 105};
+
+const char hintText[] = "1. Bild markieren. 2. Bild anklicken, so beide Bilder vertauschen. "
+                        "(siehe auch rechte Maustaste)\n"
+                        "Wenn Shift-Taste gedrückt, so 1. Bild vor dem 2. Bild verschieben.\n"
+                        "Wenn Strg-Taste gedrückt, so 1. Bild nach dem 2. Bild verschieben.";
+
+// How often the reading lets the window paint its progress.
+constexpr int progressIntervalMs = 40;
+
+QLabel *createStatic(QWidget *parent, const char *text, const QRect &rect)
+{
+    auto *label = new QLabel(QString::fromUtf8(text), parent);
+    label->setGeometry(rect);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QCheckBox *createCheckBox(QWidget *parent, const char *name, const char *text, const QRect &rect)
+{
+    auto *check = new QCheckBox(QString::fromUtf8(text), parent);
+    check->setObjectName(QLatin1String(name));
+    check->setGeometry(rect);
+    return check;
+}
+
+QPushButton *createButton(QWidget *parent, const char *name, const char *text, const QRect &rect)
+{
+    auto *button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(rect);
+    button->setAutoDefault(false); // the dialog has no default button
+    return button;
+}
+
+} // namespace
+
+CPixwandDlg::CPixwandDlg(CProfile &profile, IPrompt *prompt, QWidget *parent)
+    : CModelessMain(parent)
+    , m_profile(profile)
+    , m_pPrompt(prompt)
+    , m_hAppIcon(QStringLiteral(":/pixwand/pixwand.png"))
+{
+    setWindowTitle(QStringLiteral("Pixwand"));
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+    m_pStatusIndicators = statusIndicators;
+    m_nStatusIndicators = 2;
+    resize(ToPixels(0, 0, 455, 260).size());
+    CreateControls();
+}
+
+CPixwandDlg::~CPixwandDlg() = default;
+
+void CPixwandDlg::SetConvertDialogFactory(ConvertDialogFactory factory)
+{
+    m_fnCreateConvertDlg = std::move(factory);
+}
+
+void CPixwandDlg::CreateControls()
+{
+    QLabel *folderLabel = createStatic(this, "Verzeichnis der Bilder", ToPixels(7, 9, 68, 8));
+    m_editFolder = new CEditBrowseCtrl(this);
+    m_editFolder->setObjectName(QStringLiteral("editFolder"));
+    m_editFolder->setGeometry(ToPixels(89, 4, 295, 14));
+
+    m_checkSubFolders = createCheckBox(this, "checkSubFolders", "Mit Unterverzeichnis",
+                                       ToPixels(7, 25, 81, 10));
+    QLabel *prefixLabel
+            = createStatic(this,
+                           "Nur Bilder einlesen, die mit dieser Zeichenkette beginnen.\n"
+                           "Wenn nicht leer, so werden die Bilder logisch sortiert.",
+                           ToPixels(124, 24, 189, 19));
+    m_editPrefix = new QLineEdit(this);
+    m_editPrefix->setObjectName(QStringLiteral("editPrefix"));
+    m_editPrefix->setGeometry(ToPixels(318, 24, 66, 14));
+
+    m_checkAllowSort
+            = createCheckBox(this, "checkAllowSort", "Sortieren erlauben", ToPixels(7, 56, 75, 10));
+    m_staticHint = createStatic(this, "", ToPixels(89, 49, 352, 27));
+    m_staticHint->setObjectName(QStringLiteral("staticHint"));
+    m_checkShowFileName
+            = createCheckBox(this, "checkShowFileName", "Mit Dateiname am unteren Bildrand",
+                             ToPixels(7, 82, 127, 10));
+
+    m_btnRead = createButton(this, "btnRead", "Bilder Einlesen", ToPixels(163, 80, 72, 14));
+    m_btnConvert
+            = createButton(this, "btnConvert", "Fotoumwandlung ...", ToPixels(249, 80, 83, 14));
+    m_btnClose = createButton(this, "btnClose", "Fenster schließen", ToPixels(371, 80, 70, 14));
+
+    WidenTextsToRow(folderLabel, prefixLabel);
+
+    m_canvas = new CCanvas(this);
+    m_canvas->setObjectName(QStringLiteral("canvas"));
+    m_canvas->setGeometry(ToPixels(7, 104, 154, 69));
+
+    connect(m_btnRead, &QPushButton::clicked, this, &CPixwandDlg::OnBnClickedReadPictures);
+    connect(m_btnConvert, &QPushButton::clicked, this, &CPixwandDlg::OnBnClickedConvert);
+    connect(m_btnClose, &QPushButton::clicked, this, &CPixwandDlg::OnCancel);
+    connect(m_checkAllowSort, &QCheckBox::clicked, this, &CPixwandDlg::OnBnClickedAllowSort);
+    connect(m_canvas, &CCanvas::PictureRemoved, this, &CPixwandDlg::ShowPictureCount);
+}
+
+void CPixwandDlg::WidenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel)
+{
+    using DialogUnits::WidenToText;
+    const int gap = 4;
+    WidenToText(folderLabel, m_editFolder->x() - gap);
+    WidenToText(m_checkSubFolders, prefixLabel->x() - gap);
+    WidenToText(prefixLabel, m_editPrefix->x() - gap);
+    WidenToText(m_checkAllowSort, m_staticHint->x() - gap);
+    WidenToText(m_checkShowFileName, m_btnRead->x() - gap);
+}
+
+bool CPixwandDlg::OnInitDialog()
+{
+    CModelessMain::OnInitDialog();
+    CreateSystemMenu();
+    resize(m_nMinWidth, m_nMinHeight);
+    setMinimumSize(m_nMinWidth, m_nMinHeight);
+    m_staticHint->setText(QString::fromUtf8(hintText));
+    DialogUnits::WidenToText(m_staticHint, m_nMinWidth - 4);
+    m_editFolder->EnableFolderBrowseButton();
+    LoadSettings();
+    setWindowIcon(m_hAppIcon);
+    RegisterTooltips();
+    SetUpStatusBar();
+    m_btnConvert->setEnabled(false);
+    LayoutCanvas();
+    UpdateData(false);
+    OnBnClickedAllowSort();
+    return true;
+}
+
+void CPixwandDlg::CreateSystemMenu()
+{
+    // The window manager's system menu cannot take entries of the program, so the entry
+    // lives in the window's own context menu and on F1.
+    m_pSystemMenu = new QMenu(this);
+    m_pSystemMenu->addSeparator();
+    QAction *about = m_pSystemMenu->addAction(QStringLiteral("&Info über Pixwand..."));
+    about->setShortcut(QKeySequence(Qt::Key_F1));
+    about->setShortcutContext(Qt::WindowShortcut);
+    addAction(about);
+    connect(about, &QAction::triggered, this, &CPixwandDlg::OnAbout);
+    ConnectMenuPrompts(m_pSystemMenu);
+}
+
+void CPixwandDlg::RegisterTooltips()
+{
+    m_tooltip.AddTool(m_editPrefix,
+                      QStringLiteral("Wenn nicht leer, so werden die Dateien logisch sortiert\n"
+                                     "D.h. Die Zahlen im Dateinamen werden in der richtigen "
+                                     "Reihenfolge einsortiert"));
+    m_tooltip.AddTool(m_editFolder, QStringLiteral("Hier stehen die Bilder"));
+    m_tooltip.AddTool(m_checkAllowSort,
+                      QStringLiteral("Die angezeigten Bilder im unteren Teil können mit der "
+                                     "Maus sortiert werden."));
+    m_tooltip.AddTool(m_btnConvert,
+                      QStringLiteral("Es wird ein Dialog zur Erzeugung der verschiedenen "
+                                     "Bildformate angezeigt."));
+    m_tooltip.AddTool(m_checkShowFileName,
+                      QStringLiteral("Der Dateiname ohne Verzeichnis wird am unteren Bildrand "
+                                     "angezeigt."));
+}
+
+void CPixwandDlg::SetUpStatusBar()
+{
+    if (!m_pStatusBar)
+        return;
+    m_pStatusBar->SetPaneInfo(0, m_pStatusBar->GetItemID(0), CDlgStatusBar::Stretch, 400);
+    m_pStatusBar->SetPaneInfo(1, m_pStatusBar->GetItemID(1), CDlgStatusBar::Normal, 70);
+    m_pStatusBar->SetPaneText(0, QString());
+    m_pStatusBar->SetPaneText(1, QString());
+}
+
+bool CPixwandDlg::DoDataExchange(bool bSaveAndValidate)
+{
+    if (bSaveAndValidate) {
+        m_bSubFolders = m_checkSubFolders->isChecked();
+        m_bAllowSort = m_checkAllowSort->isChecked();
+        m_strPrefix = m_editPrefix->text();
+        m_bShowFileName = m_checkShowFileName->isChecked();
+    } else {
+        m_checkSubFolders->setChecked(m_bSubFolders);
+        m_checkAllowSort->setChecked(m_bAllowSort);
+        m_editPrefix->setText(m_strPrefix);
+        m_checkShowFileName->setChecked(m_bShowFileName);
+    }
+    return true;
+}
+
+void CPixwandDlg::LoadSettings()
+{
+    m_editFolder->setText(m_profile.GetProfileString(section, QStringLiteral("BILDVERZ")));
+    m_bSubFolders = m_profile.GetProfileInt(section, QStringLiteral("SUBVERZ"), 1) != 0;
+    m_bAllowSort = m_profile.GetProfileInt(section, QStringLiteral("CHECKSORT"), 1) != 0;
+    m_strPrefix = m_profile.GetProfileString(section, QStringLiteral("PREFIX"));
+    m_bShowFileName = m_profile.GetProfileInt(section, QStringLiteral("SHOW_DATEINAME"), 1) != 0;
+    UpdateData(false);
+}
+
+void CPixwandDlg::SaveSettings()
+{
+    if (!UpdateData(true))
+        return;
+    m_profile.WriteProfileString(section, QStringLiteral("BILDVERZ"), m_editFolder->text());
+    m_profile.WriteProfileInt(section, QStringLiteral("SUBVERZ"), m_bSubFolders ? 1 : 0);
+    m_profile.WriteProfileInt(section, QStringLiteral("CHECKSORT"), m_bAllowSort ? 1 : 0);
+    m_profile.WriteProfileString(section, QStringLiteral("PREFIX"), m_strPrefix);
+    m_profile.WriteProfileInt(section, QStringLiteral("SHOW_DATEINAME"), m_bShowFileName ? 1 : 0);
+}
+
+void CPixwandDlg::LayoutCanvas()
+{
+    if (!m_canvas)
+        return;
+    m_canvas->setGeometry(
+            QRect(QPoint(10, 170), QPoint(width() - 10, height() - 20)).adjusted(0, 0, -1, -1));
+}
+
+void CPixwandDlg::resizeEvent(QResizeEvent *event)
+{
+    CModelessMain::resizeEvent(event);
+    LayoutCanvas();
+}
+
+void CPixwandDlg::ShowPictureCount()
+{
+    if (m_pStatusBar)
+        m_pStatusBar->SetPaneText(1, QStringLiteral("%1 Bilder").arg(m_canvas->m_images.size()));
+}
+
+void CPixwandDlg::OnBnClickedReadPictures()
+{
+    if (m_bReading || !UpdateData(true))
+        return;
+    SaveSettings();
+    QStringList paths;
+    paths.reserve(1000);
+    ListFilesInFolder(m_editFolder->text(), m_bSubFolders, &paths);
+    if (!m_strPrefix.isEmpty())
+        FilterAndSortByPrefix(paths, m_strPrefix);
+    m_canvas->m_bDrawFileNames = m_bShowFileName;
+    m_canvas->DeleteAllImages();
+    m_canvas->m_images.reserve(qMax(1000, int(paths.size())));
+    ReadPictures(paths);
+    m_canvas->UpdateScrollRange();
+    m_canvas->viewport()->update();
+    m_btnConvert->setEnabled(m_canvas->m_images.size() > 0);
+    ShowPictureCount();
+}
+
+void CPixwandDlg::ReadPictures(const QStringList &paths)
+{
+    // Only the headers are read, so this is quick; meanwhile the window paints its progress
+    // but takes no input, so nobody starts a second reading or closes the window under it.
+    m_bReading = true;
+    m_btnRead->setEnabled(false);
+    m_btnConvert->setEnabled(false);
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    const int count = int(paths.size());
+    for (int i = 0; i < count; ++i) {
+        auto *record = new CBild;
+        ShowProgress(paths.at(i), i + 1, count);
+        record->LoadFromFile(paths.at(i), m_pPrompt);
+        m_canvas->m_images.append(record);
+        if (sincePaint.elapsed() >= progressIntervalMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePaint.restart();
+        }
+    }
+    m_btnRead->setEnabled(true);
+    m_bReading = false;
+}
+
+void CPixwandDlg::ShowProgress(const QString &path, int nIndex, int nCount)
+{
+    if (m_pStatusBar)
+        m_pStatusBar->SetPaneText(
+                0, QStringLiteral("%1 (%2 von %3)").arg(path).arg(nIndex).arg(nCount), false);
+}
+
+void CPixwandDlg::OnBnClickedConvert()
+{
+    if (!m_fnCreateConvertDlg)
+        return;
+    QWidget *convertDlg = m_fnCreateConvertDlg(m_editFolder->text(), this, &m_canvas->m_images);
+    if (!convertDlg)
+        return;
+    connect(convertDlg, &QObject::destroyed, this, &CPixwandDlg::EndModalState);
+    BeginModalState();
+}
+
+void CPixwandDlg::BeginModalState()
+{
+    setEnabled(false);
+}
+
+void CPixwandDlg::EndModalState()
+{
+    setEnabled(true);
+    raise();
+    activateWindow();
+}
+
+void CPixwandDlg::OnBnClickedAllowSort()
+{
+    if (!UpdateData(true))
+        return;
+    m_staticHint->setVisible(m_bAllowSort);
+    m_canvas->m_bSortEnabled = m_bAllowSort;
+    if (!m_bAllowSort) {
+        m_canvas->m_images.MarkOnly(-1);
+        m_canvas->viewport()->repaint();
+    }
+}
+
+void CPixwandDlg::OnAbout()
+{
+    CAboutDlg about(m_profile.path(), this);
+    about.setWindowIcon(m_hAppIcon);
+    about.exec();
+}
+
+void CPixwandDlg::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_pSystemMenu->popup(event->globalPos());
+}
+
+void CPixwandDlg::OnCancel()
+{
+    if (!CanClose() || !isEnabled())
+        return;
+    SaveSettings();
+    DestroyWindow();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "framework/CModelessMain.h"
+#include "framework/CMyTooltipCtrl.h"
+
+#include <functional>
+
+class CBildArray;
+class CCanvas;
+class CEditBrowseCtrl;
+class CProfile;
+class IPrompt;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+// The main window: the user chooses a picture folder, whether subfolders count and which
+// prefix the file names must have, reads the pictures into the thumbnail canvas, reorders
+// them there while "Sortieren erlauben" is on, and opens the conversion dialog for them.
+//
+// Its five choices live in section "PIXWANDDLG" of the profile; they are written when
+// pictures are read and when the window is closed with Cancel (Escape, the close box,
+// "Fenster schließen"), never when it is closed with OK (Enter outside a push button).
+// Message boxes go through the prompt. Profile and prompt must outlive the dialog.
+class CPixwandDlg : public CModelessMain
+{
+    Q_OBJECT
+
+public:
+    // Creates the conversion dialog for the folder text and the shared image list and
+    // shows it; returns its window, or null when it could not be created. While that
+    // window exists this dialog is disabled; it is enabled again when the window is
+    // destroyed.
+    using ConvertDialogFactory = std::function<QWidget *(
+            const QString &strSourceDir, CPixwandDlg *pParentDlg, CBildArray *pImageList)>;
+
+    CPixwandDlg(CProfile &profile, IPrompt *prompt, QWidget *parent = nullptr);
+    ~CPixwandDlg() override;
+
+    const int m_nMinWidth = 690;
+    const int m_nMinHeight = 495;
+
+    void SetConvertDialogFactory(ConvertDialogFactory factory);
+
+    void LoadSettings();
+    void SaveSettings();
+    void LayoutCanvas();
+    void ShowPictureCount();
+
+    CCanvas *canvas() const { return m_canvas; }
+    QMenu *systemMenu() const { return m_pSystemMenu; }
+    bool IsReading() const { return m_bReading; }
+
+    // Takes the window in and out of the state in which another dialog holds it modal.
+    void BeginModalState();
+    void EndModalState();
+
+public Q_SLOTS:
+    void OnBnClickedReadPictures();
+    virtual void OnBnClickedConvert();
+    void OnBnClickedAllowSort();
+    void OnAbout();
+    void OnCancel() override;
+
+protected:
+    bool OnInitDialog() override;
+    bool DoDataExchange(bool bSaveAndValidate) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool CanClose() const override { return !m_bReading; }
+
+private:
+    void CreateControls();
+    void WidenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel);
+    void CreateSystemMenu();
+    void RegisterTooltips();
+    void SetUpStatusBar();
+    void ReadPictures(const QStringList &paths);
+    void ShowProgress(const QString &path, int nIndex, int nCount);
+
+    CProfile &m_profile;
+    IPrompt *m_pPrompt;
+    ConvertDialogFactory m_fnCreateConvertDlg;
+
+    CMyTooltipCtrl m_tooltip;
+    QIcon m_hAppIcon;
+    CEditBrowseCtrl *m_editFolder = nullptr;
+    CCanvas *m_canvas = nullptr;
+    QPushButton *m_btnRead = nullptr;
+    QPushButton *m_btnConvert = nullptr;
+    QPushButton *m_btnClose = nullptr;
+    QCheckBox *m_checkSubFolders = nullptr;
+    QCheckBox *m_checkAllowSort = nullptr;
+    QLabel *m_staticHint = nullptr;
+    QLineEdit *m_editPrefix = nullptr;
+    QCheckBox *m_checkShowFileName = nullptr;
+    QMenu *m_pSystemMenu = nullptr;
+
+    bool m_bSubFolders = false;
+    bool m_bAllowSort = false;
+    QString m_strPrefix;
+    bool m_bShowFileName = true;
+    bool m_bReading = false;
+};

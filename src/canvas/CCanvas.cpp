@@ -1,0 +1,449 @@
+#include "CCanvas.h"
+
+#include "browser/FolderScan.h"
+#include "framework/CDlgStatusBar.h"
+#include "framework/CModelessMain.h"
+#include "imaging/CBild.h"
+#include "imaging/ImageOps.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+const QColor backgroundColour(220, 220, 220);
+
+struct MenuEntry
+{
+    quint32 id;
+    const char *text;
+    const char *prompt;
+};
+
+constexpr MenuEntry menuEntries[] = {
+        {CCanvas::ID_SWAP_MARKED, "Vertauschen",
+         "Das markierte Bild mit dem Bild unter dem Mauszeiger vertauschen"},
+        {CCanvas::ID_MOVE_MARKED_BEFORE, "Davor verschieben\tShift",
+         "Das markierte Bild vor dem Bild unter dem Mauszeiger verschieben"},
+        {CCanvas::ID_MOVE_MARKED_AFTER, "Danach verschieben\tStrg",
+         "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben"},
+        {0, nullptr, nullptr},
+        {CCanvas::ID_REMOVE_MARKED, "Markiertes Bild entfernen",
+         "Das markierte Bild aus der Anzeige entfernen"},
+};
+
+} // namespace
+
+CCanvas::CCanvas(QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_thumbnails(QSize(100 - 2 * 2, 100 - 2 * 2))
+{
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(RowPitch());
+    verticalScrollBar()->setRange(0, 0);
+    verticalScrollBar()->setEnabled(false);
+    verticalScrollBar()->installEventFilter(this);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(&m_thumbnails, &CThumbnailMaker::ThumbnailReady, this, &CCanvas::OnThumbnailReady);
+    CreateContextMenu();
+}
+
+CCanvas::~CCanvas()
+{
+    m_thumbnails.ForgetAll();
+}
+
+void CCanvas::CreateContextMenu()
+{
+    m_pContextMenu = new QMenu(this);
+    for (const MenuEntry &entry : menuEntries) {
+        if (!entry.text) {
+            m_pContextMenu->addSeparator();
+            continue;
+        }
+        QAction *action = m_pContextMenu->addAction(QString::fromUtf8(entry.text));
+        action->setData(entry.id);
+        action->setStatusTip(QString::fromUtf8(entry.prompt));
+    }
+    const QList<QAction *> actions = m_pContextMenu->actions();
+    connect(actions.at(0), &QAction::triggered, this, &CCanvas::OnSwapMarked);
+    connect(actions.at(1), &QAction::triggered, this, &CCanvas::OnMoveMarkedBefore);
+    connect(actions.at(2), &QAction::triggered, this, &CCanvas::OnMoveMarkedAfter);
+    connect(actions.at(4), &QAction::triggered, this, &CCanvas::OnRemoveMarked);
+    connect(m_pContextMenu, &QMenu::hovered, this,
+            [this](QAction *action) { OnMenuSelect(action->data().toUInt()); });
+    connect(m_pContextMenu, &QMenu::aboutToHide, this, [this] { OnMenuSelect(0); });
+}
+
+QString CCanvas::MenuPrompt(quint32 nID)
+{
+    for (const MenuEntry &entry : menuEntries) {
+        if (entry.id == nID && entry.prompt)
+            return QString::fromUtf8(entry.prompt);
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------- geometry
+
+int CCanvas::GetBarWidth() const
+{
+    return verticalScrollBar()->width(); // the bar is always there
+}
+
+int CCanvas::GetColumnCount() const
+{
+    // The viewport is the client area less the bar.
+    return viewport()->width() / ColumnPitch();
+}
+
+QRect CCanvas::GetVisibleArea() const
+{
+    return viewport()->rect();
+}
+
+int CCanvas::ScrollOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+QRect CCanvas::GetCellRect(int index) const
+{
+    // Without a single column the grid has no shape; every picture then goes to the one
+    // column there would be, so nothing divides by zero.
+    const int columns = qMax(1, GetColumnCount());
+    const int row = index / columns;
+    const int column = index - row * columns;
+    return QRect(column * ColumnPitch(), row * RowPitch() - ScrollOffset(), m_nCellWidth,
+                 m_nCellHeight);
+}
+
+int CCanvas::HitTest(QPoint point) const
+{
+    const QRect visible = GetVisibleArea();
+    for (int i = 0; i < m_images.size(); ++i) {
+        const QRect cell = GetCellRect(i);
+        if (cell.intersects(visible) && cell.contains(point))
+            return i;
+    }
+    return -1;
+}
+
+void CCanvas::VisibleRange(int *pFirst, int *pLast) const
+{
+    const int columns = qMax(1, GetColumnCount());
+    const int offset = ScrollOffset();
+    *pFirst = qMin(m_images.size(), offset / RowPitch() * columns);
+    const int lastRow = (offset + qMax(0, viewport()->height() - 1)) / RowPitch();
+    *pLast = qMin(m_images.size() - 1, (lastRow + 1) * columns - 1);
+}
+
+// ---------------------------------------------------------------- scrolling
+
+void CCanvas::UpdateScrollRange()
+{
+    const int columns = GetColumnCount();
+    if (columns == 0)
+        return;
+    const int clientHeight = viewport()->height();
+    const int rows = (m_images.size() + columns - 1) / columns;
+    const int contentHeight = rows * RowPitch();
+    const int excess = qMax(0, contentHeight - clientHeight);
+    const int page = clientHeight / RowPitch() * RowPitch();
+    QScrollBar *bar = verticalScrollBar();
+    // The Windows bar allows positions up to maximum - (page - 1) with maximum = excess +
+    // page, one pixel past the content; the same numbers keep the views alike. Without
+    // excess there is nothing to scroll at all.
+    bar->setPageStep(qMax(1, page));
+    bar->setRange(0, excess > 0 ? excess + 1 : 0);
+    bar->setValue(0);
+    bar->setEnabled(excess > 0);
+}
+
+void CCanvas::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollRange();
+    Redraw();
+}
+
+void CCanvas::scrollContentsBy(int, int dy)
+{
+    // Moves the pixels already drawn and paints only the strip that comes into view.
+    viewport()->scroll(0, dy);
+}
+
+void CCanvas::wheelEvent(QWheelEvent *event)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int delta = event->angleDelta().y(); // 120 a notch, which scrolls 120 pixels
+    if (delta != 0)
+        bar->setValue(bar->value() - delta);
+    event->accept();
+    Redraw();
+}
+
+bool CCanvas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- painting
+
+void CCanvas::Redraw()
+{
+    viewport()->update();
+}
+
+void CCanvas::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), backgroundColour);
+    const QRect visible = GetVisibleArea();
+    int first = 0;
+    int last = -1;
+    VisibleRange(&first, &last);
+    for (int i = first; i <= last; ++i) {
+        if (GetCellRect(i).intersects(visible) && GetCellRect(i).intersects(event->rect()))
+            DrawCell(painter, i);
+    }
+    painter.end();
+    // Started after the paint, so the user sees the frames before any decoding begins.
+    QTimer::singleShot(0, this, &CCanvas::PumpThumbnails);
+}
+
+void CCanvas::DrawCell(QPainter &painter, int index)
+{
+    const CBild *record = m_images.at(index);
+    const QRect cell = GetCellRect(index);
+    const int inset = m_nFrameWidth - 1;
+    const QRect box = cell.adjusted(inset, inset, -inset, -inset);
+    QRect picture;
+    if (record && !record->m_pDisplayBitmap.isNull() && CalcFitRect(*record, box, 0, &picture))
+        painter.drawImage(picture, record->m_pDisplayBitmap);
+    const bool marked = record && record->m_bMarked;
+    painter.setPen(QPen(marked ? QColor(255, 0, 0) : QColor(0, 0, 0), m_nFrameWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(cell));
+    if (m_bDrawFileNames && record)
+        DrawCaption(painter, *record, cell);
+}
+
+void CCanvas::DrawCaption(QPainter &painter, const CBild &record, const QRect &cell)
+{
+    QString drive, dir, name, ext;
+    SplitPath(record.m_strPath, drive, dir, name, ext);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 0));
+    const QRectF layout(cell.x(), cell.y() + cell.height() - 24.0, cell.width(), 24.0);
+    painter.save();
+    painter.setClipRect(layout, Qt::IntersectClip);
+    painter.drawText(layout, Qt::AlignCenter | Qt::TextWordWrap, name + ext);
+    painter.restore();
+}
+
+// ---------------------------------------------------------------- thumbnails
+
+bool CCanvas::WantsThumbnail(int index) const
+{
+    const CBild *record = m_images.at(index);
+    return record && record->hasImage() && record->m_pDisplayBitmap.isNull()
+            && !m_thumbnails.IsBusyOrFailed(record);
+}
+
+int CCanvas::NextWantedThumbnail() const
+{
+    // The cells in view first, then those below them, then those above.
+    int first = 0;
+    int last = -1;
+    VisibleRange(&first, &last);
+    for (int i = first; i <= last; ++i) {
+        if (WantsThumbnail(i))
+            return i;
+    }
+    for (int i = last + 1; i < m_images.size(); ++i) {
+        if (WantsThumbnail(i))
+            return i;
+    }
+    for (int i = qMin(first, m_images.size()) - 1; i >= 0; --i) {
+        if (WantsThumbnail(i))
+            return i;
+    }
+    return -1;
+}
+
+void CCanvas::PumpThumbnails()
+{
+    for (int slots = m_thumbnails.FreeSlots(); slots > 0; --slots) {
+        const int index = NextWantedThumbnail();
+        if (index < 0)
+            break;
+        m_thumbnails.Start(m_images.at(index));
+    }
+}
+
+int CCanvas::MissingVisibleThumbnails() const
+{
+    int first = 0;
+    int last = -1;
+    VisibleRange(&first, &last);
+    int missing = 0;
+    for (int i = first; i <= last; ++i) {
+        const CBild *record = m_images.at(i);
+        if (record && record->hasImage() && record->m_pDisplayBitmap.isNull()
+            && !m_thumbnails.IsFailed(record))
+            ++missing;
+    }
+    return missing;
+}
+
+void CCanvas::OnThumbnailReady(CBild *record)
+{
+    int first = 0;
+    int last = -1;
+    VisibleRange(&first, &last);
+    for (int i = first; i <= last; ++i) {
+        if (m_images.at(i) == record)
+            viewport()->update(GetCellRect(i).adjusted(-2, -2, 2, 2));
+    }
+    PumpThumbnails();
+    if (MissingVisibleThumbnails() == 0)
+        Q_EMIT VisibleThumbnailsComplete();
+}
+
+void CCanvas::DeleteAllImages()
+{
+    m_thumbnails.ForgetAll();
+    m_images.DeleteAll();
+}
+
+// ---------------------------------------------------------------- mouse
+
+CDlgStatusBar *CCanvas::StatusBar() const
+{
+    const auto *dialog = qobject_cast<const CModelessMain *>(window());
+    return dialog ? dialog->m_pStatusBar : nullptr;
+}
+
+void CCanvas::SetStatusText(const QString &text)
+{
+    if (CDlgStatusBar *bar = StatusBar())
+        bar->SetPaneText(0, text);
+}
+
+void CCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    const int index = HitTest(event->position().toPoint());
+    const CBild *record = index >= 0 ? m_images.at(index) : nullptr;
+    SetStatusText(record ? record->m_strPath : QString());
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void CCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_bSortEnabled) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const int index = HitTest(point);
+    if (index < 0)
+        m_images.MarkOnly(-1);
+    else if (m_images.GetMarkedIndex() < 0)
+        m_images.MarkOnly(index);
+    else
+        MoveMarked(point, event->modifiers(), false);
+    Redraw();
+}
+
+void CCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::RightButton || !m_bSortEnabled) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    if (m_images.GetMarkedIndex() < 0 || HitTest(point) < 0)
+        return;
+    m_ptContextMenu = point;
+    // Shown without blocking: the command arrives when an entry is chosen, and the target
+    // is the picture under the point of the right click even if the pointer moves on.
+    m_pContextMenu->popup(viewport()->mapToGlobal(point));
+}
+
+void CCanvas::OnMenuSelect(quint32 nID)
+{
+    SetStatusText(MenuPrompt(nID));
+}
+
+// ---------------------------------------------------------------- reordering
+
+bool CCanvas::MoveMarked(QPoint point, Qt::KeyboardModifiers flags, bool bRedraw)
+{
+    const int marked = m_images.GetMarkedIndex();
+    if (marked < 0)
+        return false;
+    const int target = HitTest(point);
+    if (target < 0)
+        return false;
+    // On the marked picture itself every operation leaves the order as it is.
+    if (target != marked) {
+        if (flags & Qt::ShiftModifier) // Shift wins over Ctrl
+            m_images.move(marked, target > marked ? target - 1 : target);
+        else if (flags & Qt::ControlModifier)
+            m_images.move(marked, target > marked ? target : target + 1);
+        else
+            m_images.swap(marked, target);
+    }
+    m_images.MarkOnly(-1);
+    if (bRedraw)
+        Redraw();
+    return true;
+}
+
+void CCanvas::OnSwapMarked()
+{
+    const int marked = m_images.GetMarkedIndex();
+    const int target = HitTest(m_ptContextMenu);
+    if (marked < 0 || target < 0)
+        return;
+    m_images.swap(marked, target);
+    m_images.MarkOnly(-1);
+    Redraw();
+}
+
+void CCanvas::OnMoveMarkedBefore()
+{
+    MoveMarked(m_ptContextMenu, Qt::ShiftModifier, true);
+}
+
+void CCanvas::OnMoveMarkedAfter()
+{
+    MoveMarked(m_ptContextMenu, Qt::ControlModifier, true);
+}
+
+void CCanvas::OnRemoveMarked()
+{
+    const int marked = m_images.GetMarkedIndex();
+    if (marked < 0)
+        return;
+    m_thumbnails.Forget(m_images.at(marked));
+    m_images.removeAt(marked);
+    Q_EMIT PictureRemoved();
+    Redraw();
+}

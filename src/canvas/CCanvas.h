@@ -1,0 +1,106 @@
+#pragma once
+
+#include "canvas/CThumbnailMaker.h"
+#include "imaging/CBildArray.h"
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+
+class CDlgStatusBar;
+class QMenu;
+
+// The thumbnail canvas: every picture of the list in a grid of fixed 100 x 100 cells with
+// 5-pixel gaps, row by row in list order, scrolled vertically. While sorting is enabled the
+// user marks a picture with a left click and puts it somewhere else with a second click
+// (swap; with Shift before, with Ctrl after the picture clicked) or through the context menu,
+// which can also remove it.
+//
+// The canvas owns the image list. Thumbnails are made on a thread pool, the visible cells
+// first; until a cell's thumbnail is ready the cell shows its frame and caption only.
+// Coordinates are those of the area inside the border, the scroll bar included ("client").
+class CCanvas : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    enum MenuCommand : quint32 {
+        ID_SWAP_MARKED = 32778,
+        ID_MOVE_MARKED_BEFORE = 32779,
+        ID_MOVE_MARKED_AFTER = 32780,
+        ID_REMOVE_MARKED = 32782,
+    };
+
+    explicit CCanvas(QWidget *parent = nullptr);
+    ~CCanvas() override;
+
+    CBildArray m_images;
+    bool m_bDrawFileNames = false;
+    QPoint m_ptContextMenu;
+    bool m_bSortEnabled = false;
+    const int m_nCellWidth = 100;
+    const int m_nCellHeight = 100;
+    const int m_nSpacingX = 5;
+    const int m_nSpacingY = 5;
+    const int m_nFrameWidth = 3;
+
+    // Recomputes the scroll bar from the number of pictures and scrolls to the first row.
+    void UpdateScrollRange();
+    // Empties the list; thumbnails still being made for the old records are dropped.
+    void DeleteAllImages();
+
+    QRect GetCellRect(int index) const;
+    int HitTest(QPoint point) const;
+    bool MoveMarked(QPoint point, Qt::KeyboardModifiers flags, bool bRedraw);
+
+    int GetColumnCount() const;
+    int GetBarWidth() const;
+    QRect GetVisibleArea() const;
+    // Visible pictures whose thumbnail is neither drawn nor failed yet.
+    int MissingVisibleThumbnails() const;
+
+    QMenu *contextMenu() const { return m_pContextMenu; }
+    static QString MenuPrompt(quint32 nID);
+
+public Q_SLOTS:
+    void OnSwapMarked();
+    void OnMoveMarkedBefore();
+    void OnMoveMarkedAfter();
+    void OnRemoveMarked();
+
+Q_SIGNALS:
+    // A picture was removed: the number of pictures changed.
+    void PictureRemoved();
+    // Every picture in view shows its thumbnail (or could not get one).
+    void VisibleThumbnailsComplete();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int RowPitch() const { return m_nCellHeight + m_nSpacingY; }
+    int ColumnPitch() const { return m_nCellWidth + m_nSpacingX; }
+    int ScrollOffset() const;
+    void CreateContextMenu();
+    void OnMenuSelect(quint32 nID);
+    CDlgStatusBar *StatusBar() const;
+    void SetStatusText(const QString &text);
+    void Redraw();
+
+    void DrawCell(QPainter &painter, int index);
+    void DrawCaption(QPainter &painter, const CBild &record, const QRect &cell);
+    void PumpThumbnails();
+    int NextWantedThumbnail() const;
+    bool WantsThumbnail(int index) const;
+    void OnThumbnailReady(CBild *record);
+    void VisibleRange(int *pFirst, int *pLast) const;
+
+    CThumbnailMaker m_thumbnails;
+    QMenu *m_pContextMenu = nullptr;
+};

@@ -1,0 +1,355 @@
+#include "CScriptedPrompt.h"
+#include "PictureFiles.h"
+#include "TestFiles.h"
+#include "app/CProfile.h"
+#include "browser/CPixwandDlg.h"
+#include "canvas/CCanvas.h"
+#include "framework/CDlgStatusBar.h"
+#include "imaging/CBild.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// Lets a test look at the window at the moment a message box would appear.
+class CWatchingPrompt : public CScriptedPrompt
+{
+public:
+    std::function<void()> onShow;
+    void show(const QString &text, Icon icon) override
+    {
+        CScriptedPrompt::show(text, icon);
+        if (onShow)
+            onShow();
+    }
+};
+
+const QString section = QStringLiteral("PIXWANDDLG");
+
+} // namespace
+
+class TestPixwandDlg : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void firstStartShowsDefaults();
+    void keepsMinimumSizeAndCanvasMargins();
+    void readsPicturesShowingProgressAndCount();
+    void readsPrefixedPicturesInLogicalOrder();
+    void emptyFolderGivesNoPictures();
+    void removalUpdatesCountOnly();
+    void switchingSortingOffClearsMarks();
+    void settingsOnClose_data();
+    void settingsOnClose();
+    void loadsStoredSettings();
+    void tooltipsAndAboutEntry();
+    void conversionGetsFolderTextAndListAndDisablesWindow();
+
+private:
+    void createDialog();
+    QString pane(int index) const { return m_dlg->m_pStatusBar->GetPaneText(index); }
+    template<class T>
+    T *child(const char *name) const
+    {
+        return m_dlg->findChild<T *>(QLatin1String(name));
+    }
+    void readFolder(const QString &folder);
+
+    QTemporaryDir m_dir;
+    CProfile m_profile;
+    CWatchingPrompt m_prompt;
+    QPointer<CPixwandDlg> m_dlg;
+};
+
+void TestPixwandDlg::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_profile.setPath(m_dir.filePath(QStringLiteral("settings/pixwand.ini")));
+    QDir().mkpath(m_dir.filePath(QStringLiteral("settings")));
+    m_prompt.clear();
+    m_prompt.onShow = nullptr;
+}
+
+void TestPixwandDlg::cleanup()
+{
+    delete m_dlg.data();
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+}
+
+void TestPixwandDlg::createDialog()
+{
+    m_dlg = new CPixwandDlg(m_profile, &m_prompt);
+    QVERIFY(m_dlg->Create());
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg));
+}
+
+void TestPixwandDlg::readFolder(const QString &folder)
+{
+    child<QLineEdit>("editFolder")->setText(folder);
+    QTest::mouseClick(child<QPushButton>("btnRead"), Qt::LeftButton);
+}
+
+void TestPixwandDlg::firstStartShowsDefaults()
+{
+    createDialog();
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Pixwand"));
+    QCOMPARE(child<QLineEdit>("editFolder")->text(), QString());
+    QCOMPARE(child<QLineEdit>("editPrefix")->text(), QString());
+    QVERIFY(child<QCheckBox>("checkSubFolders")->isChecked());
+    QVERIFY(child<QCheckBox>("checkAllowSort")->isChecked());
+    QVERIFY(child<QCheckBox>("checkShowFileName")->isChecked());
+    QLabel *hint = child<QLabel>("staticHint");
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().startsWith(QStringLiteral("1. Bild markieren.")));
+    QVERIFY(m_dlg->canvas()->m_bSortEnabled);
+    QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
+    QCOMPARE(pane(0), QString());
+    QCOMPARE(pane(1), QString());
+    QCOMPARE(m_dlg->size(), QSize(690, 495));
+    QVERIFY(!QFileInfo::exists(m_profile.path())); // opening writes nothing
+}
+
+void TestPixwandDlg::keepsMinimumSizeAndCanvasMargins()
+{
+    createDialog();
+    QCOMPARE(m_dlg->minimumSize(), QSize(690, 495));
+    m_dlg->resize(300, 200);
+    QCOMPARE(m_dlg->size(), QSize(690, 495));
+    m_dlg->resize(900, 700);
+    QCOMPARE(m_dlg->size(), QSize(900, 700));
+    QCOMPARE(m_dlg->canvas()->geometry(), QRect(QPoint(10, 170), QPoint(889, 679)));
+    QCOMPARE(m_dlg->m_pStatusBar->geometry().top(), 700 - CDlgStatusBar::Height);
+}
+
+void TestPixwandDlg::readsPicturesShowingProgressAndCount()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    QStringList paths;
+    for (int i = 1; i <= 12; ++i) {
+        const QString path = folder + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        if (i == 5)
+            TestFiles::write(path, "kein Bild");
+        else
+            PictureFiles::writeJpeg(path);
+        paths << path;
+    }
+    createDialog();
+    QString paneWhileFifth;
+    m_prompt.onShow = [&] { paneWhileFifth = pane(0); };
+
+    readFolder(folder);
+
+    QCOMPARE(m_prompt.messages(),
+             QStringList {QStringLiteral("Kann Datei: %1 nicht öffnen !").arg(paths.at(4))});
+    QCOMPARE(paneWhileFifth, QStringLiteral("%1 (5 von 12)").arg(paths.at(4)));
+    QCOMPARE(pane(0), QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
+    QCOMPARE(pane(1), QStringLiteral("12 Bilder"));
+    QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
+    const CBildArray &images = m_dlg->canvas()->m_images;
+    QCOMPARE(images.size(), 12);
+    QVERIFY(!images.at(4)->hasImage()); // kept in the list without picture
+    QCOMPARE(images.at(11)->m_strPath, paths.at(11));
+    QVERIFY(m_dlg->canvas()->m_bDrawFileNames);
+    // reading saved the settings first
+    QCOMPARE(m_profile.GetProfileString(section, QStringLiteral("BILDVERZ")), folder);
+}
+
+void TestPixwandDlg::readsPrefixedPicturesInLogicalOrder()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    PictureFiles::writeJpegs(folder, {"bild10.jpg", "bild2.jpg", "anderes.jpg", "bild1.jpg"});
+    createDialog();
+    child<QLineEdit>("editPrefix")->setText(QStringLiteral("bild"));
+    readFolder(folder);
+    QStringList names;
+    for (int i = 0; i < m_dlg->canvas()->m_images.size(); ++i)
+        names << QFileInfo(m_dlg->canvas()->m_images.at(i)->m_strPath).fileName();
+    QCOMPARE(names, QStringList({"bild1.jpg", "bild2.jpg", "bild10.jpg"}));
+    QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
+}
+
+void TestPixwandDlg::emptyFolderGivesNoPictures()
+{
+    createDialog();
+    QDir().mkpath(m_dir.filePath(QStringLiteral("leer")));
+    readFolder(m_dir.filePath(QStringLiteral("leer")));
+    QCOMPARE(pane(1), QStringLiteral("0 Bilder"));
+    QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
+    QVERIFY(m_prompt.messages().isEmpty());
+}
+
+void TestPixwandDlg::removalUpdatesCountOnly()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    PictureFiles::writeJpegs(folder, {"a.jpg", "b.jpg"});
+    createDialog();
+    readFolder(folder);
+    CCanvas *canvas = m_dlg->canvas();
+    for (int left = 1; left >= 0; --left) {
+        canvas->m_images.MarkOnly(0);
+        canvas->OnRemoveMarked();
+        QCOMPARE(pane(1), QStringLiteral("%1 Bilder").arg(left));
+    }
+    QVERIFY(child<QPushButton>("btnConvert")->isEnabled()); // left as it was
+}
+
+void TestPixwandDlg::switchingSortingOffClearsMarks()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    PictureFiles::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg"});
+    createDialog();
+    readFolder(folder);
+    CCanvas *canvas = m_dlg->canvas();
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      canvas->GetCellRect(1).center());
+    QCOMPARE(canvas->m_images.GetMarkedIndex(), 1);
+
+    QCheckBox *allowSort = child<QCheckBox>("checkAllowSort");
+    QTest::mouseClick(allowSort, Qt::LeftButton);
+    QVERIFY(!allowSort->isChecked());
+    QVERIFY(!child<QLabel>("staticHint")->isVisible());
+    QVERIFY(!canvas->m_bSortEnabled);
+    QCOMPARE(canvas->m_images.GetMarkedIndex(), -1);
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      canvas->GetCellRect(2).center());
+    QCOMPARE(canvas->m_images.GetMarkedIndex(), -1);
+
+    QTest::mouseClick(allowSort, Qt::LeftButton);
+    QVERIFY(child<QLabel>("staticHint")->isVisible());
+    QVERIFY(canvas->m_bSortEnabled);
+    QCOMPARE(canvas->m_images.GetMarkedIndex(), -1);
+}
+
+void TestPixwandDlg::settingsOnClose_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Enter in the prefix field") << "enter" << false;
+    QTest::newRow("Escape") << "escape" << true;
+    QTest::newRow("Fenster schließen") << "button" << true;
+    QTest::newRow("close box") << "close" << true;
+}
+
+void TestPixwandDlg::settingsOnClose()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, saved);
+    createDialog();
+    child<QLineEdit>("editFolder")->setText(QStringLiteral("/bilder/urlaub"));
+    QLineEdit *prefix = child<QLineEdit>("editPrefix");
+    prefix->setText(QStringLiteral("IMG"));
+    child<QCheckBox>("checkSubFolders")->setChecked(false);
+    prefix->setFocus();
+
+    if (way == QLatin1String("enter"))
+        QTest::keyClick(prefix, Qt::Key_Return);
+    else if (way == QLatin1String("escape"))
+        QTest::keyClick(prefix, Qt::Key_Escape);
+    else if (way == QLatin1String("button"))
+        QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
+    else
+        m_dlg->close();
+    QTRY_VERIFY(m_dlg.isNull());
+
+    if (!saved) {
+        QVERIFY(!QFileInfo::exists(m_profile.path()));
+        return;
+    }
+    QCOMPARE(m_profile.GetProfileString(section, "BILDVERZ"), QStringLiteral("/bilder/urlaub"));
+    QCOMPARE(m_profile.GetProfileInt(section, "SUBVERZ", -1), 0);
+    QCOMPARE(m_profile.GetProfileInt(section, "CHECKSORT", -1), 1);
+    QCOMPARE(m_profile.GetProfileString(section, "PREFIX"), QStringLiteral("IMG"));
+    QCOMPARE(m_profile.GetProfileInt(section, "SHOW_DATEINAME", -1), 1);
+    QStringList keys;
+    for (const QByteArray &line : TestFiles::read(m_profile.path()).split('\n')) {
+        if (line.contains('='))
+            keys << QString::fromLatin1(line.left(line.indexOf('=')));
+    }
+    QCOMPARE(keys, QStringList({"BILDVERZ", "SUBVERZ", "CHECKSORT", "PREFIX", "SHOW_DATEINAME"}));
+}
+
+void TestPixwandDlg::loadsStoredSettings()
+{
+    m_profile.WriteProfileString(section, "BILDVERZ", "/fotos");
+    m_profile.WriteProfileInt(section, "SUBVERZ", 0);
+    m_profile.WriteProfileInt(section, "CHECKSORT", 0);
+    m_profile.WriteProfileString(section, "PREFIX", "DSC");
+    m_profile.WriteProfileInt(section, "SHOW_DATEINAME", 0);
+    createDialog();
+    QCOMPARE(child<QLineEdit>("editFolder")->text(), QStringLiteral("/fotos"));
+    QVERIFY(!child<QCheckBox>("checkSubFolders")->isChecked());
+    QVERIFY(!child<QCheckBox>("checkAllowSort")->isChecked());
+    QVERIFY(!child<QLabel>("staticHint")->isVisible());
+    QVERIFY(!m_dlg->canvas()->m_bSortEnabled);
+    QCOMPARE(child<QLineEdit>("editPrefix")->text(), QStringLiteral("DSC"));
+    QVERIFY(!child<QCheckBox>("checkShowFileName")->isChecked());
+}
+
+void TestPixwandDlg::tooltipsAndAboutEntry()
+{
+    createDialog();
+    QCOMPARE(child<QLineEdit>("editPrefix")->toolTip(),
+             QStringLiteral("Wenn nicht leer, so werden die Dateien logisch sortiert\nD.h. Die "
+                            "Zahlen im Dateinamen werden in der richtigen Reihenfolge "
+                            "einsortiert"));
+    QCOMPARE(child<QLineEdit>("editFolder")->toolTip(), QStringLiteral("Hier stehen die Bilder"));
+    QVERIFY(!child<QCheckBox>("checkAllowSort")->toolTip().isEmpty());
+    QVERIFY(!child<QPushButton>("btnConvert")->toolTip().isEmpty());
+    QVERIFY(!child<QCheckBox>("checkShowFileName")->toolTip().isEmpty());
+
+    const QList<QAction *> entries = m_dlg->systemMenu()->actions();
+    QCOMPARE(entries.size(), 2);
+    QVERIFY(entries.at(0)->isSeparator());
+    QCOMPARE(entries.at(1)->text(), QStringLiteral("&Info über Pixwand..."));
+    QCOMPARE(entries.at(1)->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+void TestPixwandDlg::conversionGetsFolderTextAndListAndDisablesWindow()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    PictureFiles::writeJpegs(folder, {"a.jpg"});
+    createDialog();
+    readFolder(folder);
+    child<QLineEdit>("editFolder")->setText(QStringLiteral("/anderswo"));
+
+    QString handedFolder;
+    CBildArray *handedList = nullptr;
+    CPixwandDlg *handedParent = nullptr;
+    QPointer<QWidget> convertDlg;
+    m_dlg->SetConvertDialogFactory([&](const QString &dir, CPixwandDlg *parent, CBildArray *list) {
+        handedFolder = dir;
+        handedList = list;
+        handedParent = parent;
+        convertDlg = new QWidget;
+        return convertDlg.data();
+    });
+    QTest::mouseClick(child<QPushButton>("btnConvert"), Qt::LeftButton);
+
+    QCOMPARE(handedFolder, QStringLiteral("/anderswo"));
+    QCOMPARE(handedList, &m_dlg->canvas()->m_images);
+    QCOMPARE(handedParent, m_dlg.data());
+    QVERIFY(!m_dlg->isEnabled());
+    QVERIFY(!m_dlg->close()); // cannot be closed meanwhile
+    delete convertDlg.data();
+    QVERIFY(m_dlg->isEnabled());
+}
+
+QTEST_MAIN(TestPixwandDlg)
+#include "tst_pixwanddlg.moc"

@@ -1,0 +1,407 @@
+#include "CScriptedPrompt.h"
+#include "PictureFiles.h"
+#include "canvas/CCanvas.h"
+#include "framework/CDlgStatusBar.h"
+#include "framework/CModelessMain.h"
+#include "imaging/CBild.h"
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The canvas in a window with a status bar, as the main window holds it.
+class TestCanvas : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reordersMarkedPictureOnSecondRelease_data();
+    void reordersMarkedPictureOnSecondRelease();
+    void releaseInGapOrBelowClearsMark_data();
+    void releaseInGapOrBelowClearsMark();
+    void ignoresClicksWhileSortingIsOff();
+    void showsPathUnderPointer();
+    void contextMenuNeedsMarkAndPicture();
+    void contextMenuShowsPromptsAndActsAtRightClickPoint();
+    void removesMarkedPicture();
+    void hitTestLeavesGapsOut();
+    void scrollRange_data();
+    void scrollRange();
+    void scrollsByLinePageAndWheel();
+    void resizeReturnsToFirstRow();
+    void drawsThumbnailsFramesAndCaptions();
+    void dropsThumbnailOfRemovedRecord();
+
+private:
+    void fill(const QStringList &names);
+    void setClientSize(int width, int height);
+    QStringList order() const;
+    QPoint centreOf(int index) const { return m_canvas->GetCellRect(index).center(); }
+    QString paneText(int pane) const { return m_dialog->m_pStatusBar->GetPaneText(pane); }
+
+    QTemporaryDir m_dir;
+    QPointer<CModelessMain> m_dialog;
+    CCanvas *m_canvas = nullptr;
+    CScriptedPrompt m_prompt;
+};
+
+namespace {
+const quint32 indicators[] = {0, 105};
+}
+
+void TestCanvas::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestCanvas::init()
+{
+    m_dialog = new CModelessMain;
+    m_dialog->m_pStatusIndicators = indicators;
+    m_dialog->m_nStatusIndicators = 2;
+    m_dialog->resize(800, 600);
+    m_dialog->Create();
+    m_canvas = new CCanvas(m_dialog);
+    m_canvas->m_bSortEnabled = true;
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    setClientSize(668, 300);
+}
+
+void TestCanvas::cleanup()
+{
+    delete m_dialog;
+    m_prompt.clear();
+}
+
+void TestCanvas::setClientSize(int width, int height)
+{
+    // The client area lies inside the one-pixel border; the scroll bar takes its right edge.
+    m_canvas->setGeometry(0, 0, width + 2, height + 2);
+    QCOMPARE(m_canvas->viewport()->height(), height);
+    QCOMPARE(m_canvas->viewport()->width() + m_canvas->GetBarWidth(), width);
+}
+
+void TestCanvas::fill(const QStringList &names)
+{
+    m_canvas->DeleteAllImages();
+    for (const QString &path : PictureFiles::writeJpegs(m_dir.path(), names)) {
+        auto *record = new CBild;
+        QVERIFY(record->LoadFromFile(path, &m_prompt));
+        m_canvas->m_images.append(record);
+    }
+    m_canvas->UpdateScrollRange();
+}
+
+QStringList TestCanvas::order() const
+{
+    QStringList names;
+    for (int i = 0; i < m_canvas->m_images.size(); ++i)
+        names << QFileInfo(m_canvas->m_images.at(i)->m_strPath).completeBaseName();
+    return names;
+}
+
+void TestCanvas::reordersMarkedPictureOnSecondRelease_data()
+{
+    QTest::addColumn<int>("marked");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("B before D") << 1 << 3 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "ACBDE";
+    QTest::newRow("B after D") << 1 << 3 << Qt::KeyboardModifiers(Qt::ControlModifier) << "ACDBE";
+    QTest::newRow("B swapped with D") << 1 << 3 << Qt::KeyboardModifiers() << "ADCBE";
+    QTest::newRow("Shift wins over Ctrl")
+            << 1 << 3 << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << "ACBDE";
+    QTest::newRow("D before B") << 3 << 1 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "ADBCE";
+    QTest::newRow("D after B") << 3 << 1 << Qt::KeyboardModifiers(Qt::ControlModifier) << "ABDCE";
+    QTest::newRow("D swapped with B") << 3 << 1 << Qt::KeyboardModifiers() << "ADCBE";
+    QTest::newRow("on itself") << 2 << 2 << Qt::KeyboardModifiers() << "ABCDE";
+    QTest::newRow("on itself with Shift")
+            << 2 << 2 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "ABCDE";
+    QTest::newRow("on itself with Ctrl")
+            << 2 << 2 << Qt::KeyboardModifiers(Qt::ControlModifier) << "ABCDE";
+    QTest::newRow("first after last")
+            << 0 << 4 << Qt::KeyboardModifiers(Qt::ControlModifier) << "BCDEA";
+    QTest::newRow("last before first")
+            << 4 << 0 << Qt::KeyboardModifiers(Qt::ShiftModifier) << "EABCD";
+}
+
+void TestCanvas::reordersMarkedPictureOnSecondRelease()
+{
+    QFETCH(int, marked);
+    QFETCH(int, target);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, expected);
+    fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
+    QWidget *viewport = m_canvas->viewport();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(marked));
+    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), marked);
+    QTest::mouseClick(viewport, Qt::LeftButton, modifiers, centreOf(target));
+
+    QCOMPARE(order().join(QString()), expected);
+    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), -1);
+    QCOMPARE(m_canvas->m_images.size(), 5);
+}
+
+void TestCanvas::releaseInGapOrBelowClearsMark_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::newRow("gap between columns") << QPoint(102, 50);
+    QTest::newRow("gap between rows") << QPoint(50, 102);
+    QTest::newRow("below the last picture") << QPoint(250, 150);
+}
+
+void TestCanvas::releaseInGapOrBelowClearsMark()
+{
+    QFETCH(QPoint, point);
+    fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg", "G.jpg"});
+    QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(1));
+    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), 1);
+
+    QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
+
+    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), -1);
+    QCOMPARE(order().join(QString()), QStringLiteral("ABCDEFG"));
+}
+
+void TestCanvas::ignoresClicksWhileSortingIsOff()
+{
+    fill({"A.jpg", "B.jpg", "C.jpg"});
+    m_canvas->m_bSortEnabled = false;
+    QWidget *viewport = m_canvas->viewport();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), -1);
+    m_canvas->m_images.MarkOnly(0);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, centreOf(2));
+
+    QCOMPARE(order().join(QString()), QStringLiteral("ABC"));
+    QVERIFY(!m_canvas->contextMenu()->isVisible());
+}
+
+void TestCanvas::showsPathUnderPointer()
+{
+    fill({"A.jpg", "B.jpg"});
+    m_canvas->m_bSortEnabled = false; // the path shows either way
+    QTest::mouseMove(m_canvas->viewport(), centreOf(1));
+    QTRY_COMPARE(paneText(0), m_canvas->m_images.at(1)->m_strPath);
+    QTest::mouseMove(m_canvas->viewport(), QPoint(102, 50));
+    QTRY_COMPARE(paneText(0), QString());
+}
+
+void TestCanvas::contextMenuNeedsMarkAndPicture()
+{
+    fill({"A.jpg", "B.jpg"});
+    QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(1));
+    QVERIFY(!m_canvas->contextMenu()->isVisible()); // nothing marked
+
+    m_canvas->m_images.MarkOnly(0);
+    QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(400, 50));
+    QVERIFY(!m_canvas->contextMenu()->isVisible()); // no picture there
+    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), 0);
+}
+
+void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
+{
+    fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
+    m_canvas->m_images.MarkOnly(1);
+    QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(3));
+    QMenu *menu = m_canvas->contextMenu();
+    QTRY_VERIFY(menu->isVisible());
+
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 5);
+    const QStringList texts = {"Vertauschen", "Davor verschieben\tShift",
+                               "Danach verschieben\tStrg", QString(), "Markiertes Bild entfernen"};
+    const QStringList prompts
+            = {"Das markierte Bild mit dem Bild unter dem Mauszeiger vertauschen",
+               "Das markierte Bild vor dem Bild unter dem Mauszeiger verschieben",
+               "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben", QString(),
+               "Das markierte Bild aus der Anzeige entfernen"};
+    for (int i = 0; i < actions.size(); ++i) {
+        QCOMPARE(actions.at(i)->isSeparator(), texts.at(i).isEmpty());
+        if (actions.at(i)->isSeparator())
+            continue;
+        QCOMPARE(actions.at(i)->text(), texts.at(i));
+        QVERIFY(actions.at(i)->isEnabled());
+        menu->setActiveAction(actions.at(i));
+        QCOMPARE(paneText(0), prompts.at(i));
+    }
+
+    // The pointer moves elsewhere before the entry is chosen: the target stays D.
+    QTest::mouseMove(m_canvas->viewport(), centreOf(0));
+    actions.at(1)->trigger();
+    menu->hide();
+    QCOMPARE(paneText(0), QString());
+    QCOMPARE(order().join(QString()), QStringLiteral("ACBDE"));
+    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), -1);
+}
+
+void TestCanvas::removesMarkedPicture()
+{
+    fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
+    QSignalSpy removed(m_canvas, &CCanvas::PictureRemoved);
+    m_canvas->OnRemoveMarked(); // nothing marked: nothing happens
+    QCOMPARE(m_canvas->m_images.size(), 5);
+    QCOMPARE(removed.count(), 0);
+
+    m_canvas->m_images.MarkOnly(1);
+    m_canvas->m_ptContextMenu = centreOf(4); // plays no part
+    m_canvas->OnRemoveMarked();
+
+    QCOMPARE(order().join(QString()), QStringLiteral("ACDE"));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), -1);
+    QCOMPARE(m_canvas->HitTest(centreOf(1)), 1); // C moved into B's cell
+}
+
+void TestCanvas::hitTestLeavesGapsOut()
+{
+    fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg", "G.jpg"});
+    QCOMPARE(m_canvas->HitTest(QPoint(0, 0)), 0);
+    QCOMPARE(m_canvas->HitTest(QPoint(99, 99)), 0);
+    QCOMPARE(m_canvas->HitTest(QPoint(100, 50)), -1); // right edge lies outside
+    QCOMPARE(m_canvas->HitTest(QPoint(104, 50)), -1);
+    QCOMPARE(m_canvas->HitTest(QPoint(105, 50)), 1);
+    QCOMPARE(m_canvas->HitTest(QPoint(50, 100)), -1);
+    QCOMPARE(m_canvas->HitTest(QPoint(50, 105)), 6); // second row, first column
+    QCOMPARE(m_canvas->HitTest(QPoint(160, 150)), -1); // below the last picture
+    QCOMPARE(m_canvas->GetCellRect(6), QRect(0, 105, 100, 100));
+}
+
+void TestCanvas::scrollRange_data()
+{
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("13 pictures: 3 rows, excess 15") << 13 << 16 << 210 << true;
+    QTest::newRow("12 pictures fit") << 12 << 0 << 210 << false;
+    QTest::newRow("no pictures") << 0 << 0 << 210 << false;
+}
+
+void TestCanvas::scrollRange()
+{
+    QFETCH(int, pictures);
+    QFETCH(int, maximum);
+    QFETCH(int, page);
+    QFETCH(bool, enabled);
+    QStringList names;
+    for (int i = 0; i < pictures; ++i)
+        names << QStringLiteral("P%1.jpg").arg(i);
+    fill(names);
+
+    QCOMPARE(m_canvas->GetColumnCount(), 6);
+    const QScrollBar *bar = m_canvas->verticalScrollBar();
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), maximum);
+    QCOMPARE(bar->pageStep(), page);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->isEnabled(), enabled);
+    if (pictures == 13)
+        QCOMPARE(m_canvas->GetCellRect(12), QRect(0, 210, 100, 100));
+}
+
+void TestCanvas::scrollsByLinePageAndWheel()
+{
+    QStringList names;
+    for (int i = 0; i < 30; ++i) // 5 rows, content 525, excess 225
+        names << QStringLiteral("P%1.jpg").arg(i);
+    fill(names);
+    QScrollBar *bar = m_canvas->verticalScrollBar();
+    QCOMPARE(bar->maximum(), 226);
+
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(bar->value(), 105);
+    QCOMPARE(m_canvas->GetCellRect(6), QRect(0, 0, 100, 100));
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(bar->value(), 226);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    QCOMPARE(bar->value(), 121);
+
+    bar->setValue(0);
+    QWheelEvent towardsUser(QPointF(50, 50), m_canvas->viewport()->mapToGlobal(QPointF(50, 50)),
+                            QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                            Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_canvas->viewport(), &towardsUser);
+    QCOMPARE(bar->value(), 120);
+    QApplication::sendEvent(m_canvas->viewport(), &towardsUser);
+    QCOMPARE(bar->value(), 226);
+    // a notch over the bar itself scrolls the same way
+    QWheelEvent awayFromUser(QPointF(5, 5), bar->mapToGlobal(QPointF(5, 5)), QPoint(),
+                             QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                             false);
+    QApplication::sendEvent(bar, &awayFromUser);
+    QCOMPARE(bar->value(), 106);
+}
+
+void TestCanvas::resizeReturnsToFirstRow()
+{
+    QStringList names;
+    for (int i = 0; i < 30; ++i)
+        names << QStringLiteral("P%1.jpg").arg(i);
+    fill(names);
+    m_canvas->verticalScrollBar()->setValue(200);
+    setClientSize(668, 320);
+    QCOMPARE(m_canvas->verticalScrollBar()->value(), 0);
+}
+
+void TestCanvas::drawsThumbnailsFramesAndCaptions()
+{
+    m_canvas->m_bDrawFileNames = true;
+    QSignalSpy complete(m_canvas, &CCanvas::VisibleThumbnailsComplete);
+    fill({"A.jpg", "B.jpg"});
+    m_canvas->m_images.MarkOnly(1);
+    m_canvas->viewport()->update();
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+    QVERIFY(!m_canvas->m_images.at(0)->m_pDisplayBitmap.isNull());
+
+    const QImage shot = m_canvas->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(0, 0), QColor(0, 0, 0)); // black frame of A
+    QCOMPARE(shot.pixelColor(105, 0), QColor(255, 0, 0)); // red frame of the marked B
+    QCOMPARE(shot.pixelColor(102, 50), QColor(220, 220, 220)); // the gap shows the ground
+    const QColor picture = shot.pixelColor(50, 30); // the picture itself, JPEG-near
+    const QColor cyan(Qt::darkCyan);
+    QVERIFY2(qAbs(picture.red() - cyan.red()) + qAbs(picture.green() - cyan.green())
+                             + qAbs(picture.blue() - cyan.blue())
+                     < 30,
+             qPrintable(picture.name()));
+    int darkInCaption = 0;
+    for (int x = 10; x < 90; ++x) {
+        for (int y = 78; y < 97; ++y)
+            darkInCaption += shot.pixelColor(x, y).lightness() < 40 ? 1 : 0;
+    }
+    QVERIFY2(darkInCaption > 20, "no caption text drawn in the lowest 24 pixels");
+}
+
+void TestCanvas::dropsThumbnailOfRemovedRecord()
+{
+    // Reading again while thumbnails are being made: the new records get their own
+    // thumbnails and nothing lands in a deleted record (the sanitizer would see it).
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names << QStringLiteral("P%1.jpg").arg(i);
+    fill(names);
+    m_canvas->viewport()->repaint();
+    QCoreApplication::processEvents();
+    fill(names);
+    m_canvas->m_images.MarkOnly(0);
+    m_canvas->OnRemoveMarked();
+    m_canvas->viewport()->update();
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+    for (int i = 0; i < m_canvas->m_images.size(); ++i)
+        QVERIFY(!m_canvas->m_images.at(i)->m_pDisplayBitmap.isNull());
+}
+
+QTEST_MAIN(TestCanvas)
+#include "tst_canvas.moc"
