@@ -17,6 +17,7 @@ cd "$(dirname "$(readlink -f "$0")")/.."
 COUNT=${BENCH_COUNT:-200}
 COMPARE=${BENCH_COMPARE:-20}
 CACHE=${BENCH_CACHE:-/tmp/pixwand-bench-photos}
+MAGICK=${MAGICK:-/usr/bin/convert} # ImageMagick itself, not a wrapper earlier in PATH
 PIXWAND=${PIXWAND:-build/release/pixwand}
 WORK=$(mktemp -d /tmp/pixwand-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -26,7 +27,7 @@ trap 'rm -rf "$WORK"' EXIT
 if ! command -v vipsthumbnail >/dev/null; then
     apt-get install -y -qq --no-install-recommends libvips-tools >/dev/null
 fi
-command -v convert >/dev/null && command -v 7z >/dev/null && command -v /usr/bin/time >/dev/null
+[ -x "$MAGICK" ] && command -v 7z >/dev/null && command -v /usr/bin/time >/dev/null
 
 make_photos() {
     mkdir -p "$CACHE/unique"
@@ -34,7 +35,7 @@ make_photos() {
         local photo="$CACHE/unique/photo$i.jpg"
         [ -f "$photo" ] && continue
         echo "making $photo" >&2
-        convert -seed "$i" -size 4000x3000 plasma:fractal -blur 0x2 -attenuate 0.25 \
+        "$MAGICK" -seed "$i" -size 4000x3000 plasma:fractal -blur 0x2 -attenuate 0.25 \
             +noise Gaussian -quality 90 "$photo"
     done
 }
@@ -90,7 +91,7 @@ magick_pipeline() {
     local i=0
     for photo in "$@"; do
         cp "$photo" "$out/orgpic$i.jpg"
-        convert "$photo" -strip \
+        "$MAGICK" "$photo" -strip \
             \( +clone -resize '2400x1800!' -quality 50 -write "$out/big$i.jpg" +delete \) \
             \( +clone -resize '640x480!' -quality 90 -write "$out/pic$i.jpg" +delete \) \
             \( +clone -resize '120x90!' -quality 80 -write "$out/tn$i.jpg" +delete \) \
@@ -100,6 +101,7 @@ magick_pipeline() {
     done
 }
 export -f vips_pipeline magick_pipeline
+export MAGICK
 
 echo "photos: $TOTAL in $SOURCE (compared on $COMPARE), $(nproc) cores"
 
@@ -121,7 +123,7 @@ VIPS=$SECONDS_TAKEN VIPS_MB=$PEAK_MB
 
 mkdir -p "$WORK/magick"
 measure bash -c 'magick_pipeline "$@"' _ "$WORK/magick" "${SUBSET[@]}"
-MAGICK=$SECONDS_TAKEN MAGICK_MB=$PEAK_MB
+IM_SECONDS=$SECONDS_TAKEN IM_MB=$PEAK_MB
 
 measure bash -c 'cd "$1" && 7z a fotos.zip "orgpic*.*" -mx5' _ "$WORK/pixwand"
 ZIP=$SECONDS_TAKEN ZIP_MB=$PEAK_MB
@@ -131,9 +133,9 @@ printf '%-34s %8s s/photo  peak %5s MB\n' \
     "pixwand convert ($TOTAL photos)" "$(per_photo "$PW_ALL" "$TOTAL")" "$PW_MB" \
     "pixwand convert ($COMPARE photos)" "$PW" "-" \
     "vipsthumbnail per kind + cp" "$(per_photo "$VIPS" "$COMPARE")" "$VIPS_MB" \
-    "ImageMagick per photo + cp" "$(per_photo "$MAGICK" "$COMPARE")" "$MAGICK_MB" \
+    "ImageMagick per photo + cp" "$(per_photo "$IM_SECONDS" "$COMPARE")" "$IM_MB" \
     "7-Zip of the $TOTAL copies (apart)" "$(per_photo "$ZIP" "$TOTAL")" "$ZIP_MB"
-awk -v p="$PW" -v v="$(per_photo "$VIPS" "$COMPARE")" -v m="$(per_photo "$MAGICK" "$COMPARE")" \
+awk -v p="$PW" -v v="$(per_photo "$VIPS" "$COMPARE")" -v m="$(per_photo "$IM_SECONDS" "$COMPARE")" \
     -v mb="$PW_MB" 'BEGIN {
     printf "vipsthumbnail / pixwand: %.1fx (target >= 4)\n", v / p;
     printf "ImageMagick / pixwand:   %.1fx (target >= 10)\n", m / p;

@@ -10,13 +10,9 @@ namespace {
 
 QStringList orderedPictureFiles(const QString &folder, bool subfolders, const QString &prefix)
 {
-    QStringList files;
     // Absolute, so that the printed paths do not depend on where the program was started.
     const QString absolute = folder.isEmpty() ? folder : QFileInfo(folder).absoluteFilePath();
-    ListFilesInFolder(absolute, subfolders, &files);
-    if (!prefix.isEmpty())
-        FilterAndSortByPrefix(files, prefix);
-    return files;
+    return ListPictureFiles(absolute, subfolders, prefix);
 }
 
 } // namespace

@@ -263,11 +263,7 @@ void CPixwandDlg::OnBnClickedReadPictures()
     if (m_bReading || !UpdateData(true))
         return;
     SaveSettings();
-    QStringList paths;
-    paths.reserve(1000);
-    ListFilesInFolder(m_editFolder->text(), m_bSubFolders, &paths);
-    if (!m_strPrefix.isEmpty())
-        FilterAndSortByPrefix(paths, m_strPrefix);
+    const QStringList paths = ListPictureFiles(m_editFolder->text(), m_bSubFolders, m_strPrefix);
     m_canvas->m_bDrawFileNames = m_bShowFileName;
     m_canvas->DeleteAllImages();
     m_canvas->m_images.reserve(qMax(1000, int(paths.size())));

@@ -149,6 +149,16 @@ void FilterAndSortByPrefix(QStringList &files, const QString &strPrefix)
     files = matching;
 }
 
+QStringList ListPictureFiles(const QString &strFolder, bool bRecursive, const QString &strPrefix)
+{
+    QStringList files;
+    files.reserve(1000); // long listings grow in large steps
+    ListFilesInFolder(strFolder, bRecursive, &files);
+    if (!strPrefix.isEmpty())
+        FilterAndSortByPrefix(files, strPrefix);
+    return files;
+}
+
 void SplitPath(const QString &strPath, QString &strDrive, QString &strDir, QString &strName,
                QString &strExt)
 {

@@ -27,6 +27,10 @@ bool MatchesFileMask(const QString &name, const QString &mask);
 // begins with the prefix, files stays as it is.
 void FilterAndSortByPrefix(QStringList &files, const QString &strPrefix);
 
+// The ordered list of files that reading pictures from strFolder gives: the listing, then,
+// when strPrefix is not empty, the prefix filter and logical order.
+QStringList ListPictureFiles(const QString &strFolder, bool bRecursive, const QString &strPrefix);
+
 // Splits a path into drive (always empty here), folder with its separators, file name up to
 // its last dot and extension from that dot. A part over 255 characters empties all four.
 void SplitPath(const QString &strPath, QString &strDrive, QString &strDir, QString &strName,

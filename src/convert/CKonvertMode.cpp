@@ -95,10 +95,8 @@ bool applySets(const QStringList &sets, CKonvertSettings &settings, QString *mes
 QStringList readPictures(const QString &folder, bool subfolders, const QString &prefix,
                          CBildArray &list, IPrompt &prompt)
 {
-    QStringList files;
-    ListFilesInFolder(QFileInfo(folder).absoluteFilePath(), subfolders, &files);
-    if (!prefix.isEmpty())
-        FilterAndSortByPrefix(files, prefix);
+    const QStringList files
+            = ListPictureFiles(QFileInfo(folder).absoluteFilePath(), subfolders, prefix);
     list.reserve(int(files.size()));
     for (const QString &file : files) {
         auto *bild = new CBild;

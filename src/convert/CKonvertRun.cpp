@@ -7,10 +7,30 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr int kZipMaximum = 10;
 constexpr int kZipWaiting = 5;
+
+// Every picture brings buffers of tens of megabytes that live for a fraction of a second.
+// glibc would map each one fresh and hand it back on free, so a fifth of a run went into
+// page faults; kept in the heap they are reused by the next picture. The pictures in flight
+// still bound what is held.
+void keepPictureBuffersInHeap()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    });
+#endif
+}
 
 bool isPictureKind(int nKind)
 {
@@ -22,6 +42,7 @@ bool isPictureKind(int nKind)
 CKonvertRun::CKonvertRun(QObject *parent)
     : QObject(parent)
 {
+    keepPictureBuffersInHeap();
     m_watch.Reset();
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
     m_zipPool.setMaxThreadCount(1);
