@@ -10,11 +10,11 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QThreadPool>
 #include <QWaitCondition>
 
 #include <climits>
+#include <mutex>
 
 class CBildArray;
 
@@ -113,8 +113,9 @@ private:
 
     QThreadPool m_pool;
     QThreadPool m_zipPool;
-    // Recursive, so that a receiver connected directly may ask the run from its signal.
-    mutable QRecursiveMutex m_mutex;
+    // Recursive, so that a receiver connected directly may ask the run from its signal. The
+    // standard one, whose locking the thread sanitizer sees; Qt's locks inside the Qt library.
+    mutable std::recursive_mutex m_mutex;
     QMutex m_endMutex;
     QWaitCondition m_ended;
     std::atomic<bool> m_bRunning {false};
