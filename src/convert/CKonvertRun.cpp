@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QThread>
 
 #include <mutex>
@@ -57,9 +58,8 @@ CKonvertRun::~CKonvertRun()
 
 void CKonvertRun::Wait()
 {
-    QMutexLocker lock(&m_endMutex);
-    while (m_bRunning.load())
-        m_ended.wait(&m_endMutex);
+    std::unique_lock lock(m_endMutex);
+    m_ended.wait(lock, [this] { return !m_bRunning.load(); });
 }
 
 int CKonvertRun::failedAt(int nKind) const
@@ -278,9 +278,9 @@ void CKonvertRun::EndRunIfAllEnded()
     m_nSeconds = m_timer.elapsed() / 1000;
     Q_EMIT statusText(QStringLiteral("Fertig mit %1 Sekunden").arg(m_nSeconds));
     Q_EMIT finished(!m_watch.AnyFailed(), m_nSeconds);
-    QMutexLocker lock(&m_endMutex);
+    std::lock_guard lock(m_endMutex);
     m_bRunning = false;
-    m_ended.wakeAll();
+    m_ended.notify_all();
 }
 
 QString CKonvertRun::CounterText(int nPosition) const

@@ -8,12 +8,11 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QThreadPool>
-#include <QWaitCondition>
 
 #include <climits>
+#include <condition_variable>
 #include <mutex>
 
 class CBildArray;
@@ -113,11 +112,12 @@ private:
 
     QThreadPool m_pool;
     QThreadPool m_zipPool;
-    // Recursive, so that a receiver connected directly may ask the run from its signal. The
-    // standard one, whose locking the thread sanitizer sees; Qt's locks inside the Qt library.
+    // Recursive, so that a receiver connected directly may ask the run from its signal. These
+    // locks are the standard ones, whose locking and waiting the thread sanitizer sees; Qt's
+    // recursive mutex and wait condition do theirs inside the Qt library, out of its sight.
     mutable std::recursive_mutex m_mutex;
-    QMutex m_endMutex;
-    QWaitCondition m_ended;
+    std::mutex m_endMutex;
+    std::condition_variable m_ended;
     std::atomic<bool> m_bRunning {false};
     KonvertWatch m_watch;
     QList<KonvertJob> m_jobs; // indexed by kind
