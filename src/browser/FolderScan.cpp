@@ -76,25 +76,34 @@ void countFiles(const QString &folder, const QString &mask, bool recursive, int 
     }
 }
 
+bool sameLetter(QChar maskChar, QChar nameChar)
+{
+    return maskChar == u'?' || maskChar.toCaseFolded() == nameChar.toCaseFolded();
+}
+
+// Greedy matching that goes back only to the last '*': a mask with many stars (a name field
+// may hold any text) costs at most name times mask steps, never exponential time.
 bool matchWildcard(QStringView name, QStringView mask)
 {
-    while (!mask.isEmpty()) {
-        if (mask.front() == u'*') {
-            mask = mask.mid(1);
-            for (qsizetype skip = 0; skip <= name.size(); ++skip) {
-                if (matchWildcard(name.mid(skip), mask))
-                    return true;
-            }
+    qsizetype n = 0, m = 0;
+    qsizetype starInMask = -1, starInName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == u'*') {
+            starInMask = m++;
+            starInName = n;
+        } else if (m < mask.size() && sameLetter(mask[m], name[n])) {
+            ++m;
+            ++n;
+        } else if (starInMask >= 0) {
+            m = starInMask + 1;
+            n = ++starInName;
+        } else {
             return false;
         }
-        if (name.isEmpty())
-            return false;
-        if (mask.front() != u'?' && mask.front().toCaseFolded() != name.front().toCaseFolded())
-            return false;
-        mask = mask.mid(1);
-        name = name.mid(1);
     }
-    return name.isEmpty();
+    while (m < mask.size() && mask[m] == u'*')
+        ++m;
+    return m == mask.size();
 }
 
 bool beginsWithPrefix(const QString &name, const QString &prefix)

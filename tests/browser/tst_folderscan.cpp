@@ -29,6 +29,8 @@ private Q_SLOTS:
 
     void countsFilesMatchingMask_data();
     void countsFilesMatchingMask();
+    void matchesMask_data();
+    void matchesMask();
     void splitsPath_data();
     void splitsPath();
 
@@ -186,6 +188,40 @@ void TestFolderScan::countsFilesMatchingMask()
     int counted = 1; // the count adds to what the caller had
     CountFilesInFolder(m_dir.path(), mask, recursive, &counted);
     QCOMPARE(counted, count + 1);
+}
+
+void TestFolderScan::matchesMask_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("star dot star without dot") << "README"
+                                               << "*.*" << true;
+    QTest::newRow("stem star") << "orgpic12.JPG"
+                               << "ORGPIC*.jpg" << true;
+    QTest::newRow("star needs the rest") << "orgpic12.png"
+                                         << "orgpic*.jpg" << false;
+    QTest::newRow("question mark is one character") << "ab"
+                                                    << "a??" << false;
+    QTest::newRow("stars in a row") << "abc"
+                                    << "a***c" << true;
+    QTest::newRow("star matches empty") << "ac"
+                                        << "a*c" << true;
+    QTest::newRow("umlaut case blind") << "ÄPFEL.jpg"
+                                       << "äpfel*" << true;
+    // Backtracking into every star would take years here.
+    QTest::newRow("many stars, no match")
+            << QString(60, u'a') << QString("*a").repeated(25) + QString("*b") << false;
+    QTest::newRow("many stars, match")
+            << QString(60, u'a') + 'b' << QString("*a").repeated(25) + QString("*b") << true;
+}
+
+void TestFolderScan::matchesMask()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, mask);
+    QFETCH(bool, matches);
+    QCOMPARE(MatchesFileMask(name, mask), matches);
 }
 
 void TestFolderScan::splitsPath_data()
