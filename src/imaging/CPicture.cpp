@@ -133,5 +133,11 @@ QImage CPicture::Decode(QSize minimumUprightSize, QString *error) const
         SetError(error, reader.errorString());
         return QImage();
     }
+    // A header that promises another size than the pixels have (a GIF whose screen is wider
+    // than its frame) would make every output's geometry wrong: such a file is damaged.
+    if (image.size() != DecodedSizeFor(minimumUprightSize)) {
+        SetError(error, QStringLiteral("Die Bildgröße passt nicht zum Dateikopf"));
+        return QImage();
+    }
     return image;
 }
