@@ -1,5 +1,6 @@
 #include "CPixwandApp.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,4 +27,13 @@ void CPixwandApp::InitSettingsFile()
         QDir().mkpath(folder); // a fresh account may not have ~/.config yet
     }
     m_profile.setPath(folder + u'/' + name + QLatin1String(".ini"));
+}
+
+CProfile CPixwandApp::ProfileFor(const QString &settingsFile)
+{
+    if (!settingsFile.isEmpty())
+        return CProfile(settingsFile);
+    CPixwandApp app(QCoreApplication::applicationFilePath());
+    app.InitSettingsFile();
+    return app.profile();
 }

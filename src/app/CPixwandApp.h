@@ -20,6 +20,10 @@ public:
     void InitSettingsFile();
 
     CProfile &profile() { return m_profile; }
+
+    // The settings file a command-line mode reads: the named one, or the user's own when
+    // settingsFile is empty.
+    static CProfile ProfileFor(const QString &settingsFile);
     QString profileName() const { return m_profile.path(); }
 
 private:

@@ -67,15 +67,6 @@ std::optional<CConsolePrompt::Existing> existingOf(const QCommandLineParser &par
     return std::nullopt;
 }
 
-CProfile profileOf(const QCommandLineParser &parser)
-{
-    if (parser.isSet(kSettings))
-        return CProfile(parser.value(kSettings));
-    CPixwandApp app(QCoreApplication::applicationFilePath());
-    app.InitSettingsFile();
-    return app.profile();
-}
-
 bool applySets(const QStringList &sets, CKonvertSettings &settings, QString *message)
 {
     for (const QString &set : sets) {
@@ -145,7 +136,8 @@ int CKonvertMode::run(const QStringList &arguments, QTextStream &out, QTextStrea
 
     const QString source = parser.positionalArguments().first();
     const QString target = parser.value(kTarget);
-    CKonvertSettings settings = CKonvertSettings::Load(profileOf(parser));
+    CKonvertSettings settings
+            = CKonvertSettings::Load(CPixwandApp::ProfileFor(parser.value(kSettings)));
     settings.m_strTargetDir = target;
     QString message;
     if (!applySets(parser.values(kSet), settings, &message) || !settings.Validate(&message)) {

@@ -2,6 +2,7 @@
 
 #include "app/CPixwandApp.h"
 #include "app/CProfile.h"
+#include "convert/CKonvertSettings.h"
 #include "framework/IPrompt.h"
 #include "gallery/PhpPage.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kWriteFailed = 1;
 constexpr int kUsageError = 2;
-
-const QString kSection = QStringLiteral("KONVERTDLG");
 
 // The command line has nobody to click OK: messages go to stderr.
 class CStreamPrompt : public IPrompt
@@ -39,15 +38,6 @@ bool isPlainFileName(const QString &name)
 {
     return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".")
             && name != QLatin1String("..");
-}
-
-CProfile settingsFor(const QCommandLineParser &parser)
-{
-    if (parser.isSet(QStringLiteral("settings")))
-        return CProfile(parser.value(QStringLiteral("settings")));
-    CPixwandApp app(QCoreApplication::applicationFilePath());
-    app.InitSettingsFile();
-    return app.profile();
 }
 
 int usageError(const QString &text, const QCommandLineParser &parser, QTextStream &err)
@@ -107,11 +97,10 @@ int CPhpMode::run(const QStringList &arguments, QTextStream &out, QTextStream &e
             target.isEmpty() ? target : QDir(target).absolutePath(), prompt);
     if (folder.isEmpty())
         return kUsageError;
-    const CProfile profile = settingsFor(parser);
-    const QString orgStem = profile.GetProfileString(kSection, QStringLiteral("ORG_NAME"),
-                                                     QStringLiteral("orgpic"));
-    const QString zipName = profile.GetProfileString(kSection, QStringLiteral("ZIP_NAME"),
-                                                     QStringLiteral("fotos.zip"));
+    const CKonvertSettings settings = CKonvertSettings::Load(
+            CPixwandApp::ProfileFor(parser.value(QStringLiteral("settings"))));
+    const QString orgStem = settings.m_strOrgName;
+    const QString zipName = settings.m_strZipName;
     const QString page = PhpPage::FillTemplate(parser.value(QStringLiteral("heading")),
                                                PhpPage::ExistingZipName(folder, zipName),
                                                PhpPage::CountOrgPictures(folder, orgStem));
