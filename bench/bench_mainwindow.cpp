@@ -5,7 +5,7 @@
 //   bench_mainwindow [COUNT] [READCOUNT]   (defaults 200 photos of 12 MP, 1000 for reading)
 // Run with QT_QPA_PLATFORM=offscreen or under Xvfb.
 
-#include "app/CProfile.h"
+#include "files/CProfile.h"
 #include "browser/CPixwandDlg.h"
 #include "canvas/CCanvas.h"
 #include "framework/IPrompt.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CProfile.h"
+#include "files/CProfile.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "CListMode.h"
 
-#include "browser/FolderScan.h"
+#include "files/FolderScan.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "CPixwandDlg.h"
 
 #include "app/CAboutDlg.h"
-#include "app/CProfile.h"
-#include "browser/FolderScan.h"
+#include "files/CProfile.h"
+#include "files/FolderScan.h"
 #include "canvas/CCanvas.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"

@@ -1,6 +1,6 @@
 #include "CCanvas.h"
 
-#include "browser/FolderScan.h"
+#include "files/FolderScan.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CModelessMain.h"
 #include "imaging/CBild.h"

@@ -1,8 +1,8 @@
 #include "CKonvertDlg.h"
 
-#include "CDataExchange.h"
-#include "CProgressCtrl.h"
-#include "app/CProfile.h"
+#include "framework/CDataExchange.h"
+#include "framework/CProgressCtrl.h"
+#include "files/CProfile.h"
 #include "convert/CKonvertRun.h"
 #include "convert/CKonvertSettings.h"
 #include "convert/CTargetFolder.h"

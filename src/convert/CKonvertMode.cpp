@@ -1,8 +1,8 @@
 #include "CKonvertMode.h"
 
 #include "app/CPixwandApp.h"
-#include "app/CProfile.h"
-#include "browser/FolderScan.h"
+#include "files/CProfile.h"
+#include "files/FolderScan.h"
 #include "convert/CConsolePrompt.h"
 #include "convert/CKonvertProgress.h"
 #include "convert/CKonvertRun.h"

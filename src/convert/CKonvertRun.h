@@ -1,7 +1,7 @@
 #pragma once
 
 #include "convert/CKonvertSettings.h"
-#include "convert/CProtectedFiles.h"
+#include "files/CProtectedFiles.h"
 #include "convert/KonvertWatch.h"
 #include "convert/KonvertWork.h"
 

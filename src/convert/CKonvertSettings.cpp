@@ -1,6 +1,6 @@
 #include "CKonvertSettings.h"
 
-#include "app/CProfile.h"
+#include "files/CProfile.h"
 
 #include <vector>
 

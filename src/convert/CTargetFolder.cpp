@@ -1,6 +1,6 @@
 #include "CTargetFolder.h"
 
-#include "browser/FolderScan.h"
+#include "files/FolderScan.h"
 #include "framework/IPrompt.h"
 
 #include <QDir>

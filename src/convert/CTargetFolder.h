@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/CProtectedFiles.h"
+#include "files/CProtectedFiles.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "KonvertWork.h"
 
-#include "convert/CProtectedFiles.h"
-#include "framework/CAtomicFile.h"
+#include "files/CProtectedFiles.h"
+#include "files/CAtomicFile.h"
 #include "imaging/CPicture.h"
 #include "imaging/ImageOps.h"
 #include "process/CMyCreateProcessWithStdHandle.h"

@@ -1,7 +1,7 @@
 #include "CPhpMode.h"
 
 #include "app/CPixwandApp.h"
-#include "app/CProfile.h"
+#include "files/CProfile.h"
 #include "convert/CKonvertSettings.h"
 #include "framework/IPrompt.h"
 #include "gallery/PhpPage.h"

@@ -1,6 +1,6 @@
 #include "PhpPage.h"
 
-#include "browser/FolderScan.h"
+#include "files/FolderScan.h"
 #include "framework/IPrompt.h"
 #include "gallery/PhpTemplate.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/CAtomicFile.h"
+#include "files/CAtomicFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "imaging/ImageOps.h"
 
-#include "framework/CAtomicFile.h"
+#include "files/CAtomicFile.h"
 #include "imaging/CBild.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "CScriptedPrompt.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
-#include "app/CProfile.h"
+#include "files/CProfile.h"
 #include "browser/CPixwandDlg.h"
 #include "canvas/CCanvas.h"
 #include "framework/CDlgStatusBar.h"

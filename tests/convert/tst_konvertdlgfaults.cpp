@@ -1,10 +1,10 @@
 #include "CScriptedPrompt.h"
 #include "KonvertTestKit.h"
 #include "TestPictures.h"
-#include "app/CProfile.h"
-#include "browser/FolderScan.h"
+#include "files/CProfile.h"
+#include "files/FolderScan.h"
 #include "convert/CKonvertDlg.h"
-#include "convert/CProgressCtrl.h"
+#include "framework/CProgressCtrl.h"
 #include "framework/CEditBrowseCtrl.h"
 
 #include <QCryptographicHash>

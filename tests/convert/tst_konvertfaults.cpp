@@ -3,7 +3,7 @@
 #include "KonvertTestKit.h"
 #include "ScratchMount.h"
 #include "TestPictures.h"
-#include "browser/FolderScan.h"
+#include "files/FolderScan.h"
 #include "imaging/JpegStructure.h"
 
 #include <QProcess>

@@ -1,7 +1,7 @@
 // Any list of paths and any prefix: the filter keeps exactly the paths whose names begin
 // with the prefix (or all when none does), in logical order, and the order is total.
-#include "browser/CSortStringArray.h"
-#include "browser/FolderScan.h"
+#include "files/CSortStringArray.h"
+#include "files/FolderScan.h"
 
 #include <cstdint>
 #include <cstdlib>

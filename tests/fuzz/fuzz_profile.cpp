@@ -1,6 +1,6 @@
 // Any bytes as a settings file: reading and writing back must neither crash nor lose the
 // other entries.
-#include "app/CProfile.h"
+#include "files/CProfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

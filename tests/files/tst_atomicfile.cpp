@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
-#include "framework/CAtomicFile.h"
+#include "files/CAtomicFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "TestFiles.h"
-#include "browser/CSortStringArray.h"
-#include "browser/FolderScan.h"
+#include "files/CSortStringArray.h"
+#include "files/FolderScan.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "app/CPixwandApp.h"
-#include "app/CProfile.h"
+#include "files/CProfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "CDataExchange.h"
+#include "framework/CDataExchange.h"
 
 #include "framework/IPrompt.h"
 

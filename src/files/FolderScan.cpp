@@ -1,6 +1,6 @@
 #include "FolderScan.h"
 
-#include "browser/CSortStringArray.h"
+#include "files/CSortStringArray.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "app/CProfile.h"
+#include "files/CProfile.h"
 
 #include <QTemporaryDir>
 #include <QTest>

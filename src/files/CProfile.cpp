@@ -1,6 +1,6 @@
 #include "CProfile.h"
 
-#include "framework/CAtomicFile.h"
+#include "files/CAtomicFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

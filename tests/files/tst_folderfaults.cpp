@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "browser/FolderScan.h"
+#include "files/FolderScan.h"
 
 #include <QDir>
 #include <QFile>
