@@ -1,35 +1,34 @@
 #pragma once
 
+#include "convert/CKonvertSettings.h"
 #include "framework/CModelessMain.h"
 #include "framework/CMyTooltipCtrl.h"
+#include "framework/ParentWindowLock.h"
 
-#include <QPointer>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
 class CBildArray;
-class CDataExchange;
 class CEditBrowseCtrl;
 class CKonvertRun;
 class CProfile;
-class CProtectedFiles;
-struct CKonvertSettings;
-class CProgressCtrl;
 class IPrompt;
-class QCheckBox;
-class QLabel;
+class KonvertKindRow;
 class QLineEdit;
 class QPushButton;
 
 // The dialog that makes the web outputs of the main dialog's pictures: which kinds, under
 // which names, sizes and qualities, into which folder, and the 7-Zip program for the archive.
+// One KonvertKindRow per kind; the values they exchange with are one CKonvertSettings.
 //
 // Modeless; it deletes itself when its window closes. While it exists the main dialog takes
-// no input (the opener disables it); closing enables the main dialog again and brings it to
-// the front. The settings of section "KONVERTDLG" are read once on opening and written only
-// by "Start" and "PHP-Datei". Nothing closes the dialog while a run goes on.
+// no input: the dialog holds it locked and gives it back enabled and in front when it
+// closes. The settings of section "KONVERTDLG" are read once on opening and written only by
+// "Start" and "PHP-Datei". Nothing closes the dialog while a run goes on. "Start" goes
+// through startKonvertRun, as the `convert` mode does.
 //
 // The profile, the prompt and the image list belong to the opener and must outlive the
 // dialog. Everything here runs on the user-interface thread; the run's progress arrives
@@ -43,14 +42,12 @@ public:
     explicit CKonvertDlg(CProfile &profile, IPrompt *pPrompt = nullptr);
     ~CKonvertDlg() override;
 
-    // What the opener fills in before Create(): the main dialog's folder text, unchanged,
-    // the main dialog itself and its image list.
-    QString m_strSourceDir;
-    QPointer<QWidget> m_pParentDlg;
-    const CBildArray *m_pImageList = nullptr;
+    // What the opener gives before Create(): the main dialog's folder text, unchanged, the
+    // main dialog, which stays locked while this dialog is open, and its image list.
+    void SetOpener(QWidget *pParentDlg, const QString &strSourceDir, const CBildArray *pImageList);
 
-    // Opens the dialog from the main dialog: creates it, shows it and disables the main
-    // dialog until it closes. Returns the dialog (it deletes itself), or null on failure.
+    // Opens the dialog from the main dialog: creates it, shows it and locks the main dialog
+    // until it closes. Returns the dialog (it deletes itself), or null on failure.
     static CKonvertDlg *Open(QWidget *pParentDlg, const QString &strSourceDir,
                              const CBildArray *pImageList, CProfile &profile);
 
@@ -59,6 +56,19 @@ public:
     void ApplyPercentRule();
     // False while a run goes on: then nothing closes the dialog.
     bool CanClose() const override { return m_bCanClose.load(); }
+
+    // The values of the fields as the last exchange left them.
+    const CKonvertSettings &fields() const { return m_fields; }
+
+    // The controls, for the tests and the screenshot tool.
+    KonvertKindRow *row(int kind) const { return m_rows[kind]; }
+    CEditBrowseCtrl *targetDirEdit() const { return m_editTargetDir; }
+    CEditBrowseCtrl *zipProgramEdit() const { return m_editZipProgram; }
+    QPushButton *startButton() const { return m_btnStart; }
+    QPushButton *defaultsButton() const { return m_btnDefaults; }
+    QPushButton *phpButton() const { return m_btnPhp; }
+    QPushButton *cancelButton() const { return m_btnCancel; }
+    QPushButton *sourceAsTargetButton() const { return m_btnSourceAsTarget; }
 
     // The run's end, for those who wait for it (tests, the screenshot tool).
     Q_SIGNAL void RunFinished();
@@ -78,87 +88,6 @@ public Q_SLOTS:
     void OnOK() override;
     void OnCancel() override;
 
-public:
-    // The controls of the dialog, in the order of its rows.
-    CEditBrowseCtrl *m_editTargetDir = nullptr;
-    CEditBrowseCtrl *m_editZipProgram = nullptr;
-
-    QCheckBox *m_checkOrg = nullptr;
-    QLineEdit *m_editOrgName = nullptr;
-    QPushButton *m_btnSourceAsTarget = nullptr;
-    CProgressCtrl *m_progressOrg = nullptr;
-    QLabel *m_staticOrgCount = nullptr;
-
-    QCheckBox *m_checkGross = nullptr;
-    QLineEdit *m_editGrossName = nullptr;
-    QLineEdit *m_editGrossPercent = nullptr;
-    QLineEdit *m_editGrossWidth = nullptr;
-    QLineEdit *m_editGrossHeight = nullptr;
-    QLineEdit *m_editGrossQuality = nullptr;
-    CProgressCtrl *m_progressGross = nullptr;
-    QLabel *m_staticGrossCount = nullptr;
-
-    QCheckBox *m_checkMittel = nullptr;
-    QLineEdit *m_editMittelName = nullptr;
-    QLineEdit *m_editMittelWidth = nullptr;
-    QLineEdit *m_editMittelHeight = nullptr;
-    QLineEdit *m_editMittelQuality = nullptr;
-    CProgressCtrl *m_progressMittel = nullptr;
-    QLabel *m_staticMittelCount = nullptr;
-
-    QCheckBox *m_checkKlein = nullptr;
-    QLineEdit *m_editKleinName = nullptr;
-    QLineEdit *m_editKleinWidth = nullptr;
-    QLineEdit *m_editKleinHeight = nullptr;
-    QLineEdit *m_editKleinQuality = nullptr;
-    CProgressCtrl *m_progressKlein = nullptr;
-    QLabel *m_staticKleinCount = nullptr;
-
-    QCheckBox *m_checkQuad = nullptr;
-    QLineEdit *m_editQuadName = nullptr;
-    QLineEdit *m_editQuadWidth = nullptr;
-    QLineEdit *m_editQuadHeight = nullptr;
-    QLineEdit *m_editQuadQuality = nullptr;
-    CProgressCtrl *m_progressQuad = nullptr;
-    QLabel *m_staticQuadCount = nullptr;
-
-    QCheckBox *m_checkZip = nullptr;
-    QLineEdit *m_editZipName = nullptr;
-    CProgressCtrl *m_progressZip = nullptr;
-    QLabel *m_staticZipCount = nullptr;
-
-    QPushButton *m_btnStart = nullptr;
-    QPushButton *m_btnDefaults = nullptr;
-    QPushButton *m_btnPhp = nullptr;
-    QPushButton *m_btnCancel = nullptr;
-
-    // The fields the controls exchange with.
-    QString m_strOrgName;
-    QString m_strMittelName;
-    quint32 m_nMittelWidth = 0;
-    quint32 m_nMittelHeight = 0;
-    quint32 m_nMittelQuality = 0;
-    QString m_strKleinName;
-    quint32 m_nKleinWidth = 0;
-    quint32 m_nKleinHeight = 0;
-    quint32 m_nKleinQuality = 0;
-    QString m_strQuadName;
-    quint32 m_nQuadWidth = 0;
-    quint32 m_nQuadHeight = 0;
-    quint32 m_nQuadQuality = 0;
-    quint32 m_bOrg = 0;
-    quint32 m_bMittel = 0;
-    quint32 m_bKlein = 0;
-    quint32 m_bQuad = 0;
-    quint32 m_bZip = 0;
-    QString m_strZipName;
-    quint32 m_bGross = 0;
-    QString m_strGrossName;
-    quint32 m_nGrossWidth = 0;
-    quint32 m_nGrossHeight = 0;
-    quint32 m_nGrossQuality = 0;
-    quint32 m_nGrossPercent = 0;
-
 protected:
     bool OnInitDialog() override;
     bool DoDataExchange(bool bSaveAndValidate) override;
@@ -167,32 +96,32 @@ protected:
 private:
     void CreateControls();
     void CreatePathRows();
-    void CreateOrgRow();
-    void CreateGrossRow();
-    void CreateSizeRow(int nTop, const QString &strGroup, QCheckBox *&check, QLineEdit *&name,
-                       QLineEdit *&width, QLineEdit *&height, QLineEdit *&quality,
-                       CProgressCtrl *&progress, QLabel *&counter);
-    void CreateZipRow();
     void CreateButtonRow();
     void AddTooltips();
     void EnableFileBrowseButton(QLineEdit *edit);
-    void ExchangeSizeRow(CDataExchange &dx, QLineEdit *name, QString &strName, QLineEdit *width,
-                         quint32 &nWidth, QLineEdit *height, quint32 &nHeight, QLineEdit *quality,
-                         quint32 &nQuality);
     CKonvertSettings CurrentSettings() const;
-    void SetKinds(const CKonvertSettings &settings);
-    void EndModalStateOfParent();
-    CProtectedFiles SourcePictures() const;
-    void StartRun();
     void ConnectRun();
-    CProgressCtrl *ProgressOf(int nKind) const;
-    QLabel *CounterOf(int nKind) const;
+
+    QString m_strSourceDir;
+    const CBildArray *m_pImageList = nullptr;
+    ParentWindowLock m_openerLock;
 
     CProfile &m_profile;
     IPrompt *m_pPrompt;
     std::unique_ptr<IPrompt> m_pOwnPrompt;
     CMyTooltipCtrl m_toolTip;
     std::atomic<bool> m_bCanClose {false};
+    CKonvertSettings m_fields;
+
+    CEditBrowseCtrl *m_editTargetDir = nullptr;
+    CEditBrowseCtrl *m_editZipProgram = nullptr;
+    std::array<KonvertKindRow *, KIND_COUNT> m_rows {};
+    QPushButton *m_btnSourceAsTarget = nullptr;
+    QPushButton *m_btnStart = nullptr;
+    QPushButton *m_btnDefaults = nullptr;
+    QPushButton *m_btnPhp = nullptr;
+    QPushButton *m_btnCancel = nullptr;
+
     // Made by the first "Start"; its destructor waits for a run still going on.
     std::unique_ptr<CKonvertRun> m_pRun;
 };

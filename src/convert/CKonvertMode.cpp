@@ -1,12 +1,13 @@
 #include "CKonvertMode.h"
 
 #include "app/CPixwandApp.h"
-#include "files/CProfile.h"
-#include "files/FolderScan.h"
 #include "convert/CConsolePrompt.h"
 #include "convert/CKonvertProgress.h"
 #include "convert/CKonvertRun.h"
 #include "convert/CTargetFolder.h"
+#include "convert/KonvertStart.h"
+#include "files/CProfile.h"
+#include "files/FolderScan.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
 
@@ -136,10 +137,14 @@ int CKonvertMode::run(const QStringList &arguments, QTextStream &out, QTextStrea
 
     const QString source = parser.positionalArguments().first();
     const QString target = parser.value(kTarget);
-    CKonvertSettings settings
-            = CKonvertSettings::Load(CPixwandApp::ProfileFor(parser.value(kSettings)));
-    settings.m_strTargetDir = target;
     QString message;
+    CKonvertSettings settings
+            = CKonvertSettings::Load(CPixwandApp::ProfileFor(parser.value(kSettings)), &message);
+    if (!message.isEmpty()) {
+        err << message << Qt::endl;
+        return kUsage;
+    }
+    settings.m_strTargetDir = target;
     if (!applySets(parser.values(kSet), settings, &message) || !settings.Validate(&message)) {
         err << message << Qt::endl;
         return kUsage;
@@ -154,15 +159,8 @@ int CKonvertMode::run(const QStringList &arguments, QTextStream &out, QTextStrea
 
     CConsolePrompt prompt(err, *existing, isatty(STDIN_FILENO) && isatty(STDERR_FILENO));
     CBildArray list;
-    // A file that failed to load is still the user's: it is protected like the pictures.
     const QStringList pictures
             = readPictures(source, parser.isSet(kSubfolders), parser.value(kPrefix), list, prompt);
-    if (!CTargetFolder::PrepareTargetFolder(target, source, CProtectedFiles(pictures), prompt))
-        return kFailed;
-    CTargetFolder::CreateTargetFolder(target, prompt);
-    if (!settings.m_bOrg)
-        settings.m_bZip = false;
-
     CKonvertRun run;
     CKonvertProgress progress(run, pictures, err, isatty(STDERR_FILENO));
     QEventLoop loop;
@@ -175,10 +173,8 @@ int CKonvertMode::run(const QStringList &arguments, QTextStream &out, QTextStrea
                 loop.quit();
             },
             Qt::QueuedConnection);
-    if (!run.Start(list, settings, &message)) {
-        err << message << Qt::endl;
-        return kUsage;
-    }
+    if (!startKonvertRun(run, settings, list, source, prompt))
+        return kFailed;
     loop.exec();
     return ok ? 0 : kFailed;
 }

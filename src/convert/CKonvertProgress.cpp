@@ -63,7 +63,7 @@ void CKonvertProgress::OnStatusText(const QString &strText)
 
 void CKonvertProgress::OnFinished()
 {
-    for (KonvertKind kind : kKonvertStartOrder) {
+    for (KonvertKind kind : kindsInStartOrder()) {
         if (m_lines[kind].m_bShown && m_lines[kind].m_bFailed)
             m_err << FailureLine(kind) << Qt::endl;
     }
@@ -78,7 +78,7 @@ void CKonvertProgress::Redraw(bool bForce)
     if (m_nDrawnLines > 0)
         m_err << "\x1b[" << m_nDrawnLines << 'F'; // back to the first bar
     m_nDrawnLines = 0;
-    for (KonvertKind kind : kKonvertStartOrder) {
+    for (KonvertKind kind : kindsInStartOrder()) {
         if (!m_lines[kind].m_bShown)
             continue;
         m_err << "\x1b[2K" << BarOf(kind) << '\n';

@@ -35,7 +35,7 @@ void keepPictureBuffersInHeap()
 
 bool isPictureKind(int nKind)
 {
-    return nKind != KIND_ZIP;
+    return kindDescription(nKind).isPerPicture();
 }
 
 } // namespace
@@ -75,7 +75,7 @@ QString CKonvertRun::failure(int nKind) const
 }
 
 bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings,
-                        QString *strMessage)
+                        const CProtectedFiles &sources, QString *strMessage)
 {
     if (m_bRunning.load()) {
         *strMessage = QStringLiteral("Es läuft schon eine Umwandlung.");
@@ -97,11 +97,10 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
     m_watch.Reset();
     m_jobs.clear();
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
-        m_watch.m_bEnabled[kind] = KonvertJob::IsEnabled(kind, settings);
+        m_watch.m_bEnabled[kind] = settings.isKindEnabled(kind);
         m_jobs.append(KonvertJob::ForKind(kind, settings, target));
     }
     m_sources.clear();
-    QStringList sourcePaths;
     for (int i = 0; i < list.size(); ++i) {
         const CBild *bild = list.at(i);
         KonvertSource source;
@@ -110,9 +109,8 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
             source.m_strPath = bild->m_strPath;
         }
         m_sources.append(source);
-        sourcePaths.append(source.m_strPath);
     }
-    m_protected = CProtectedFiles(sourcePaths);
+    m_protected = sources;
     for (KindProgress &progress : m_progress)
         progress = KindProgress {0, -1, QString(), INT_MAX, QList<char>(PictureCount(), 0), {}};
     m_nNextToSubmit = 0;
@@ -123,7 +121,7 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
     m_bRunning = true;
 
     Q_EMIT statusText(QStringLiteral("In Arbeit, bitte warten ..."));
-    for (KonvertKind kind : kKonvertStartOrder) {
+    for (KonvertKind kind : kindsInStartOrder()) {
         if (!m_watch.m_bEnabled[kind])
             continue;
         m_watch.m_nState[kind] = JOB_RUNNING;
@@ -134,7 +132,7 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
             Q_EMIT kindProgress(kind, kZipWaiting, QStringLiteral("In Arbeit"));
         }
     }
-    for (KonvertKind kind : kKonvertStartOrder) {
+    for (KonvertKind kind : kindsInStartOrder()) {
         if (m_watch.m_bEnabled[kind] && isPictureKind(kind))
             ReportInOrder(kind); // an empty list ends every picture kind at once
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "convert/CKonvertSettings.h"
-#include "files/CProtectedFiles.h"
 #include "convert/KonvertWatch.h"
 #include "convert/KonvertWork.h"
+#include "files/CProtectedFiles.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -48,13 +48,15 @@ public:
     explicit CKonvertRun(QObject *parent = nullptr);
     ~CKonvertRun() override;
 
-    // Starts a run and returns at once. The list is read only here: each record's picture
-    // handle and path are copied, so the list may change while the run goes on. The target
-    // folder is settings.m_strTargetDir, relative to the current folder when not absolute;
-    // it should exist (see CTargetFolder). ZIP runs only together with ORG.
+    // Starts a run and returns at once; KonvertStart is the one caller outside the tests.
+    // The list is read only here: each record's picture handle and path are copied, so the
+    // list may change while the run goes on. The target folder is settings.m_strTargetDir,
+    // relative to the current folder when not absolute; it should exist (see CTargetFolder).
+    // ZIP runs only together with ORG. No output is written over one of sources.
     // False, with the German message, when the settings fail Validate, the target is empty
     // or a run is still going on; then nothing starts and no signal is emitted.
-    bool Start(const CBildArray &list, const CKonvertSettings &settings, QString *strMessage);
+    bool Start(const CBildArray &list, const CKonvertSettings &settings,
+               const CProtectedFiles &sources, QString *strMessage);
 
     bool isRunning() const { return m_bRunning.load(); }
     // Blocks until the run has ended (for callers without an event loop).

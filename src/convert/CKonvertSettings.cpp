@@ -1,84 +1,82 @@
 #include "CKonvertSettings.h"
 
 #include "files/CProfile.h"
+#include "files/NumberText.h"
 
 #include <vector>
 
 namespace {
-
-const QString kNotANumber = QStringLiteral("Geben Sie eine positive ganze Zahl ein.");
-const QString kOutOfRange = QStringLiteral("Geben Sie eine ganze Zahl zwischen %1 und %2 ein.");
 
 const QString section()
 {
     return QString::fromLatin1(CKonvertSettings::kSection);
 }
 
-// One key of the section and the field it belongs to.
+// One key of the section: a kind's flag, name or number, or one of the two paths.
 struct Key
 {
-    const char *name;
-    bool CKonvertSettings::*flag = nullptr;
-    QString CKonvertSettings::*text = nullptr;
-    quint32 CKonvertSettings::*number = nullptr;
+    enum Field { Flag, Name, Number, ZipProgram, TargetDir };
+    QString name;
+    Field field;
+    int kind = -1;
+    KindNumber number = KindNumber::Width;
 };
+
+std::vector<Key> buildKeys()
+{
+    std::vector<Key> keys;
+    for (KonvertKind kind : kindsInSettingsOrder())
+        keys.push_back({QStringLiteral("CHECK_") + KonvertKindName(kind), Key::Flag, kind});
+    for (KonvertKind kind : kindsInSettingsOrder())
+        keys.push_back({KonvertKindName(kind) + QStringLiteral("_NAME"), Key::Name, kind});
+    for (KonvertKind kind : kindsInSettingsOrder()) {
+        for (int n = 0; n < kKindNumberCount; ++n) {
+            if (kindDescription(kind).numbers[n].present)
+                keys.push_back({KonvertKindName(kind) + kindNumberSuffix(KindNumber(n)),
+                                Key::Number, kind, KindNumber(n)});
+        }
+    }
+    keys.push_back({QStringLiteral("ZIP_PROG"), Key::ZipProgram});
+    keys.push_back({QStringLiteral("ERG_VERZ"), Key::TargetDir});
+    return keys;
+}
 
 const std::vector<Key> &keys()
 {
-    using S = CKonvertSettings;
-    static const std::vector<Key> table = {
-            {"CHECK_KLEIN", &S::m_bKlein},
-            {"CHECK_MITTEL", &S::m_bMittel},
-            {"CHECK_ORG", &S::m_bOrg},
-            {"CHECK_GROSS", &S::m_bGross},
-            {"CHECK_QUAD", &S::m_bQuad},
-            {"CHECK_ZIP", &S::m_bZip},
-            {"KLEIN_NAME", nullptr, &S::m_strKleinName},
-            {"MITTEL_NAME", nullptr, &S::m_strMittelName},
-            {"ORG_NAME", nullptr, &S::m_strOrgName},
-            {"QUAD_NAME", nullptr, &S::m_strQuadName},
-            {"ZIP_NAME", nullptr, &S::m_strZipName},
-            {"GROSS_NAME", nullptr, &S::m_strGrossName},
-            {"KLEIN_BREITE", nullptr, nullptr, &S::m_nKleinWidth},
-            {"KLEIN_HOEHE", nullptr, nullptr, &S::m_nKleinHeight},
-            {"KLEIN_QUALITAET", nullptr, nullptr, &S::m_nKleinQuality},
-            {"MITTEL_BREITE", nullptr, nullptr, &S::m_nMittelWidth},
-            {"MITTEL_HOEHE", nullptr, nullptr, &S::m_nMittelHeight},
-            {"MITTEL_QUALITAET", nullptr, nullptr, &S::m_nMittelQuality},
-            {"GROSS_PROZENT", nullptr, nullptr, &S::m_nGrossPercent},
-            {"GROSS_BREITE", nullptr, nullptr, &S::m_nGrossWidth},
-            {"GROSS_HOEHE", nullptr, nullptr, &S::m_nGrossHeight},
-            {"GROSS_QUALITAET", nullptr, nullptr, &S::m_nGrossQuality},
-            {"QUAD_BREITE", nullptr, nullptr, &S::m_nQuadWidth},
-            {"QUAD_HOEHE", nullptr, nullptr, &S::m_nQuadHeight},
-            {"QUAD_QUALITAET", nullptr, nullptr, &S::m_nQuadQuality},
-            {"ZIP_PROG", nullptr, &S::m_strZipProgram},
-            {"ERG_VERZ", nullptr, &S::m_strTargetDir},
-    };
+    static const std::vector<Key> table = buildKeys();
     return table;
 }
 
 const Key *findKey(const QString &name)
 {
     for (const Key &key : keys()) {
-        if (name.compare(QLatin1String(key.name), Qt::CaseInsensitive) == 0)
+        if (name.compare(key.name, Qt::CaseInsensitive) == 0)
             return &key;
     }
     return nullptr;
 }
 
 // A check box shows 1 and 2 ticked; any other stored value unticked.
-bool flagOf(int value)
+bool flagOf(quint32 value)
 {
     return value == 1 || value == 2;
 }
 
-bool inRange(quint32 value, QString *message)
+QString numberField(int kind, KindNumber number)
 {
-    if (value <= 100)
-        return true;
-    *message = kOutOfRange.arg(0).arg(100);
-    return false;
+    return CKonvertSettings::FieldName(kind, kindNumberLabel(number),
+                                       KonvertKindName(kind) + kindNumberSuffix(number));
+}
+
+QString notANumber(int kind, KindNumber number)
+{
+    return numberField(kind, number) + QStringLiteral(": ") + notANumberPrompt();
+}
+
+QString nameField(int kind)
+{
+    return CKonvertSettings::FieldName(kind, QStringLiteral("Name"),
+                                       KonvertKindName(kind) + QStringLiteral("_NAME"));
 }
 
 // A picture output is stem + number + ".jpg" in the target folder: only a separator can
@@ -95,35 +93,71 @@ bool isFileNameInsideFolder(const QString &name)
             && name != QLatin1String("..");
 }
 
-QString badNameMessage(const QString &name)
+QString badNameMessage(int kind, const QString &name)
 {
-    return QStringLiteral("Der Name \"%1\" ist kein Dateiname im Zielverzeichnis: er darf "
-                          "weder \"/\" enthalten noch \"..\" sein.")
-            .arg(name);
+    return nameField(kind)
+            + QStringLiteral(": Der Name \"%1\" ist kein Dateiname im Zielverzeichnis: er darf "
+                             "weder \"/\" enthalten noch \"..\" sein.")
+                      .arg(name);
 }
 
 } // namespace
+
+KindSettings KindSettings::defaultsOf(int kind)
+{
+    const KindDescription &description = kindDescription(kind);
+    KindSettings settings;
+    settings.enabled = true;
+    settings.name = QString::fromUtf8(description.defaultName);
+    for (int n = 0; n < kKindNumberCount; ++n)
+        settings.numbers[n] = description.numbers[n].defaultValue;
+    return settings;
+}
+
+CKonvertSettings::CKonvertSettings()
+{
+    for (int kind = 0; kind < KIND_COUNT; ++kind)
+        kinds[kind] = KindSettings::defaultsOf(kind);
+}
+
+bool CKonvertSettings::isKindEnabled(int kind) const
+{
+    return kinds[kind].enabled && (kind != KIND_ZIP || kinds[KIND_ORG].enabled);
+}
+
+QString CKonvertSettings::FieldName(int kind, const QString &label, const QString &key)
+{
+    return QStringLiteral("%1, %2 (%3)")
+            .arg(QString::fromUtf8(kindDescription(kind).title), label, key);
+}
 
 QStringList CKonvertSettings::Keys()
 {
     QStringList names;
     for (const Key &key : keys())
-        names << QLatin1String(key.name);
+        names << key.name;
     return names;
 }
 
-CKonvertSettings CKonvertSettings::Load(const CProfile &profile)
+CKonvertSettings CKonvertSettings::Load(const CProfile &profile, QString *problem)
 {
     CKonvertSettings settings;
     for (const Key &key : keys()) {
-        const QString name = QLatin1String(key.name);
-        if (key.flag)
-            settings.*key.flag = flagOf(profile.GetProfileInt(section(), name, settings.*key.flag));
-        else if (key.text)
-            settings.*key.text = profile.GetProfileString(section(), name, settings.*key.text);
-        else
-            settings.*key.number
-                    = quint32(profile.GetProfileInt(section(), name, int(settings.*key.number)));
+        const QString stored = profile.GetProfileString(section(), key.name);
+        if (stored.isEmpty())
+            continue;
+        if (key.field == Key::Flag) {
+            settings[key.kind].enabled = flagOf(parseNumberText(stored).value_or(0));
+        } else if (key.field == Key::Number) {
+            const std::optional<quint32> value = parseNumberText(stored);
+            settings[key.kind].number(key.number) = value.value_or(0);
+            if (!value && problem && problem->isEmpty())
+                *problem = QStringLiteral("%1: %2").arg(profile.path(),
+                                                        notANumber(key.kind, key.number));
+        } else {
+            QString unused;
+            settings.Set(key.name, stored, &unused);
+        }
     }
     return settings;
 }
@@ -131,30 +165,36 @@ CKonvertSettings CKonvertSettings::Load(const CProfile &profile)
 void CKonvertSettings::Save(CProfile &profile) const
 {
     for (const Key &key : keys()) {
-        const QString name = QLatin1String(key.name);
-        if (key.flag)
-            profile.WriteProfileInt(section(), name, this->*key.flag ? 1 : 0);
-        else if (key.text)
-            profile.WriteProfileString(section(), name, this->*key.text);
-        else
-            profile.WriteProfileInt(section(), name, int(this->*key.number));
+        switch (key.field) {
+        case Key::Flag:
+            profile.WriteProfileInt(section(), key.name, kinds[key.kind].enabled ? 1 : 0);
+            break;
+        case Key::Name:
+            profile.WriteProfileString(section(), key.name, kinds[key.kind].name);
+            break;
+        case Key::Number:
+            profile.WriteProfileInt(section(), key.name, int(kinds[key.kind].number(key.number)));
+            break;
+        case Key::ZipProgram:
+            profile.WriteProfileString(section(), key.name, m_strZipProgram);
+            break;
+        case Key::TargetDir:
+            profile.WriteProfileString(section(), key.name, m_strTargetDir);
+            break;
+        }
     }
 }
 
-bool CKonvertSettings::ParseNumber(const QString &text, quint32 *value)
+QString CKonvertSettings::SetNumber(int kind, KindNumber number, const QString &text)
 {
-    // The dialog reads at most 63 characters of a field.
-    const QString field = text.left(63);
-    qsizetype i = 0;
-    while (i < field.size() && field[i].isSpace())
-        ++i;
-    if (i >= field.size() || field[i] < u'0' || field[i] > u'9')
-        return false;
-    quint32 result = 0;
-    for (; i < field.size() && field[i] >= u'0' && field[i] <= u'9'; ++i)
-        result = result * 10u + quint32(field[i].unicode() - u'0');
-    *value = result;
-    return true;
+    const std::optional<quint32> value = parseNumberText(text);
+    if (!value)
+        return notANumber(kind, number);
+    kinds[kind].number(number) = *value;
+    const quint32 maximum = kindDescription(kind).numbers[int(number)].maximum;
+    if (*value > maximum)
+        return numberField(kind, number) + QStringLiteral(": ") + outOfRangePrompt(0, maximum);
+    return QString();
 }
 
 bool CKonvertSettings::Set(const QString &keyName, const QString &value, QString *message)
@@ -165,39 +205,51 @@ bool CKonvertSettings::Set(const QString &keyName, const QString &value, QString
                            .arg(keyName, section());
         return false;
     }
-    if (key->text) {
-        this->*key->text = value;
+    switch (key->field) {
+    case Key::Flag:
+        if (const std::optional<quint32> number = parseNumberText(value)) {
+            kinds[key->kind].enabled = flagOf(*number);
+            return true;
+        }
+        *message = FieldName(key->kind, QStringLiteral("Auswahl"), key->name) + QStringLiteral(": ")
+                + notANumberPrompt();
+        return false;
+    case Key::Name:
+        kinds[key->kind].name = value;
+        return true;
+    case Key::Number:
+        *message = SetNumber(key->kind, key->number, value);
+        return message->isEmpty();
+    case Key::ZipProgram:
+        m_strZipProgram = value;
+        return true;
+    case Key::TargetDir:
+        m_strTargetDir = value;
         return true;
     }
-    quint32 number = 0;
-    if (!ParseNumber(value, &number)) {
-        *message = kNotANumber;
-        return false;
-    }
-    if (key->flag)
-        this->*key->flag = flagOf(int(number));
-    else
-        this->*key->number = number;
-    return true;
+    return false;
 }
 
 bool CKonvertSettings::Validate(QString *message) const
 {
-    for (quint32 quality : {m_nQuadQuality, m_nMittelQuality, m_nKleinQuality, m_nGrossPercent}) {
-        if (!inRange(quality, message))
-            return false;
-    }
-    const QStringList stems
-            = {m_strOrgName, m_strGrossName, m_strMittelName, m_strKleinName, m_strQuadName};
-    for (const QString &stem : stems) {
-        if (!isStemInsideFolder(stem)) {
-            *message = badNameMessage(stem);
+    for (KonvertKind kind : kindsInDialogOrder()) {
+        const KindDescription &description = kindDescription(kind);
+        for (int n = 0; n < kKindNumberCount; ++n) {
+            if (description.numbers[n].present
+                && kinds[kind].numbers[n] > description.numbers[n].maximum) {
+                *message = numberField(kind, KindNumber(n)) + QStringLiteral(": ")
+                        + outOfRangePrompt(0, description.numbers[n].maximum);
+                return false;
+            }
+        }
+        const QString &name = kinds[kind].name;
+        const bool nameOk = description.shape == KindShape::Archive
+                ? !isKindEnabled(kind) || isFileNameInsideFolder(name)
+                : isStemInsideFolder(name);
+        if (!nameOk) {
+            *message = badNameMessage(kind, name);
             return false;
         }
-    }
-    if (m_bZip && m_bOrg && !isFileNameInsideFolder(m_strZipName)) {
-        *message = badNameMessage(m_strZipName);
-        return false;
     }
     return true;
 }

@@ -1,7 +1,7 @@
 #include "KonvertWork.h"
 
-#include "files/CProtectedFiles.h"
 #include "files/CAtomicFile.h"
+#include "files/CProtectedFiles.h"
 #include "imaging/CPicture.h"
 #include "imaging/ImageOps.h"
 #include "process/CMyCreateProcessWithStdHandle.h"
@@ -19,8 +19,8 @@ namespace {
 
 QSize decodeSizeFor(const KonvertJob &job, QSize pictureSize)
 {
-    return job.m_nKind == KIND_QUAD ? DecodeSizeForSquare(pictureSize, job.m_rcBox)
-                                    : DecodeSizeFor(pictureSize, job.m_rcBox, job.m_nPercent);
+    return job.isSquare() ? DecodeSizeForSquare(pictureSize, job.m_rcBox)
+                          : DecodeSizeFor(pictureSize, job.m_rcBox, job.m_nPercent);
 }
 
 // The smallest decode that serves every JPEG job; empty when none needs pixels.
@@ -74,7 +74,7 @@ KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pict
                         const QString &path, QList<QImage> *scaledSources)
 {
     KonvertOutcome outcome {job.m_nKind, false, QString()};
-    const QImage bitmap = job.m_nKind == KIND_QUAD
+    const QImage bitmap = job.isSquare()
             ? CreateSquareBitmap(decoded, pictureSize, job.m_rcBox)
             : CreateScaledBitmap(decoded, pictureSize, job.m_rcBox, job.m_nPercent);
     if (bitmap.isNull()) {
@@ -82,7 +82,7 @@ KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pict
                 = QStringLiteral("Das Bild für %1 kann nicht erstellt werden.").arg(path);
         return outcome;
     }
-    if (job.m_nKind != KIND_QUAD)
+    if (!job.isSquare())
         scaledSources->append(bitmap);
     QString error;
     outcome.m_bOk = SaveAsJpeg(bitmap, path, job.m_nQuality, &error);
@@ -155,7 +155,7 @@ QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
         const QString path = job.OutputPath(nPosition);
         if (protectedFiles.contains(path))
             outcomes[i] = {job.m_nKind, false, clashMessage(path)};
-        else if (job.m_nKind == KIND_ORG)
+        else if (job.isCopy())
             outcomes[i] = copyOriginal(source, path);
         else if (scaledSources.isEmpty() || scaledSources.first().isNull())
             outcomes[i] = {job.m_nKind, false,

@@ -1,4 +1,4 @@
-#include "framework/CDataExchange.h"
+#include "CDataExchange.h"
 
 #include "framework/IPrompt.h"
 
@@ -15,7 +15,7 @@ void CDataExchange::Text(QLineEdit *edit, QString &value)
         edit->setText(value);
 }
 
-void CDataExchange::Text(QLineEdit *edit, quint32 &value)
+void CDataExchange::Number(QLineEdit *edit, quint32 value, const TextReader &read)
 {
     if (Skipping())
         return;
@@ -23,63 +23,19 @@ void CDataExchange::Text(QLineEdit *edit, quint32 &value)
         edit->setText(QString::number(value));
         return;
     }
-    const std::optional<quint32> number = ParseUnsigned(edit->text());
-    if (!number) {
-        Fail(edit, PositiveNumberPrompt());
-        return;
-    }
-    value = *number;
+    const QString message = read(edit->text());
+    if (!message.isEmpty())
+        Fail(edit, message);
 }
 
-void CDataExchange::Check(QAbstractButton *box, quint32 &value)
+void CDataExchange::Check(QAbstractButton *box, bool &value)
 {
     if (Skipping())
         return;
-    if (m_bSaveAndValidate) {
-        value = box->isChecked() ? 1 : 0;
-        return;
-    }
-    // 2 is the undecided state of a three-state box; ours have two states and show it ticked.
-    if (value > 2)
-        value = 0;
-    box->setChecked(value != 0);
-}
-
-void CDataExchange::MinMaxUInt(QLineEdit *edit, quint32 value, quint32 nMin, quint32 nMax)
-{
-    if (Skipping() || !m_bSaveAndValidate)
-        return;
-    if (value < nMin || value > nMax)
-        Fail(edit, RangePrompt(nMin, nMax));
-}
-
-std::optional<quint32> CDataExchange::ParseUnsigned(const QString &text)
-{
-    const QString field = text.left(63);
-    qsizetype pos = 0;
-    while (pos < field.size() && field.at(pos).isSpace())
-        ++pos;
-    const qsizetype firstDigit = pos;
-    quint64 value = 0;
-    for (; pos < field.size() && field.at(pos) >= u'0' && field.at(pos) <= u'9'; ++pos) {
-        value = value * 10 + quint64(field.at(pos).unicode() - u'0');
-        // A width of four thousand million pixels is a typing error, not a wish.
-        if (value > 0xFFFFFFFFu)
-            return std::nullopt;
-    }
-    if (pos == firstDigit)
-        return std::nullopt;
-    return quint32(value);
-}
-
-QString CDataExchange::PositiveNumberPrompt()
-{
-    return QStringLiteral("Geben Sie eine positive ganze Zahl ein.");
-}
-
-QString CDataExchange::RangePrompt(quint32 nMin, quint32 nMax)
-{
-    return QStringLiteral("Geben Sie eine ganze Zahl zwischen %1 und %2 ein.").arg(nMin).arg(nMax);
+    if (m_bSaveAndValidate)
+        value = box->isChecked();
+    else
+        box->setChecked(value);
 }
 
 void CDataExchange::Fail(QWidget *control, const QString &prompt)

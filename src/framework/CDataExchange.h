@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QtGlobal>
 
-#include <optional>
+#include <functional>
 
 class IPrompt;
 class QAbstractButton;
@@ -17,6 +16,10 @@ class QWidget;
 class CDataExchange
 {
 public:
+    // Reads a field's text on saving; returns the message of a refused text, empty when the
+    // text was taken.
+    using TextReader = std::function<QString(const QString &text)>;
+
     CDataExchange(bool bSaveAndValidate, IPrompt &prompt)
         : m_bSaveAndValidate(bSaveAndValidate)
         , m_prompt(prompt)
@@ -26,21 +29,9 @@ public:
     bool Failed() const { return m_bFailed; }
 
     void Text(QLineEdit *edit, QString &value);
-    // An unsigned decimal number; on saving, a field without one fails.
-    void Text(QLineEdit *edit, quint32 &value);
-    // A flag 0 or 1; a stored value that is no state of a check box shows unticked and
-    // becomes 0.
-    void Check(QAbstractButton *box, quint32 &value);
-    // Only on saving: a value outside nMin..nMax fails with the range prompt.
-    void MinMaxUInt(QLineEdit *edit, quint32 value, quint32 nMin, quint32 nMax);
-
-    // The number as a field gives it: at most the first 63 characters are looked at, leading
-    // blanks skipped, the leading decimal digits taken and the rest ignored. No number, a
-    // minus sign or a number beyond 32 bits gives nothing.
-    static std::optional<quint32> ParseUnsigned(const QString &text);
-
-    static QString PositiveNumberPrompt();
-    static QString RangePrompt(quint32 nMin, quint32 nMax);
+    // A number: shown in decimal; on saving the text goes to read, which decides.
+    void Number(QLineEdit *edit, quint32 value, const TextReader &read);
+    void Check(QAbstractButton *box, bool &value);
 
 private:
     bool Skipping() const { return m_bFailed; }

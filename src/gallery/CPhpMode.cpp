@@ -99,8 +99,8 @@ int CPhpMode::run(const QStringList &arguments, QTextStream &out, QTextStream &e
         return kUsageError;
     const CKonvertSettings settings = CKonvertSettings::Load(
             CPixwandApp::ProfileFor(parser.value(QStringLiteral("settings"))));
-    const QString orgStem = settings.m_strOrgName;
-    const QString zipName = settings.m_strZipName;
+    const QString orgStem = settings[KIND_ORG].name;
+    const QString zipName = settings[KIND_ZIP].name;
     const QString page = PhpPage::FillTemplate(parser.value(QStringLiteral("heading")),
                                                PhpPage::ExistingZipName(folder, zipName),
                                                PhpPage::CountOrgPictures(folder, orgStem));

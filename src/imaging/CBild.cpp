@@ -7,6 +7,7 @@ bool CBild::LoadFromFile(const QString &strPath, IPrompt *prompt)
     m_pImage.reset();
     m_pDisplayBitmap = QImage();
     m_strPath.clear();
+    m_listedPath = strPath;
 
     std::shared_ptr<const CPicture> picture = CPicture::Open(strPath);
     if (!picture) {

@@ -27,7 +27,8 @@ public:
 
     // Forgets the previous picture, its thumbnail and its path, then reads the header of the
     // file. On failure shows "Kann Datei: <path> nicht öffnen !" through prompt (when there is
-    // one) and leaves the record without picture and with an empty path. m_bMarked is kept.
+    // one) and leaves the record without picture and with an empty path; m_listedPath keeps
+    // the file all the same. m_bMarked is kept.
     bool LoadFromFile(const QString &strPath, IPrompt *prompt);
 
     bool hasImage() const { return m_pImage != nullptr; }
@@ -37,5 +38,8 @@ public:
     std::shared_ptr<const CPicture> m_pImage; // null before a successful load
     QImage m_pDisplayBitmap; // the canvas thumbnail, made on first paint
     QString m_strPath; // non-empty exactly when m_pImage is set
+    // The file the record was read from, also when it could not be read: it is still the
+    // user's, and no run may write over it.
+    QString m_listedPath;
     bool m_bMarked = false;
 };

@@ -108,8 +108,11 @@ public:
 inline bool runToEnd(CKonvertRun &run, Recorder &recorder, const CBildArray &list,
                      const CKonvertSettings &settings)
 {
+    QStringList sources;
+    for (int i = 0; i < list.size(); ++i)
+        sources << list.at(i)->m_listedPath;
     QString message;
-    if (!run.Start(list, settings, &message)) {
+    if (!run.Start(list, settings, CProtectedFiles(sources), &message)) {
         qWarning() << message;
         return false;
     }

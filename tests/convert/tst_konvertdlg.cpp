@@ -1,12 +1,12 @@
 #include "CScriptedPrompt.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
-#include "files/CProfile.h"
-#include "framework/CDataExchange.h"
 #include "convert/CKonvertDlg.h"
-#include "framework/CProgressCtrl.h"
+#include "convert/KonvertKindRow.h"
+#include "files/CProfile.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
+#include "framework/CProgressCtrl.h"
 #include "gallery/CDlgPHP.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
@@ -27,8 +27,16 @@
 namespace {
 
 const QString kSection = QStringLiteral("KONVERTDLG");
-const QString kNoNumber = QStringLiteral("Geben Sie eine positive ganze Zahl ein.");
-const QString kOutOfRange = QStringLiteral("Geben Sie eine ganze Zahl zwischen 0 und 100 ein.");
+// A refused number names its field and key, in the same words as the `convert` mode.
+QString noNumber(const QString &field)
+{
+    return field + QStringLiteral(": Geben Sie eine positive ganze Zahl ein.");
+}
+
+QString outOfRange(const QString &field)
+{
+    return field + QStringLiteral(": Geben Sie eine ganze Zahl zwischen 0 und 100 ein.");
+}
 
 // Replaces the whole text of a field the way a user does (typing over the selection), so that
 // the change notifications run.
@@ -53,9 +61,6 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void parsesNumberFields_data();
-    void parsesNumberFields();
-
     void opensWithDefaultsOnEmptySettings();
     void percentFieldSwitchesWidthAndHeight();
     void qualityOutOfRangeStopsEveryExchange();
@@ -76,7 +81,7 @@ private Q_SLOTS:
     void phpButtonSavesAndOpensThePageDialog();
 
 private:
-    CKonvertDlg *open();
+    CKonvertDlg *open(const QString &sourceDir = QString());
     // Reads the pictures into the list; a name without a file gives a record that failed to
     // load, as the main dialog keeps it.
     void readPictures(const QStringList &names, const QString &broken = QString());
@@ -113,46 +118,14 @@ void TestKonvertDlg::cleanup()
     m_pMain = nullptr;
 }
 
-CKonvertDlg *TestKonvertDlg::open()
+CKonvertDlg *TestKonvertDlg::open(const QString &sourceDir)
 {
     m_dlg = new CKonvertDlg(m_profile, &m_prompt);
-    m_dlg->m_strSourceDir = source();
-    m_dlg->m_pParentDlg = m_pMain;
-    m_dlg->m_pImageList = &m_images;
-    m_pMain->setEnabled(false);
+    m_dlg->SetOpener(m_pMain, sourceDir.isNull() ? source() : sourceDir, &m_images);
     if (!m_dlg->Create())
         return nullptr;
     m_dlg->show();
     return m_dlg;
-}
-
-void TestKonvertDlg::parsesNumberFields_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<quint32>("value");
-    QTest::newRow("plain") << "160" << true << 160u;
-    QTest::newRow("leading blanks") << "   90" << true << 90u;
-    QTest::newRow("trailing text ignored") << "12 Bilder" << true << 12u;
-    QTest::newRow("zero") << "0" << true << 0u;
-    QTest::newRow("largest") << "4294967295" << true << 4294967295u;
-    QTest::newRow("empty") << "" << false << 0u;
-    QTest::newRow("blanks only") << "   " << false << 0u;
-    QTest::newRow("letters first") << "x12" << false << 0u;
-    QTest::newRow("minus sign") << "-5" << false << 0u;
-    QTest::newRow("beyond 32 bits") << "4294967296" << false << 0u;
-    QTest::newRow("digit after 63 characters") << QString(63, u' ') + "7" << false << 0u;
-}
-
-void TestKonvertDlg::parsesNumberFields()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, ok);
-    QFETCH(quint32, value);
-    const std::optional<quint32> number = CDataExchange::ParseUnsigned(text);
-    QCOMPARE(number.has_value(), ok);
-    if (ok)
-        QCOMPARE(*number, value);
 }
 
 void TestKonvertDlg::opensWithDefaultsOnEmptySettings()
@@ -161,29 +134,40 @@ void TestKonvertDlg::opensWithDefaultsOnEmptySettings()
     QVERIFY(dlg);
     QVERIFY(m_prompt.messages().isEmpty());
     const QList<QPair<QLineEdit *, QString>> expected = {
-            {dlg->m_editOrgName, "orgpic"},    {dlg->m_editGrossName, "big"},
-            {dlg->m_editGrossPercent, "60"},   {dlg->m_editGrossWidth, "3000"},
-            {dlg->m_editGrossHeight, "1500"},  {dlg->m_editGrossQuality, "50"},
-            {dlg->m_editMittelName, "pic"},    {dlg->m_editMittelWidth, "1500"},
-            {dlg->m_editMittelHeight, "480"},  {dlg->m_editMittelQuality, "90"},
-            {dlg->m_editKleinName, "tn"},      {dlg->m_editKleinWidth, "160"},
-            {dlg->m_editKleinHeight, "90"},    {dlg->m_editKleinQuality, "80"},
-            {dlg->m_editQuadName, "quad"},     {dlg->m_editQuadWidth, "100"},
-            {dlg->m_editQuadHeight, "100"},    {dlg->m_editQuadQuality, "85"},
-            {dlg->m_editZipName, "fotos.zip"}, {dlg->m_editZipProgram, "/usr/bin/7z"},
-            {dlg->m_editTargetDir, ""},
+            {dlg->row(KIND_ORG)->nameEdit(), "orgpic"},
+            {dlg->row(KIND_GROSS)->nameEdit(), "big"},
+            {dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "60"},
+            {dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width), "3000"},
+            {dlg->row(KIND_GROSS)->numberEdit(KindNumber::Height), "1500"},
+            {dlg->row(KIND_GROSS)->numberEdit(KindNumber::Quality), "50"},
+            {dlg->row(KIND_MITTEL)->nameEdit(), "pic"},
+            {dlg->row(KIND_MITTEL)->numberEdit(KindNumber::Width), "1500"},
+            {dlg->row(KIND_MITTEL)->numberEdit(KindNumber::Height), "480"},
+            {dlg->row(KIND_MITTEL)->numberEdit(KindNumber::Quality), "90"},
+            {dlg->row(KIND_KLEIN)->nameEdit(), "tn"},
+            {dlg->row(KIND_KLEIN)->numberEdit(KindNumber::Width), "160"},
+            {dlg->row(KIND_KLEIN)->numberEdit(KindNumber::Height), "90"},
+            {dlg->row(KIND_KLEIN)->numberEdit(KindNumber::Quality), "80"},
+            {dlg->row(KIND_QUAD)->nameEdit(), "quad"},
+            {dlg->row(KIND_QUAD)->numberEdit(KindNumber::Width), "100"},
+            {dlg->row(KIND_QUAD)->numberEdit(KindNumber::Height), "100"},
+            {dlg->row(KIND_QUAD)->numberEdit(KindNumber::Quality), "85"},
+            {dlg->row(KIND_ZIP)->nameEdit(), "fotos.zip"},
+            {dlg->zipProgramEdit(), "/usr/bin/7z"},
+            {dlg->targetDirEdit(), ""},
     };
     for (const auto &[edit, text] : expected)
         QCOMPARE(edit->text(), text);
-    for (QCheckBox *box : {dlg->m_checkOrg, dlg->m_checkGross, dlg->m_checkMittel,
-                           dlg->m_checkKlein, dlg->m_checkQuad, dlg->m_checkZip})
+    for (QCheckBox *box : {dlg->row(KIND_ORG)->checkBox(), dlg->row(KIND_GROSS)->checkBox(),
+                           dlg->row(KIND_MITTEL)->checkBox(), dlg->row(KIND_KLEIN)->checkBox(),
+                           dlg->row(KIND_QUAD)->checkBox(), dlg->row(KIND_ZIP)->checkBox()})
         QVERIFY(box->isChecked());
-    QVERIFY(!dlg->m_editGrossWidth->isEnabled());
-    QVERIFY(!dlg->m_editGrossHeight->isEnabled());
-    QVERIFY(dlg->m_editQuadHeight->isReadOnly());
-    for (QLabel *counter :
-         {dlg->m_staticOrgCount, dlg->m_staticGrossCount, dlg->m_staticMittelCount,
-          dlg->m_staticKleinCount, dlg->m_staticQuadCount, dlg->m_staticZipCount})
+    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
+    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Height)->isEnabled());
+    QVERIFY(dlg->row(KIND_QUAD)->numberEdit(KindNumber::Height)->isReadOnly());
+    for (QLabel *counter : {dlg->row(KIND_ORG)->counter(), dlg->row(KIND_GROSS)->counter(),
+                            dlg->row(KIND_MITTEL)->counter(), dlg->row(KIND_KLEIN)->counter(),
+                            dlg->row(KIND_QUAD)->counter(), dlg->row(KIND_ZIP)->counter()})
         QVERIFY(counter->text().isEmpty());
     QVERIFY(dlg->m_pStatusBar);
     QCOMPARE(dlg->m_pStatusBar->GetPaneCount(), 2);
@@ -191,10 +175,10 @@ void TestKonvertDlg::opensWithDefaultsOnEmptySettings()
     QCOMPARE(dlg->height(), 458 + dlg->m_pStatusBar->height());
     QCOMPARE(dlg->m_pStatusBar->geometry().top(), 458);
     QVERIFY(dlg->CanClose());
-    QCOMPARE(dlg->m_editGrossPercent->toolTip(),
+    QCOMPARE(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent)->toolTip(),
              QString("Wenn das Feld Prozent den Wert 0 hat,\nso werden die Werte aus Breite und "
                      "Höhe genommen."));
-    QCOMPARE(dlg->m_btnStart->toolTip(),
+    QCOMPARE(dlg->startButton()->toolTip(),
              QString("Start der Dateibildung der angekreuzten Dateien"));
     QVERIFY(!QFile::exists(settingsPath()));
 }
@@ -202,32 +186,33 @@ void TestKonvertDlg::opensWithDefaultsOnEmptySettings()
 void TestKonvertDlg::percentFieldSwitchesWidthAndHeight()
 {
     CKonvertDlg *dlg = open();
-    typeInto(dlg->m_editGrossPercent, "0");
-    QVERIFY(dlg->m_editGrossWidth->isEnabled());
-    QVERIFY(dlg->m_editGrossHeight->isEnabled());
-    typeInto(dlg->m_editGrossPercent, "5");
-    QVERIFY(!dlg->m_editGrossWidth->isEnabled());
-    QVERIFY(!dlg->m_editGrossHeight->isEnabled());
+    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "0");
+    QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
+    QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Height)->isEnabled());
+    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "5");
+    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
+    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Height)->isEnabled());
     QVERIFY(m_prompt.messages().isEmpty());
 
-    typeInto(dlg->m_editGrossPercent, "");
-    QCOMPARE(m_prompt.messages(), QStringList {kNoNumber});
-    QVERIFY(!dlg->m_editGrossWidth->isEnabled());
-    QCOMPARE(dlg->focusWidget(), dlg->m_editGrossPercent);
+    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "");
+    QCOMPARE(m_prompt.messages(), QStringList {noNumber("Große Bilder, Prozent (GROSS_PROZENT)")});
+    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
+    QCOMPARE(dlg->focusWidget(), dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent));
 
     m_prompt.clear();
-    typeInto(dlg->m_editGrossPercent, "101");
-    QCOMPARE(m_prompt.messages().value(0), kOutOfRange);
+    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "101");
+    QCOMPARE(m_prompt.messages().value(0), outOfRange("Große Bilder, Prozent (GROSS_PROZENT)"));
 }
 
 void TestKonvertDlg::qualityOutOfRangeStopsEveryExchange()
 {
     CKonvertDlg *dlg = open();
-    typeInto(dlg->m_editKleinQuality, "101");
-    typeInto(dlg->m_editGrossPercent, "0");
-    QCOMPARE(m_prompt.messages(), QStringList {kOutOfRange});
-    QVERIFY(!dlg->m_editGrossWidth->isEnabled());
-    QCOMPARE(dlg->focusWidget(), dlg->m_editKleinQuality);
+    typeInto(dlg->row(KIND_KLEIN)->numberEdit(KindNumber::Quality), "101");
+    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "0");
+    QCOMPARE(m_prompt.messages(),
+             QStringList {outOfRange("Kleine Bilder, Qualität (KLEIN_QUALITAET)")});
+    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
+    QCOMPARE(dlg->focusWidget(), dlg->row(KIND_KLEIN)->numberEdit(KindNumber::Quality));
 
     dlg->SaveSettings();
     QVERIFY(!QFile::exists(settingsPath()));
@@ -235,16 +220,16 @@ void TestKonvertDlg::qualityOutOfRangeStopsEveryExchange()
     QVERIFY(m_dlg);
 
     m_prompt.clear();
-    typeInto(dlg->m_editKleinQuality, "100");
-    typeInto(dlg->m_editGrossPercent, "0");
+    typeInto(dlg->row(KIND_KLEIN)->numberEdit(KindNumber::Quality), "100");
+    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "0");
     QVERIFY(m_prompt.messages().isEmpty());
-    QVERIFY(dlg->m_editGrossWidth->isEnabled());
+    QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
 }
 
 void TestKonvertDlg::grossQualityHasNoRange()
 {
     CKonvertDlg *dlg = open();
-    typeInto(dlg->m_editGrossQuality, "150");
+    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Quality), "150");
     dlg->SaveSettings();
     QVERIFY(m_prompt.messages().isEmpty());
     QCOMPARE(m_profile.GetProfileInt(kSection, "GROSS_QUALITAET", -1), 150);
@@ -258,23 +243,25 @@ void TestKonvertDlg::storedQualityOutOfRangeIsShownOnOpening()
     CKonvertDlg *dlg = open();
     QVERIFY(dlg);
     QVERIFY(dlg->isVisible());
-    QCOMPARE(m_prompt.messages(), QStringList {kOutOfRange});
-    QCOMPARE(dlg->m_editMittelQuality->text(), QString("150"));
-    QVERIFY(dlg->m_editGrossWidth->isEnabled());
-    QVERIFY(dlg->m_editGrossHeight->isEnabled());
+    QCOMPARE(m_prompt.messages(),
+             QStringList {outOfRange("Mittelgroße Bilder, Qualität (MITTEL_QUALITAET)")});
+    QCOMPARE(dlg->row(KIND_MITTEL)->numberEdit(KindNumber::Quality)->text(), QString("150"));
+    QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
+    QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Height)->isEnabled());
 }
 
 // What came before the failing field is read; nothing after it.
 void TestKonvertDlg::firstFailureStopsTheExchange()
 {
     CKonvertDlg *dlg = open();
-    typeInto(dlg->m_editOrgName, "orig");
-    typeInto(dlg->m_editMittelHeight, "hoch");
-    typeInto(dlg->m_editKleinName, "klein");
+    typeInto(dlg->row(KIND_ORG)->nameEdit(), "orig");
+    typeInto(dlg->row(KIND_MITTEL)->numberEdit(KindNumber::Height), "hoch");
+    typeInto(dlg->row(KIND_KLEIN)->nameEdit(), "klein");
     dlg->SaveSettings();
-    QCOMPARE(m_prompt.messages(), QStringList {kNoNumber});
-    QCOMPARE(dlg->m_strOrgName, QString("orig"));
-    QCOMPARE(dlg->m_strKleinName, QString("tn"));
+    QCOMPARE(m_prompt.messages(),
+             QStringList {noNumber("Mittelgroße Bilder, Höhe (MITTEL_HOEHE)")});
+    QCOMPARE(dlg->fields()[KIND_ORG].name, QString("orig"));
+    QCOMPARE(dlg->fields()[KIND_KLEIN].name, QString("tn"));
     QVERIFY(!QFile::exists(settingsPath()));
 }
 
@@ -285,21 +272,21 @@ void TestKonvertDlg::defaultsLeavePathsAndFileAlone()
     m_profile.WriteProfileInt(kSection, "CHECK_QUAD", 0);
     const QByteArray before = TestFiles::read(settingsPath());
     CKonvertDlg *dlg = open();
-    QVERIFY(!dlg->m_checkQuad->isChecked());
-    typeInto(dlg->m_editKleinName, "mini");
-    typeInto(dlg->m_editMittelWidth, "7");
-    typeInto(dlg->m_editGrossPercent, "0");
-    typeInto(dlg->m_editTargetDir, "/srv/other");
-    QVERIFY(dlg->m_editGrossWidth->isEnabled());
+    QVERIFY(!dlg->row(KIND_QUAD)->checkBox()->isChecked());
+    typeInto(dlg->row(KIND_KLEIN)->nameEdit(), "mini");
+    typeInto(dlg->row(KIND_MITTEL)->numberEdit(KindNumber::Width), "7");
+    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "0");
+    typeInto(dlg->targetDirEdit(), "/srv/other");
+    QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
 
-    QTest::mouseClick(dlg->m_btnDefaults, Qt::LeftButton);
-    QCOMPARE(dlg->m_editKleinName->text(), QString("tn"));
-    QCOMPARE(dlg->m_editMittelWidth->text(), QString("1500"));
-    QCOMPARE(dlg->m_editGrossPercent->text(), QString("60"));
-    QVERIFY(dlg->m_checkQuad->isChecked());
-    QVERIFY(!dlg->m_editGrossWidth->isEnabled());
-    QCOMPARE(dlg->m_editTargetDir->text(), QString("/srv/other"));
-    QCOMPARE(dlg->m_editZipProgram->text(), QString("/opt/7z"));
+    QTest::mouseClick(dlg->defaultsButton(), Qt::LeftButton);
+    QCOMPARE(dlg->row(KIND_KLEIN)->nameEdit()->text(), QString("tn"));
+    QCOMPARE(dlg->row(KIND_MITTEL)->numberEdit(KindNumber::Width)->text(), QString("1500"));
+    QCOMPARE(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent)->text(), QString("60"));
+    QVERIFY(dlg->row(KIND_QUAD)->checkBox()->isChecked());
+    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
+    QCOMPARE(dlg->targetDirEdit()->text(), QString("/srv/other"));
+    QCOMPARE(dlg->zipProgramEdit()->text(), QString("/opt/7z"));
     QCOMPARE(TestFiles::read(settingsPath()), before);
 }
 
@@ -307,8 +294,8 @@ void TestKonvertDlg::flagOutsideRangeShowsUntickedAndSavesZero()
 {
     m_profile.WriteProfileInt(kSection, "CHECK_GROSS", 5);
     CKonvertDlg *dlg = open();
-    QVERIFY(!dlg->m_checkGross->isChecked());
-    QVERIFY(dlg->m_checkMittel->isChecked());
+    QVERIFY(!dlg->row(KIND_GROSS)->checkBox()->isChecked());
+    QVERIFY(dlg->row(KIND_MITTEL)->checkBox()->isChecked());
     dlg->SaveSettings();
     QCOMPARE(m_profile.GetProfileInt(kSection, "CHECK_GROSS", -1), 0);
     QCOMPARE(m_profile.GetProfileInt(kSection, "CHECK_MITTEL", -1), 1);
@@ -320,11 +307,11 @@ void TestKonvertDlg::closingWithoutStartWritesNothing()
     const QByteArray before = TestFiles::read(settingsPath());
     for (int closeBy = 0; closeBy < 3; ++closeBy) {
         CKonvertDlg *dlg = open();
-        QCOMPARE(dlg->m_editKleinName->text(), QString("vorher"));
+        QCOMPARE(dlg->row(KIND_KLEIN)->nameEdit()->text(), QString("vorher"));
         QVERIFY(!m_pMain->isEnabled());
-        typeInto(dlg->m_editKleinName, "nachher");
+        typeInto(dlg->row(KIND_KLEIN)->nameEdit(), "nachher");
         if (closeBy == 0)
-            QTest::mouseClick(dlg->m_btnCancel, Qt::LeftButton);
+            QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
         else if (closeBy == 1)
             QTest::keyClick(dlg, Qt::Key_Escape);
         else
@@ -337,11 +324,10 @@ void TestKonvertDlg::closingWithoutStartWritesNothing()
 
 void TestKonvertDlg::sourceFolderBecomesTargetUnchanged()
 {
-    CKonvertDlg *dlg = open();
-    dlg->m_strSourceDir = "/home/Fotos/";
-    QTest::mouseClick(dlg->m_btnSourceAsTarget, Qt::LeftButton);
-    QCOMPARE(dlg->m_editTargetDir->text(), QString("/home/Fotos/"));
-    QVERIFY(dlg->m_btnSourceAsTarget->toolTip().contains(m_dir.filePath("Bilder")));
+    CKonvertDlg *dlg = open("/home/Fotos/");
+    QTest::mouseClick(dlg->sourceAsTargetButton(), Qt::LeftButton);
+    QCOMPARE(dlg->targetDirEdit()->text(), QString("/home/Fotos/"));
+    QVERIFY(dlg->sourceAsTargetButton()->toolTip().contains("( /home/Fotos/ )"));
     QVERIFY(!QFile::exists(settingsPath()));
 }
 
@@ -358,7 +344,7 @@ void TestKonvertDlg::readPictures(const QStringList &names, const QString &broke
 void TestKonvertDlg::startAndWaitForTheEnd(CKonvertDlg *dlg)
 {
     QSignalSpy finished(dlg, &CKonvertDlg::RunFinished);
-    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     QVERIFY(finished.wait(60000));
 }
 
@@ -370,16 +356,16 @@ void TestKonvertDlg::fullRunMakesEveryOutput()
     m_profile.WriteProfileString(kSection, "ERG_VERZ", target());
     CKonvertDlg *dlg = open();
     QSignalSpy finished(dlg, &CKonvertDlg::RunFinished);
-    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
 
     // The run's end reaches the dialog only through its event loop, so this is mid-run.
     QVERIFY(!dlg->CanClose());
-    QVERIFY(!dlg->m_btnStart->isEnabled());
-    QVERIFY(!dlg->m_btnPhp->isEnabled());
+    QVERIFY(!dlg->startButton()->isEnabled());
+    QVERIFY(!dlg->phpButton()->isEnabled());
     QTest::keyClick(dlg, Qt::Key_Escape);
-    QTest::keyClick(dlg->m_editKleinName, Qt::Key_Return);
+    QTest::keyClick(dlg->row(KIND_KLEIN)->nameEdit(), Qt::Key_Return);
     dlg->close();
-    QTest::mouseClick(dlg->m_btnCancel, Qt::LeftButton);
+    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
     QVERIFY(!dlg->IsDestroyed());
     QVERIFY(dlg->isVisible());
     QVERIFY(!m_pMain->isEnabled());
@@ -393,13 +379,14 @@ void TestKonvertDlg::fullRunMakesEveryOutput()
     QCOMPARE(m_prompt.questions().at(0).buttons, IPrompt::Yes | IPrompt::No | IPrompt::Cancel);
     QCOMPARE(m_prompt.questions().at(0).defaultButton, IPrompt::No);
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.messages().join('|')));
-    for (QLabel *counter :
-         {dlg->m_staticOrgCount, dlg->m_staticGrossCount, dlg->m_staticMittelCount,
-          dlg->m_staticKleinCount, dlg->m_staticQuadCount})
+    for (QLabel *counter : {dlg->row(KIND_ORG)->counter(), dlg->row(KIND_GROSS)->counter(),
+                            dlg->row(KIND_MITTEL)->counter(), dlg->row(KIND_KLEIN)->counter(),
+                            dlg->row(KIND_QUAD)->counter()})
         QCOMPARE(counter->text(), QString("3 / 3"));
-    QCOMPARE(dlg->m_staticZipCount->text(), QString("Fertig"));
-    for (CProgressCtrl *bar : {dlg->m_progressOrg, dlg->m_progressGross, dlg->m_progressMittel,
-                               dlg->m_progressKlein, dlg->m_progressQuad, dlg->m_progressZip}) {
+    QCOMPARE(dlg->row(KIND_ZIP)->counter()->text(), QString("Fertig"));
+    for (CProgressCtrl *bar : {dlg->row(KIND_ORG)->progress(), dlg->row(KIND_GROSS)->progress(),
+                               dlg->row(KIND_MITTEL)->progress(), dlg->row(KIND_KLEIN)->progress(),
+                               dlg->row(KIND_QUAD)->progress(), dlg->row(KIND_ZIP)->progress()}) {
         QCOMPARE(bar->GetState(), CProgressCtrl::Normal);
         QCOMPARE(bar->value(), bar->maximum());
     }
@@ -415,8 +402,8 @@ void TestKonvertDlg::fullRunMakesEveryOutput()
                     .match(dlg->m_pStatusBar->GetPaneText(0))
                     .hasMatch());
     QVERIFY(dlg->CanClose());
-    QVERIFY(dlg->m_btnStart->isEnabled());
-    QVERIFY(dlg->m_btnPhp->isEnabled());
+    QVERIFY(dlg->startButton()->isEnabled());
+    QVERIFY(dlg->phpButton()->isEnabled());
 
     QTest::keyClick(dlg, Qt::Key_Escape);
     QTRY_VERIFY(!m_dlg);
@@ -430,16 +417,17 @@ void TestKonvertDlg::failedPictureStopsEveryKindWithRedBar()
     CKonvertDlg *dlg = open();
     startAndWaitForTheEnd(dlg);
 
-    for (CProgressCtrl *bar : {dlg->m_progressOrg, dlg->m_progressGross, dlg->m_progressMittel,
-                               dlg->m_progressKlein, dlg->m_progressQuad}) {
+    for (CProgressCtrl *bar : {dlg->row(KIND_ORG)->progress(), dlg->row(KIND_GROSS)->progress(),
+                               dlg->row(KIND_MITTEL)->progress(), dlg->row(KIND_KLEIN)->progress(),
+                               dlg->row(KIND_QUAD)->progress()}) {
         QCOMPARE(bar->GetState(), CProgressCtrl::Error);
         QCOMPARE(bar->value(), 2);
     }
-    for (QLabel *counter :
-         {dlg->m_staticOrgCount, dlg->m_staticGrossCount, dlg->m_staticMittelCount,
-          dlg->m_staticKleinCount, dlg->m_staticQuadCount})
+    for (QLabel *counter : {dlg->row(KIND_ORG)->counter(), dlg->row(KIND_GROSS)->counter(),
+                            dlg->row(KIND_MITTEL)->counter(), dlg->row(KIND_KLEIN)->counter(),
+                            dlg->row(KIND_QUAD)->counter()})
         QCOMPARE(counter->text(), QString("3 / 5"));
-    QCOMPARE(dlg->m_progressZip->GetState(), CProgressCtrl::Error);
+    QCOMPARE(dlg->row(KIND_ZIP)->progress()->GetState(), CProgressCtrl::Error);
     QVERIFY(m_prompt.messages().isEmpty());
     for (const char *stem : {"big", "orgpic", "pic", "quad", "tn"}) {
         for (int i = 0; i < 5; ++i)
@@ -452,8 +440,8 @@ void TestKonvertDlg::failedPictureStopsEveryKindWithRedBar()
     // The next run sets the bars back to normal before it starts anew.
     m_images.at(2)->LoadFromFile(QDir(source()).filePath("c.jpg"), nullptr);
     startAndWaitForTheEnd(dlg);
-    QCOMPARE(dlg->m_progressKlein->GetState(), CProgressCtrl::Normal);
-    QCOMPARE(dlg->m_staticKleinCount->text(), QString("5 / 5"));
+    QCOMPARE(dlg->row(KIND_KLEIN)->progress()->GetState(), CProgressCtrl::Normal);
+    QCOMPARE(dlg->row(KIND_KLEIN)->counter()->text(), QString("5 / 5"));
 }
 
 void TestKonvertDlg::nameLeavingTargetFolderIsRefused()
@@ -461,13 +449,13 @@ void TestKonvertDlg::nameLeavingTargetFolderIsRefused()
     m_profile.WriteProfileString(kSection, "ERG_VERZ", target());
     const QByteArray before = TestFiles::read(settingsPath());
     CKonvertDlg *dlg = open();
-    typeInto(dlg->m_editMittelName, "../pic");
-    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+    typeInto(dlg->row(KIND_MITTEL)->nameEdit(), "../pic");
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     QCOMPARE(m_prompt.messages().size(), 1);
     QVERIFY(m_prompt.messages().at(0).contains("../pic"));
     QVERIFY(m_prompt.questions().isEmpty());
     QVERIFY(dlg->CanClose());
-    QVERIFY(dlg->m_btnStart->isEnabled());
+    QVERIFY(dlg->startButton()->isEnabled());
     QCOMPARE(TestFiles::read(settingsPath()), before);
     QVERIFY(!QDir(target()).exists());
 }
@@ -493,15 +481,15 @@ void TestKonvertDlg::answersThatCallTheRunOff()
     TestFiles::write(QDir(folder).filePath("alt.txt"));
     const QStringList before = QDir(folder).entryList(QDir::Files);
     CKonvertDlg *dlg = open();
-    typeInto(dlg->m_editTargetDir, folder);
+    typeInto(dlg->targetDirEdit(), folder);
     m_prompt.addAnswer(IPrompt::Button(answer));
-    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     QCOMPARE(m_prompt.questions().size(), 1);
     QVERIFY(m_prompt.questions().at(0).text.endsWith(question));
     QVERIFY(m_prompt.questions().at(0).text.contains(
             QString("stehen %1 Dateien.").arg(before.size())));
     QVERIFY(dlg->CanClose());
-    QVERIFY(dlg->m_staticKleinCount->text().isEmpty());
+    QVERIFY(dlg->row(KIND_KLEIN)->counter()->text().isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::Files), before);
     // The settings were saved before the question was asked.
     QCOMPARE(m_profile.GetProfileString(kSection, "ERG_VERZ"), folder);
@@ -512,28 +500,29 @@ void TestKonvertDlg::orgOffUnticksZipForTheRunOnly()
     readPictures({"a.jpg"});
     m_profile.WriteProfileString(kSection, "ERG_VERZ", target());
     CKonvertDlg *dlg = open();
-    QTest::mouseClick(dlg->m_checkOrg, Qt::LeftButton);
-    QVERIFY(!dlg->m_checkOrg->isChecked());
+    QTest::mouseClick(dlg->row(KIND_ORG)->checkBox(), Qt::LeftButton);
+    QVERIFY(!dlg->row(KIND_ORG)->checkBox()->isChecked());
     startAndWaitForTheEnd(dlg);
-    QVERIFY(!dlg->m_checkZip->isChecked());
+    QVERIFY(!dlg->row(KIND_ZIP)->checkBox()->isChecked());
     QCOMPARE(m_profile.GetProfileInt(kSection, "CHECK_ZIP", -1), 1);
     QCOMPARE(m_profile.GetProfileInt(kSection, "CHECK_ORG", -1), 0);
     QVERIFY(!QFile::exists(QDir(target()).filePath("fotos.zip")));
     QVERIFY(!QFile::exists(QDir(target()).filePath("orgpic0.jpg")));
     QVERIFY(QFile::exists(QDir(target()).filePath("tn0.jpg")));
-    QCOMPARE(dlg->m_staticKleinCount->text(), QString("1 / 1"));
-    QCOMPARE(dlg->m_progressKlein->value(), dlg->m_progressKlein->maximum());
+    QCOMPARE(dlg->row(KIND_KLEIN)->counter()->text(), QString("1 / 1"));
+    QCOMPARE(dlg->row(KIND_KLEIN)->progress()->value(),
+             dlg->row(KIND_KLEIN)->progress()->maximum());
 }
 
 void TestKonvertDlg::phpButtonSavesAndOpensThePageDialog()
 {
     CKonvertDlg *dlg = open();
-    typeInto(dlg->m_editKleinName, "mini");
-    QTest::mouseClick(dlg->m_btnPhp, Qt::LeftButton);
+    typeInto(dlg->row(KIND_KLEIN)->nameEdit(), "mini");
+    QTest::mouseClick(dlg->phpButton(), Qt::LeftButton);
     QCOMPARE(m_prompt.messages(), QStringList {"Kein Zielverzeichnis angegeben."});
     QCOMPARE(m_profile.GetProfileString(kSection, "KLEIN_NAME"), QString("mini"));
 
-    typeInto(dlg->m_editTargetDir, target());
+    typeInto(dlg->targetDirEdit(), target());
     // The page dialog runs modally: look for it from inside its own event loop, then close it.
     QString opened;
     QTimer watcher;
@@ -544,7 +533,7 @@ void TestKonvertDlg::phpButtonSavesAndOpensThePageDialog()
         }
     });
     watcher.start(20);
-    QTest::mouseClick(dlg->m_btnPhp, Qt::LeftButton);
+    QTest::mouseClick(dlg->phpButton(), Qt::LeftButton);
     QCOMPARE(opened, QString(CDlgPHP::staticMetaObject.className()));
     QCOMPARE(m_profile.GetProfileString(kSection, "ERG_VERZ"), target());
     QVERIFY(QDir(target()).exists());

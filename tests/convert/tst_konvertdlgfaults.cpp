@@ -1,11 +1,12 @@
 #include "CScriptedPrompt.h"
 #include "KonvertTestKit.h"
 #include "TestPictures.h"
+#include "convert/CKonvertDlg.h"
+#include "convert/KonvertKindRow.h"
 #include "files/CProfile.h"
 #include "files/FolderScan.h"
-#include "convert/CKonvertDlg.h"
-#include "framework/CProgressCtrl.h"
 #include "framework/CEditBrowseCtrl.h"
+#include "framework/CProgressCtrl.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -83,10 +84,7 @@ CKonvertDlg *TestKonvertDlgFaults::open(const QString &strSourceDir, const QStri
     m_profile.WriteProfileString("KONVERTDLG", "ERG_VERZ", strTarget);
     m_profile.WriteProfileString("KONVERTDLG", "ZIP_PROG", strZip);
     m_dlg = new CKonvertDlg(m_profile, &m_prompt);
-    m_dlg->m_strSourceDir = strSourceDir;
-    m_dlg->m_pParentDlg = m_pMain;
-    m_dlg->m_pImageList = &m_images;
-    m_pMain->setEnabled(false);
+    m_dlg->SetOpener(m_pMain, strSourceDir, &m_images);
     if (!m_dlg->Create())
         return nullptr;
     m_dlg->show();
@@ -115,29 +113,30 @@ void TestKonvertDlgFaults::failingRunEndsAndTheDialogCloses()
     CKonvertDlg *dlg = open(dir.filePath("Bilder"), dir.filePath("web"), zip);
     QVERIFY(dlg);
     QSignalSpy finished(dlg, &CKonvertDlg::RunFinished);
-    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     QVERIFY(finished.wait(60000));
 
-    for (CProgressCtrl *bar : {dlg->m_progressOrg, dlg->m_progressGross, dlg->m_progressMittel,
-                               dlg->m_progressKlein, dlg->m_progressQuad, dlg->m_progressZip})
+    for (CProgressCtrl *bar : {dlg->row(KIND_ORG)->progress(), dlg->row(KIND_GROSS)->progress(),
+                               dlg->row(KIND_MITTEL)->progress(), dlg->row(KIND_KLEIN)->progress(),
+                               dlg->row(KIND_QUAD)->progress(), dlg->row(KIND_ZIP)->progress()})
         QCOMPARE(bar->GetState(), CProgressCtrl::Error);
-    QCOMPARE(dlg->m_progressKlein->value(), 1);
+    QCOMPARE(dlg->row(KIND_KLEIN)->progress()->value(), 1);
     QVERIFY(m_prompt.messages().isEmpty()); // 7-Zip did not run after ORG failed
     QVERIFY(dlg->CanClose());
-    QVERIFY(dlg->m_btnStart->isEnabled());
+    QVERIFY(dlg->startButton()->isEnabled());
 
     // The picture is back: now only 7-Zip fails, with the end of what it said.
     TestPictures::writeBandedJpeg(paths[1]);
-    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     QVERIFY(finished.wait(60000));
-    QCOMPARE(dlg->m_progressKlein->GetState(), CProgressCtrl::Normal);
-    QCOMPARE(dlg->m_progressZip->GetState(), CProgressCtrl::Error);
+    QCOMPARE(dlg->row(KIND_KLEIN)->progress()->GetState(), CProgressCtrl::Normal);
+    QCOMPARE(dlg->row(KIND_ZIP)->progress()->GetState(), CProgressCtrl::Error);
     QCOMPARE(m_prompt.messages().size(), 1);
     QVERIFY(m_prompt.messages().at(0).endsWith("Zeile 2999\nFEHLER\n"));
     QVERIFY(m_prompt.messages().at(0).size() < 2100);
 
     QVERIFY(dlg->CanClose());
-    QTest::mouseClick(dlg->m_btnCancel, Qt::LeftButton);
+    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!m_dlg);
     QVERIFY(m_pMain->isEnabled());
 }
@@ -176,7 +175,7 @@ void TestKonvertDlgFaults::sourcePicturesSurviveEveryAnswer()
     QVERIFY(dlg);
     QSignalSpy finished(dlg, &CKonvertDlg::RunFinished);
     m_prompt.addAnswer(IPrompt::Button(answer));
-    QTest::mouseClick(dlg->m_btnStart, Qt::LeftButton);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     const bool runs = targetFolder.isEmpty() ? answer == IPrompt::Yes : true;
     if (runs)
         QVERIFY(finished.wait(60000));

@@ -147,7 +147,7 @@ void TestKonvertFaults::badPictureFailsOnlyItsKindsAtItsPosition()
     CBildArray list;
     load(list, sources);
     CKonvertSettings settings = settingsInto(dir.path(), QString());
-    settings.m_bZip = false;
+    settings[KIND_ZIP].enabled = false;
     CKonvertRun run;
     Recorder recorder(run);
     QVERIFY(runToEnd(run, recorder, list, settings));
@@ -217,7 +217,7 @@ void TestKonvertFaults::oddSourceAndTargetNamesReachOutputsAndArchive()
     const QString target = dir.filePath("-Web \"$HOME\" ü's");
     QDir().mkdir(target);
     CKonvertSettings settings = settingsInto(target, realZip());
-    settings.m_strOrgName = "-org pic";
+    settings[KIND_ORG].name = "-org pic";
     CKonvertRun run;
     Recorder recorder(run);
     QVERIFY(runToEnd(run, recorder, list, settings));

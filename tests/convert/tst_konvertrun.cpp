@@ -84,7 +84,7 @@ void TestKonvertRun::orgOffMakesNoArchive()
     CBildArray list;
     load(list, makePictures(dir.filePath("src"), 2));
     CKonvertSettings settings = settingsInto(dir.filePath("web/"), fakeZip(dir.path(), "exit 0\n"));
-    settings.m_bOrg = false;
+    settings[KIND_ORG].enabled = false;
     QDir().mkdir(dir.filePath("web"));
     CKonvertRun run;
     Recorder recorder(run);
@@ -129,9 +129,9 @@ void TestKonvertRun::namesAreTakenLiterally()
     CBildArray list;
     load(list, makePictures(dir.path(), 2));
     CKonvertSettings settings = settingsInto(dir.filePath("web"), QString());
-    settings.m_bZip = false;
-    settings.m_strKleinName = "50%";
-    settings.m_strMittelName = "%d %s";
+    settings[KIND_ZIP].enabled = false;
+    settings[KIND_KLEIN].name = "50%";
+    settings[KIND_MITTEL].name = "%d %s";
     QDir().mkdir(dir.filePath("web"));
     CKonvertRun run;
     Recorder recorder(run);
@@ -147,7 +147,7 @@ void TestKonvertRun::orgCopiesAnyFileByteForByte()
     CBildArray list;
     load(list, {dir.filePath("a.png")});
     CKonvertSettings settings = settingsInto(dir.filePath("web"), QString());
-    settings.m_bZip = false;
+    settings[KIND_ZIP].enabled = false;
     QDir().mkdir(dir.filePath("web"));
     CKonvertRun run;
     Recorder recorder(run);
@@ -240,7 +240,7 @@ void TestKonvertRun::sourcePictureIsNeverOverwritten()
     CBildArray list;
     load(list, paths);
     CKonvertSettings settings = settingsInto(dir.path() + "/./", QString());
-    settings.m_bZip = false;
+    settings[KIND_ZIP].enabled = false;
     CKonvertRun run;
     Recorder recorder(run);
     QVERIFY(runToEnd(run, recorder, list, settings));
@@ -266,7 +266,7 @@ void TestKonvertRun::progressComesInPictureOrder()
     }
     load(list, paths);
     CKonvertSettings settings = settingsInto(dir.filePath("web"), QString());
-    settings.m_bZip = false;
+    settings[KIND_ZIP].enabled = false;
     QDir().mkdir(dir.filePath("web"));
     CKonvertRun run;
     Recorder recorder(run);
@@ -310,8 +310,8 @@ void TestKonvertRun::badNamesAreRefusedBeforeAnythingStarts()
     QVERIFY(settings.Set(key, value, &message));
     CKonvertRun run;
     Recorder recorder(run);
-    QVERIFY(!run.Start(list, settings, &message));
-    QVERIFY2(message.startsWith("Der Name \""), qPrintable(message));
+    QVERIFY(!run.Start(list, settings, CProtectedFiles(), &message));
+    QVERIFY2(message.contains(": Der Name \""), qPrintable(message));
     QVERIFY(recorder.lines.isEmpty());
     QVERIFY(!run.isRunning());
 }

@@ -1,6 +1,6 @@
 #include "TestFiles.h"
-#include "files/CProfile.h"
 #include "convert/CKonvertSettings.h"
+#include "files/CProfile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +13,8 @@ class TestKonvertSettings : public QObject
 private Q_SLOTS:
     void emptyFileGivesTheDefaults();
     void savesAndLoadsEveryKey();
+    void writesTheKeysOfTheWindowsProgram();
+    void storedNumberThatCannotBeReadIsNamed();
     void setAndValidate_data();
     void setAndValidate();
 
@@ -23,14 +25,24 @@ private:
 void TestKonvertSettings::emptyFileGivesTheDefaults()
 {
     const CKonvertSettings s = CKonvertSettings::Load(CProfile(m_dir.filePath("none.ini")));
-    QVERIFY(s.m_bOrg && s.m_bGross && s.m_bMittel && s.m_bKlein && s.m_bQuad && s.m_bZip);
-    QCOMPARE(QStringList({s.m_strOrgName, s.m_strGrossName, s.m_strMittelName, s.m_strKleinName,
-                          s.m_strQuadName, s.m_strZipName}),
+    QVERIFY(s[KIND_ORG].enabled && s[KIND_GROSS].enabled && s[KIND_MITTEL].enabled
+            && s[KIND_KLEIN].enabled && s[KIND_QUAD].enabled && s[KIND_ZIP].enabled);
+    QCOMPARE(QStringList({s[KIND_ORG].name, s[KIND_GROSS].name, s[KIND_MITTEL].name,
+                          s[KIND_KLEIN].name, s[KIND_QUAD].name, s[KIND_ZIP].name}),
              QStringList({"orgpic", "big", "pic", "tn", "quad", "fotos.zip"}));
-    QCOMPARE(QList<quint32>({s.m_nGrossWidth, s.m_nGrossHeight, s.m_nGrossQuality,
-                             s.m_nGrossPercent, s.m_nMittelWidth, s.m_nMittelHeight,
-                             s.m_nMittelQuality, s.m_nKleinWidth, s.m_nKleinHeight,
-                             s.m_nKleinQuality, s.m_nQuadWidth, s.m_nQuadHeight, s.m_nQuadQuality}),
+    QCOMPARE(QList<quint32>({s[KIND_GROSS].number(KindNumber::Width),
+                             s[KIND_GROSS].number(KindNumber::Height),
+                             s[KIND_GROSS].number(KindNumber::Quality),
+                             s[KIND_GROSS].number(KindNumber::Percent),
+                             s[KIND_MITTEL].number(KindNumber::Width),
+                             s[KIND_MITTEL].number(KindNumber::Height),
+                             s[KIND_MITTEL].number(KindNumber::Quality),
+                             s[KIND_KLEIN].number(KindNumber::Width),
+                             s[KIND_KLEIN].number(KindNumber::Height),
+                             s[KIND_KLEIN].number(KindNumber::Quality),
+                             s[KIND_QUAD].number(KindNumber::Width),
+                             s[KIND_QUAD].number(KindNumber::Height),
+                             s[KIND_QUAD].number(KindNumber::Quality)}),
              QList<quint32>({3000, 1500, 50, 60, 1500, 480, 90, 160, 90, 80, 100, 100, 85}));
     QCOMPARE(s.m_strZipProgram, "/usr/bin/7z");
     QCOMPARE(s.m_strTargetDir, QString());
@@ -42,17 +54,47 @@ void TestKonvertSettings::savesAndLoadsEveryKey()
     TestFiles::write(path, "[KONVERTDLG]\r\nCHECK_GROSS=5\r\nKLEIN_QUALITAET=150\r\n");
     CProfile profile(path);
     CKonvertSettings s = CKonvertSettings::Load(profile);
-    QVERIFY(!s.m_bGross); // a stored 5 shows unticked
-    QCOMPARE(s.m_nKleinQuality, 150u); // loading checks nothing
+    QVERIFY(!s[KIND_GROSS].enabled); // a stored 5 shows unticked
+    QCOMPARE(s[KIND_KLEIN].number(KindNumber::Quality), 150u); // loading checks nothing
     s.m_strTargetDir = "/srv/web";
-    s.m_strQuadName = "q 50%";
+    s[KIND_QUAD].name = "q 50%";
     s.Save(profile);
     QCOMPARE(profile.GetProfileInt("KONVERTDLG", "CHECK_GROSS", -1), 0);
     const CKonvertSettings again = CKonvertSettings::Load(profile);
     QCOMPARE(again.m_strTargetDir, "/srv/web");
-    QCOMPARE(again.m_strQuadName, "q 50%");
-    QCOMPARE(again.m_nKleinQuality, 150u);
+    QCOMPARE(again[KIND_QUAD].name, "q 50%");
+    QCOMPARE(again[KIND_KLEIN].number(KindNumber::Quality), 150u);
     QCOMPARE(CKonvertSettings::Keys().size(), 27);
+}
+
+void TestKonvertSettings::writesTheKeysOfTheWindowsProgram()
+{
+    // Made from the kind table; a file written by either program reads in the other.
+    QCOMPARE(CKonvertSettings::Keys(),
+             QStringList({"CHECK_KLEIN",    "CHECK_MITTEL",     "CHECK_ORG",       "CHECK_GROSS",
+                          "CHECK_QUAD",     "CHECK_ZIP",        "KLEIN_NAME",      "MITTEL_NAME",
+                          "ORG_NAME",       "GROSS_NAME",       "QUAD_NAME",       "ZIP_NAME",
+                          "KLEIN_BREITE",   "KLEIN_HOEHE",      "KLEIN_QUALITAET", "MITTEL_BREITE",
+                          "MITTEL_HOEHE",   "MITTEL_QUALITAET", "GROSS_PROZENT",   "GROSS_BREITE",
+                          "GROSS_HOEHE",    "GROSS_QUALITAET",  "QUAD_BREITE",     "QUAD_HOEHE",
+                          "QUAD_QUALITAET", "ZIP_PROG",         "ERG_VERZ"}));
+}
+
+void TestKonvertSettings::storedNumberThatCannotBeReadIsNamed()
+{
+    const QString path = m_dir.filePath("odd.ini");
+    TestFiles::write(path,
+                     "[KONVERTDLG]\r\nQUAD_BREITE=99999999999\r\nKLEIN_HOEHE=hoch\r\n"
+                     "MITTEL_BREITE=\r\nCHECK_ORG=ja\r\n");
+    QString problem;
+    const CKonvertSettings s = CKonvertSettings::Load(CProfile(path), &problem);
+    QCOMPARE(s[KIND_QUAD].number(KindNumber::Width), 0u); // not wrapped to a random size
+    QCOMPARE(s[KIND_KLEIN].number(KindNumber::Height), 0u);
+    QCOMPARE(s[KIND_MITTEL].number(KindNumber::Width), 1500u); // empty: the default
+    QVERIFY(!s[KIND_ORG].enabled);
+    // The first problem in the order of the keys.
+    QCOMPARE(problem,
+             path + ": Kleine Bilder, Höhe (KLEIN_HOEHE): Geben Sie eine positive ganze Zahl ein.");
 }
 
 void TestKonvertSettings::setAndValidate_data()
@@ -60,20 +102,24 @@ void TestKonvertSettings::setAndValidate_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message"); // empty: accepted
-    const QString range = "Geben Sie eine ganze Zahl zwischen 0 und 100 ein.";
-    const QString number = "Geben Sie eine positive ganze Zahl ein.";
+    // Every message names the field and its key, as the dialog's do.
+    const QString range = ": Geben Sie eine ganze Zahl zwischen 0 und 100 ein.";
+    const QString number = ": Geben Sie eine positive ganze Zahl ein.";
     QTest::newRow("percent 50") << "GROSS_PROZENT"
                                 << "50"
                                 << "";
     QTest::newRow("percent 101") << "GROSS_PROZENT"
-                                 << "101" << range;
+                                 << "101"
+                                 << "Große Bilder, Prozent (GROSS_PROZENT)" + range;
     QTest::newRow("quad quality 101") << "QUAD_QUALITAET"
-                                      << "101" << range;
+                                      << "101"
+                                      << "Quadrarische Bilder, Qualität (QUAD_QUALITAET)" + range;
     QTest::newRow("mittel quality 100") << "mittel_qualitaet"
                                         << "100"
                                         << "";
     QTest::newRow("klein quality 101") << "KLEIN_QUALITAET"
-                                       << "101" << range;
+                                       << "101"
+                                       << "Kleine Bilder, Qualität (KLEIN_QUALITAET)" + range;
     QTest::newRow("gross quality 150") << "GROSS_QUALITAET"
                                        << "150"
                                        << "";
@@ -81,11 +127,20 @@ void TestKonvertSettings::setAndValidate_data()
                                    << " 12 px"
                                    << "";
     QTest::newRow("empty") << "KLEIN_BREITE"
-                           << "" << number;
+                           << ""
+                           << "Kleine Bilder, Breite (KLEIN_BREITE)" + number;
     QTest::newRow("minus") << "KLEIN_BREITE"
-                           << "-5" << number;
+                           << "-5"
+                           << "Kleine Bilder, Breite (KLEIN_BREITE)" + number;
+    QTest::newRow("beyond 32 bits") << "MITTEL_HOEHE"
+                                    << "4294967296"
+                                    << "Mittelgroße Bilder, Höhe (MITTEL_HOEHE)" + number;
+    QTest::newRow("largest") << "MITTEL_HOEHE"
+                             << "4294967295"
+                             << "";
     QTest::newRow("letters") << "CHECK_ZIP"
-                             << "nein" << number;
+                             << "nein"
+                             << "Zip Datei, Auswahl (CHECK_ZIP)" + number;
     QTest::newRow("unknown key") << "KLEIN_TIEFE"
                                  << "5"
                                  << "Unbekannter Schlüssel \"KLEIN_TIEFE\" im Abschnitt "
@@ -96,8 +151,8 @@ void TestKonvertSettings::setAndValidate_data()
     QTest::newRow("name with slash")
             << "MITTEL_NAME"
             << "a/b"
-            << "Der Name \"a/b\" ist kein Dateiname im Zielverzeichnis: er darf weder \"/\" "
-               "enthalten noch \"..\" sein.";
+            << "Mittelgroße Bilder, Name (MITTEL_NAME): Der Name \"a/b\" ist kein Dateiname im "
+               "Zielverzeichnis: er darf weder \"/\" enthalten noch \"..\" sein.";
 }
 
 void TestKonvertSettings::setAndValidate()
@@ -111,7 +166,7 @@ void TestKonvertSettings::setAndValidate()
     QCOMPARE(ok, message.isEmpty());
     QCOMPARE(got, message);
     if (key == "KLEIN_BREITE" && ok)
-        QCOMPARE(settings.m_nKleinWidth, 12u);
+        QCOMPARE(settings[KIND_KLEIN].number(KindNumber::Width), 12u);
 }
 
 QTEST_GUILESS_MAIN(TestKonvertSettings)

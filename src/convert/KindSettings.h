@@ -1,0 +1,22 @@
+#pragma once
+
+#include "convert/KonvertKind.h"
+
+#include <QString>
+
+#include <array>
+
+// The settings of one output kind: its check box, its name and the numbers the kind has
+// (see KindDescription); the numbers it does not have stay 0.
+struct KindSettings
+{
+    bool enabled = false;
+    QString name;
+    std::array<quint32, kKindNumberCount> numbers {};
+
+    quint32 number(KindNumber which) const { return numbers[int(which)]; }
+    quint32 &number(KindNumber which) { return numbers[int(which)]; }
+
+    // The defaults of the kind: ticked, its name and numbers from the kind table.
+    static KindSettings defaultsOf(int kind);
+};

@@ -1,0 +1,141 @@
+#include "KonvertKind.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr KindNumberSpec kNone {};
+constexpr KindNumberSpec anyNumber(quint32 value)
+{
+    return {true, value, UINT_MAX};
+}
+constexpr KindNumberSpec upTo100(quint32 value)
+{
+    return {true, value, 100};
+}
+
+// Indexed by kind number. The GROSS quality has no upper limit: a value above 100 is written
+// as 100, which the other kinds' checks never let through.
+const std::array<KindDescription, KIND_COUNT> kKinds = {{
+        {KIND_QUAD,
+         "QUAD",
+         "Quadrarische Bilder",
+         "Name der quadratischen Datei (für mobile)",
+         "quad",
+         KindShape::Square,
+         {kNone, anyNumber(100), anyNumber(100), upTo100(85)},
+         true,
+         4,
+         4,
+         0},
+        {KIND_GROSS,
+         "GROSS",
+         "Große Bilder",
+         "Name der großen Datei (für mobile); darf nicht zu groß sein, sonst dauert das "
+         "Anzeigen im Handy zu lange",
+         "big",
+         KindShape::Fitted,
+         {upTo100(60), anyNumber(3000), anyNumber(1500), anyNumber(50)},
+         false,
+         1,
+         3,
+         2},
+        {KIND_MITTEL,
+         "MITTEL",
+         "Mittelgroße Bilder",
+         "Name der mittelgroßen Datei",
+         "pic",
+         KindShape::Fitted,
+         {kNone, anyNumber(1500), anyNumber(480), upTo100(90)},
+         false,
+         2,
+         1,
+         3},
+        {KIND_KLEIN,
+         "KLEIN",
+         "Kleine Bilder",
+         "Name der kleinen thumbnails Datei",
+         "tn",
+         KindShape::Fitted,
+         {kNone, anyNumber(160), anyNumber(90), upTo100(80)},
+         false,
+         3,
+         0,
+         1},
+        {KIND_ORG,
+         "ORG",
+         "Original Bilder",
+         "Name der kopierten Originaldatei",
+         "orgpic",
+         KindShape::Copy,
+         {kNone, kNone, kNone, kNone},
+         false,
+         0,
+         2,
+         4},
+        {KIND_ZIP,
+         "ZIP",
+         "Zip Datei",
+         "Name der ZIP Datei (hier werden die Originaldateien gezippt)",
+         "fotos.zip",
+         KindShape::Archive,
+         {kNone, kNone, kNone, kNone},
+         false,
+         5,
+         5,
+         5},
+}};
+
+template<typename Rank>
+std::array<KonvertKind, KIND_COUNT> kindsBy(Rank rank)
+{
+    std::array<KonvertKind, KIND_COUNT> kinds;
+    for (int kind = 0; kind < KIND_COUNT; ++kind)
+        kinds[kind] = KonvertKind(kind);
+    std::sort(kinds.begin(), kinds.end(),
+              [&](KonvertKind a, KonvertKind b) { return rank(kKinds[a]) < rank(kKinds[b]); });
+    return kinds;
+}
+
+} // namespace
+
+const KindDescription &kindDescription(int kind)
+{
+    return kKinds[kind];
+}
+
+const std::array<KonvertKind, KIND_COUNT> &kindsInDialogOrder()
+{
+    static const auto kinds = kindsBy([](const KindDescription &d) { return d.dialogRow; });
+    return kinds;
+}
+
+const std::array<KonvertKind, KIND_COUNT> &kindsInSettingsOrder()
+{
+    static const auto kinds = kindsBy([](const KindDescription &d) { return d.settingsOrder; });
+    return kinds;
+}
+
+const std::array<KonvertKind, KIND_COUNT> &kindsInStartOrder()
+{
+    static const auto kinds = kindsBy([](const KindDescription &d) { return d.startOrder; });
+    return kinds;
+}
+
+QString KonvertKindName(int nKind)
+{
+    return nKind >= 0 && nKind < KIND_COUNT ? kKinds[nKind].stemText() : QString();
+}
+
+QString kindNumberSuffix(KindNumber number)
+{
+    static const char *const suffixes[kKindNumberCount]
+            = {"_PROZENT", "_BREITE", "_HOEHE", "_QUALITAET"};
+    return QString::fromLatin1(suffixes[int(number)]);
+}
+
+QString kindNumberLabel(KindNumber number)
+{
+    static const char *const labels[kKindNumberCount] = {"Prozent", "Breite", "Höhe", "Qualität"};
+    return QString::fromUtf8(labels[int(number)]);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <climits>
+
+// The output kinds by their numbers; the numbers also index every per-kind array.
+enum KonvertKind : int {
+    KIND_QUAD = 0,
+    KIND_GROSS = 1,
+    KIND_MITTEL = 2,
+    KIND_KLEIN = 3,
+    KIND_ORG = 4,
+    KIND_ZIP = 5,
+};
+constexpr int KIND_COUNT = 6;
+
+// The numbers a kind may have, in the order of their settings keys within the kind.
+enum class KindNumber : int { Percent = 0, Width = 1, Height = 2, Quality = 3 };
+constexpr int kKindNumberCount = 4;
+
+// One number of a kind: whether the kind has it, its default and the values it may take.
+struct KindNumberSpec
+{
+    bool present = false;
+    quint32 defaultValue = 0;
+    quint32 maximum = UINT_MAX;
+};
+
+// What a kind makes of a picture.
+enum class KindShape {
+    Copy, // the picture's file, byte for byte
+    Fitted, // a JPEG of the whole picture fitted into a box or scaled by a percent
+    Square, // a JPEG of the picture's centre square stretched to the box
+    Archive, // no output per picture: one archive of the copies
+};
+
+// Everything that sets one kind apart from the others. Settings, checks, the dialog's rows
+// and the run are built from these rows, so a setting that every kind gets is added here.
+struct KindDescription
+{
+    KonvertKind kind;
+    const char *stem; // of the settings keys and in messages: "GROSS"
+    const char *title; // the dialog's group: "Große Bilder"
+    const char *nameTooltip;
+    const char *defaultName;
+    // An archive's name is its whole file name; the others' a stem before the number.
+    KindShape shape;
+    std::array<KindNumberSpec, kKindNumberCount> numbers;
+    bool heightReadOnly; // the square's height follows the settings file only
+    int dialogRow; // top to bottom
+    int settingsOrder; // the order of its keys in the settings file
+    int startOrder; // the order in which a run sets the kinds up
+
+    bool has(KindNumber number) const { return numbers[int(number)].present; }
+    bool isJpeg() const { return shape == KindShape::Fitted || shape == KindShape::Square; }
+    bool isPerPicture() const { return shape != KindShape::Archive; }
+    QString stemText() const { return QString::fromLatin1(stem); }
+};
+
+const KindDescription &kindDescription(int kind);
+// The kinds in the order the user sees them (the dialog's rows, the checks, the messages),
+// in the settings file's order, and in the order a run sets them up.
+const std::array<KonvertKind, KIND_COUNT> &kindsInDialogOrder();
+const std::array<KonvertKind, KIND_COUNT> &kindsInSettingsOrder();
+const std::array<KonvertKind, KIND_COUNT> &kindsInStartOrder();
+
+// The stem of a kind: "QUAD", "GROSS", "MITTEL", "KLEIN", "ORG", "ZIP".
+QString KonvertKindName(int nKind);
+// The key suffix ("_BREITE") and the dialog's label ("Breite") of a number.
+QString kindNumberSuffix(KindNumber number);
+QString kindNumberLabel(KindNumber number);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// The one reading of an unsigned number that a user typed into a field, stored in the
+// settings file or gave on the command line: at most the first 63 characters count,
+// leading blanks are skipped, the leading decimal digits give the value and whatever follows
+// them is ignored ("12 Bilder" is 12). No digit, a minus sign or a value beyond 32 bits gives
+// nothing: four thousand million pixels are a typing error, not a wish.
+std::optional<quint32> parseNumberText(const QString &text);
+
+// The German prompts for a refused number.
+QString notANumberPrompt();
+QString outOfRangePrompt(quint32 minimum, quint32 maximum);
