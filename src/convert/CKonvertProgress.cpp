@@ -104,9 +104,10 @@ QString CKonvertProgress::BarOf(int nKind) const
 QString CKonvertProgress::FailureLine(int nKind) const
 {
     const Line &line = m_lines[nKind];
-    if (nKind == KIND_ZIP) {
-        return QStringLiteral("ZIP: Fehler%1")
-                .arg(line.m_strFailure.isEmpty()
+    if (!kindDescription(nKind).isPerPicture()) {
+        return QStringLiteral("%1: Fehler%2")
+                .arg(KonvertKindName(nKind),
+                     line.m_strFailure.isEmpty()
                              ? QStringLiteral(" (ORG ist nicht fertig geworden)")
                              : QStringLiteral(":\n") + line.m_strFailure.trimmed());
     }

@@ -92,9 +92,9 @@ KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pict
     return outcome;
 }
 
-KonvertOutcome copyOriginal(const KonvertSource &source, const QString &path)
+KonvertOutcome copyOriginal(const KonvertJob &job, const KonvertSource &source, const QString &path)
 {
-    KonvertOutcome outcome {KIND_ORG, false, QString()};
+    KonvertOutcome outcome {job.m_nKind, false, QString()};
     const CAtomicFile::Result result
             = CAtomicFile::Copy(source.m_strPath, path, CAtomicFile::Sync::Rename);
     outcome.m_bOk = result.ok;
@@ -156,7 +156,7 @@ QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
         if (protectedFiles.contains(path))
             outcomes[i] = {job.m_nKind, false, clashMessage(path)};
         else if (job.isCopy())
-            outcomes[i] = copyOriginal(source, path);
+            outcomes[i] = copyOriginal(job, source, path);
         else if (scaledSources.isEmpty() || scaledSources.first().isNull())
             outcomes[i] = {job.m_nKind, false,
                            decodeError.isEmpty()
