@@ -1,14 +1,19 @@
 #include "CAtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
+constexpr int kNameAttempts = 64;
+std::atomic<bool> g_forceExclusiveCreate {false};
 
 int errnoOr(int fallback)
 {
@@ -31,44 +36,110 @@ bool writeAll(int fd, const char *data, qint64 size, int *error)
     return true;
 }
 
-bool open(QSaveFile &file, int *error)
+// A file being written: open in its folder, anonymous or under a temporary name.
+class PendingFile
 {
-    errno = 0;
-    // Without a temporary file nothing would protect the old content.
-    file.setDirectWriteFallback(false);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return true;
-    *error = errnoOr(EACCES);
-    return false;
-}
+public:
+    explicit PendingFile(const QString &path)
+        : m_finalName(QFile::encodeName(QFileInfo(path).fileName()))
+    {
+        errno = 0;
+        m_folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0) {
+            m_error = errnoOr(ENOENT);
+            return;
+        }
+        // The anonymous file is named through /proc; without it, or on a file system that
+        // has no O_TMPFILE, the file is created under a temporary name instead.
+        if (!g_forceExclusiveCreate.load() && ::access("/proc/self/fd", X_OK) == 0)
+            m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_fd < 0 && !createExclusively())
+            m_error = errnoOr(EACCES);
+    }
 
-CAtomicFile::Result commit(QSaveFile &file, bool written, int error, CAtomicFile::Sync sync)
-{
-    if (written && sync == CAtomicFile::Sync::ToDisk && ::fsync(file.handle()) != 0) {
-        error = errnoOr(EIO);
-        written = false;
+    ~PendingFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_temporaryName.isEmpty())
+            ::unlinkat(m_folder, m_temporaryName.constData(), 0);
+        if (m_folder >= 0)
+            ::close(m_folder);
     }
-    if (!written) {
-        file.cancelWriting();
-        file.commit(); // removes the temporary file
-        return {false, error};
+
+    int fd() const { return m_fd; }
+    int error() const { return m_error; }
+
+    CAtomicFile::Result commit(CAtomicFile::Sync sync)
+    {
+        errno = 0;
+        if (sync == CAtomicFile::Sync::ToDisk && ::fsync(m_fd) != 0)
+            return {false, errnoOr(EIO)};
+        if (m_temporaryName.isEmpty() && !linkIntoFolder())
+            return {false, errnoOr(EIO)};
+        if (::renameat(m_folder, m_temporaryName.constData(), m_folder, m_finalName.constData())
+            != 0)
+            return {false, errnoOr(EIO)};
+        m_temporaryName.clear();
+        if (sync == CAtomicFile::Sync::ToDisk)
+            ::fsync(m_folder);
+        return {true, 0};
     }
-    errno = 0;
-    if (!file.commit())
-        return {false, errnoOr(EIO)};
-    return {true, 0};
-}
+
+private:
+    bool createExclusively()
+    {
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            const QByteArray name = QFile::encodeName(CAtomicFile::newTemporaryName());
+            m_fd = ::openat(m_folder, name.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (m_fd >= 0) {
+                m_temporaryName = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    // Gives the anonymous file a temporary name, from which it is renamed into place: a
+    // link cannot replace an existing name itself.
+    bool linkIntoFolder()
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            const QByteArray name = QFile::encodeName(CAtomicFile::newTemporaryName());
+            if (::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW)
+                == 0) {
+                m_temporaryName = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    QByteArray m_finalName;
+    QByteArray m_temporaryName;
+    int m_folder = -1;
+    int m_fd = -1;
+    int m_error = 0;
+};
 
 } // namespace
 
 CAtomicFile::Result CAtomicFile::Write(const QString &path, const QByteArray &bytes, Sync sync)
 {
-    QSaveFile file(path);
+    PendingFile file(path);
+    if (file.fd() < 0)
+        return {false, file.error()};
     int error = 0;
-    if (!open(file, &error))
+    if (!writeAll(file.fd(), bytes.constData(), bytes.size(), &error))
         return {false, error};
-    const bool written = writeAll(file.handle(), bytes.constData(), bytes.size(), &error);
-    return commit(file, written, error, sync);
+    return file.commit(sync);
 }
 
 CAtomicFile::Result CAtomicFile::Copy(const QString &source, const QString &target, Sync sync)
@@ -77,19 +148,40 @@ CAtomicFile::Result CAtomicFile::Copy(const QString &source, const QString &targ
     errno = 0;
     if (!input.open(QIODevice::ReadOnly))
         return {false, errnoOr(ENOENT)};
-    QSaveFile file(target);
+    PendingFile file(target);
+    if (file.fd() < 0)
+        return {false, file.error()};
     int error = 0;
-    if (!open(file, &error))
-        return {false, error};
-    bool ok = true;
-    while (ok && !input.atEnd()) {
+    while (!input.atEnd()) {
         const QByteArray chunk = input.read(kCopyChunk);
-        if (chunk.isEmpty() && input.error() != QFileDevice::NoError) {
-            error = EIO;
-            ok = false;
-        } else {
-            ok = writeAll(file.handle(), chunk.constData(), chunk.size(), &error);
-        }
+        if (chunk.isEmpty() && input.error() != QFileDevice::NoError)
+            return {false, EIO};
+        if (!writeAll(file.fd(), chunk.constData(), chunk.size(), &error))
+            return {false, error};
     }
-    return commit(file, ok, error, sync);
+    return file.commit(sync);
+}
+
+QString CAtomicFile::temporaryPrefix()
+{
+    return QStringLiteral(".pixwand-tmp-");
+}
+
+bool CAtomicFile::isTemporaryName(const QString &fileName)
+{
+    return fileName.startsWith(temporaryPrefix());
+}
+
+QString CAtomicFile::newTemporaryName()
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = temporaryPrefix();
+    for (int i = 0; i < 12; ++i)
+        name += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(36)]);
+    return name;
+}
+
+void CAtomicFile::forceExclusiveCreate(bool force)
+{
+    g_forceExclusiveCreate = force;
 }

@@ -19,6 +19,9 @@ private Q_SLOTS:
     void failedWriteKeepsOldFileAndLeavesNoTemporary_data();
     void failedWriteKeepsOldFileAndLeavesNoTemporary();
     void missingFolderOrSourceFails();
+    void neverWritesThroughALink_data();
+    void neverWritesThroughALink();
+    void temporaryNamesStayShort();
 
 private:
     QTemporaryDir m_dir;
@@ -66,7 +69,8 @@ void TestAtomicFile::failedWriteKeepsOldFileAndLeavesNoTemporary()
     QVERIFY(!result.ok);
     QCOMPARE(result.error, EFBIG);
     QCOMPARE(TestFiles::read(target), QByteArray("old"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList {"out.jpg", "source.bin"}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList {"out.jpg", "source.bin"}));
 }
 
 void TestAtomicFile::missingFolderOrSourceFails()
@@ -76,6 +80,64 @@ void TestAtomicFile::missingFolderOrSourceFails()
     QCOMPARE(write.error, ENOENT);
     QVERIFY(!CAtomicFile::Copy(m_dir.filePath("nothing.jpg"), m_dir.filePath("out.jpg")).ok);
     QVERIFY(!QFile::exists(m_dir.filePath("out.jpg")));
+}
+
+// A link planted under the final name, pointing at a file elsewhere or at nothing: the output
+// replaces the link itself, the file it points at keeps its bytes, and a dangling link makes
+// no file where it points. Both ways of making the new file, with O_TMPFILE and with O_EXCL
+// under a random name, are taken.
+void TestAtomicFile::neverWritesThroughALink_data()
+{
+    QTest::addColumn<bool>("exclusiveCreate");
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("anonymous file, write") << false << false;
+    QTest::newRow("anonymous file, copy") << false << true;
+    QTest::newRow("exclusive create, write") << true << false;
+    QTest::newRow("exclusive create, copy") << true << true;
+}
+
+void TestAtomicFile::neverWritesThroughALink()
+{
+    QFETCH(bool, exclusiveCreate);
+    QFETCH(bool, copy);
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("target"));
+    QDir().mkpath(dir.filePath("elsewhere"));
+    const QString victim = dir.filePath("elsewhere/precious.jpg");
+    TestFiles::write(victim, "precious");
+    TestFiles::write(dir.filePath("source.jpg"), "new bytes");
+    QVERIFY(QFile::link(victim, dir.filePath("target/big0.jpg")));
+    QVERIFY(QFile::link(dir.filePath("elsewhere/made.jpg"), dir.filePath("target/big1.jpg")));
+
+    CAtomicFile::forceExclusiveCreate(exclusiveCreate);
+    for (const QString name : {"big0.jpg", "big1.jpg"}) {
+        const QString path = dir.filePath("target/" + name);
+        const auto result = copy ? CAtomicFile::Copy(dir.filePath("source.jpg"), path)
+                                 : CAtomicFile::Write(path, "new bytes");
+        QVERIFY(result.ok);
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(TestFiles::read(path), QByteArray("new bytes"));
+    }
+    CAtomicFile::forceExclusiveCreate(false);
+    QCOMPARE(TestFiles::read(victim), QByteArray("precious"));
+    QVERIFY(!QFileInfo::exists(dir.filePath("elsewhere/made.jpg")));
+    QCOMPARE(QDir(dir.filePath("target")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             (QStringList {"big0.jpg", "big1.jpg"}));
+}
+
+// The name of the temporary file does not grow with the final name, so a final name close to
+// the file system's limit of 255 bytes can still be written.
+void TestAtomicFile::temporaryNamesStayShort()
+{
+    const QString longName = QString(251, u'n') + ".jpg";
+    for (bool exclusiveCreate : {false, true}) {
+        CAtomicFile::forceExclusiveCreate(exclusiveCreate);
+        QVERIFY(CAtomicFile::Write(m_dir.filePath(longName), "x").ok);
+    }
+    CAtomicFile::forceExclusiveCreate(false);
+    QVERIFY(CAtomicFile::newTemporaryName().size() < 32);
+    QVERIFY(CAtomicFile::isTemporaryName(CAtomicFile::newTemporaryName()));
+    QVERIFY(CAtomicFile::newTemporaryName() != CAtomicFile::newTemporaryName());
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)
