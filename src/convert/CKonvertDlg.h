@@ -39,6 +39,7 @@ class CKonvertDlg : public CModelessMain
     Q_OBJECT
 
 public:
+    friend class TestKonvertDlg; // reads the status bar, which the base keeps protected
     // pPrompt null: the dialog asks with message boxes of its own.
     explicit CKonvertDlg(CProfile &profile, IPrompt *pPrompt = nullptr);
     ~CKonvertDlg() override;
