@@ -47,7 +47,6 @@ public:
 
     CCanvas *canvas() const { return m_canvas; }
     QMenu *systemMenu() const { return m_pSystemMenu; }
-    bool IsReading() const { return m_bReading; }
 
 public Q_SLOTS:
     void OnBnClickedReadPictures();
