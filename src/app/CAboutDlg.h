@@ -14,13 +14,15 @@ class CAboutDlg : public QDialog
 public:
     explicit CAboutDlg(const QString &strIniFile, QWidget *parent = nullptr);
 
+private:
+    friend class TestAboutDlg; // reads the texts the controls show
+
+    void CreateControls();
+    void SetDescriptionLook();
+
     QLabel *m_staticVersion = nullptr;
     QLineEdit *m_editIniFile = nullptr;
     QLabel *m_staticDescription = nullptr;
-
-private:
-    void CreateControls();
-    void SetDescriptionLook();
 };
 
 // The program's version as four numbers separated by commas ("1,0,0,1"), taken from the

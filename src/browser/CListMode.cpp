@@ -1,8 +1,8 @@
 #include "CListMode.h"
 
+#include "app/ModeArguments.h"
 #include "files/FolderScan.h"
 
-#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -23,33 +23,19 @@ QString CListMode::summary() const
                           "Einlesens");
 }
 
-int CListMode::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+int CListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream &err)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(summary());
-    parser.addHelpOption();
+    ModeArguments arguments(*this, QStringLiteral("FOLDER"), QStringLiteral("Bilderverzeichnis."));
+    QCommandLineParser &parser = arguments.parser();
     parser.addOptions({
             {QStringLiteral("subfolders"), QStringLiteral("Mit Unterverzeichnissen einlesen.")},
             {QStringLiteral("prefix"),
              QStringLiteral("Nur Dateien, deren Name mit TEXT beginnt, logisch sortiert."),
              QStringLiteral("TEXT")},
     });
-    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Bilderverzeichnis."));
-    QStringList modeArguments = arguments.mid(1);
-    modeArguments[0] = arguments[0] + u' ' + name();
-    const bool parsed = parser.parse(modeArguments);
-    if (parsed && parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
-        out.flush();
-        return 0;
-    }
-    if (!parsed || parser.positionalArguments().size() != 1) {
-        err << (parsed ? QStringLiteral("Genau ein FOLDER erwartet.") : parser.errorText()) << '\n'
-            << parser.helpText();
-        err.flush();
-        return 2;
-    }
-    const QStringList files = orderedPictureFiles(parser.positionalArguments().first(),
+    if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
+        return *exitCode;
+    const QStringList files = orderedPictureFiles(arguments.positional(),
                                                   parser.isSet(QStringLiteral("subfolders")),
                                                   parser.value(QStringLiteral("prefix")));
     for (const QString &file : files)

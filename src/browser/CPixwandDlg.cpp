@@ -1,13 +1,12 @@
 #include "CPixwandDlg.h"
 
 #include "app/CAboutDlg.h"
-#include "files/CProfile.h"
-#include "files/FolderScan.h"
+#include "browser/PictureReading.h"
 #include "canvas/CCanvas.h"
+#include "files/CProfile.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
 #include "framework/DialogUnits.h"
-#include "imaging/CBild.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 
 using DialogUnits::ToPixels;
@@ -71,8 +69,7 @@ CPixwandDlg::CPixwandDlg(CProfile &profile, IPrompt *prompt, QWidget *parent)
     setWindowTitle(QStringLiteral("Pixwand"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
-    m_pStatusIndicators = statusIndicators;
-    m_nStatusIndicators = 2;
+    setStatusIndicators(statusIndicators, 2);
     resize(ToPixels(0, 0, 455, 260).size());
     CreateControls();
 }
@@ -126,6 +123,10 @@ void CPixwandDlg::CreateControls()
     connect(m_btnClose, &QPushButton::clicked, this, &CPixwandDlg::OnCancel);
     connect(m_checkAllowSort, &QCheckBox::clicked, this, &CPixwandDlg::OnBnClickedAllowSort);
     connect(m_canvas, &CCanvas::PictureRemoved, this, &CPixwandDlg::ShowPictureCount);
+    connect(m_canvas, &CCanvas::statusTextChanged, this, [this](const QString &text) {
+        if (m_pStatusBar)
+            m_pStatusBar->SetPaneText(0, text);
+    });
 }
 
 void CPixwandDlg::WidenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel)
@@ -255,7 +256,7 @@ void CPixwandDlg::resizeEvent(QResizeEvent *event)
 void CPixwandDlg::ShowPictureCount()
 {
     if (m_pStatusBar)
-        m_pStatusBar->SetPaneText(1, QStringLiteral("%1 Bilder").arg(m_canvas->m_images.size()));
+        m_pStatusBar->SetPaneText(1, QStringLiteral("%1 Bilder").arg(m_canvas->images().size()));
 }
 
 void CPixwandDlg::OnBnClickedReadPictures()
@@ -263,18 +264,17 @@ void CPixwandDlg::OnBnClickedReadPictures()
     if (m_bReading || !UpdateData(true))
         return;
     SaveSettings();
-    const QStringList paths = ListPictureFiles(m_editFolder->text(), m_bSubFolders, m_strPrefix);
-    m_canvas->m_bDrawFileNames = m_bShowFileName;
+    m_canvas->setDrawFileNames(m_bShowFileName);
     m_canvas->DeleteAllImages();
-    m_canvas->m_images.reserve(qMax(1000, int(paths.size())));
-    ReadPictures(paths);
+    m_canvas->images().reserve(1000);
+    ReadPictures();
     m_canvas->UpdateScrollRange();
     m_canvas->viewport()->update();
-    m_btnConvert->setEnabled(m_canvas->m_images.size() > 0);
+    m_btnConvert->setEnabled(m_canvas->images().size() > 0);
     ShowPictureCount();
 }
 
-void CPixwandDlg::ReadPictures(const QStringList &paths)
+void CPixwandDlg::ReadPictures()
 {
     // Only the headers are read, so this is quick; meanwhile the window paints its progress
     // but takes no input, so nobody starts a second reading or closes the window under it.
@@ -283,49 +283,30 @@ void CPixwandDlg::ReadPictures(const QStringList &paths)
     m_btnConvert->setEnabled(false);
     QElapsedTimer sincePaint;
     sincePaint.start();
-    const int count = int(paths.size());
-    for (int i = 0; i < count; ++i) {
-        auto *record = new CBild;
-        ShowProgress(paths.at(i), i + 1, count);
-        record->LoadFromFile(paths.at(i), m_pPrompt);
-        m_canvas->m_images.append(record);
-        if (sincePaint.elapsed() >= progressIntervalMs) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sincePaint.restart();
-        }
-    }
+    readPictures(m_editFolder->text(), m_bSubFolders, m_strPrefix, m_canvas->images(), *m_pPrompt,
+                 [&](const QString &path, int index, int count) {
+                     ShowProgress(path, index, count);
+                     if (sincePaint.elapsed() >= progressIntervalMs) {
+                         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                         sincePaint.restart();
+                     }
+                 });
     m_btnRead->setEnabled(true);
     m_bReading = false;
 }
 
-void CPixwandDlg::ShowProgress(const QString &path, int nIndex, int nCount)
+void CPixwandDlg::ShowProgress(const QString &path, int index, int count)
 {
     if (m_pStatusBar)
         m_pStatusBar->SetPaneText(
-                0, QStringLiteral("%1 (%2 von %3)").arg(path).arg(nIndex).arg(nCount), false);
+                0, QStringLiteral("%1 (%2 von %3)").arg(path).arg(index).arg(count), false);
 }
 
 void CPixwandDlg::OnBnClickedConvert()
 {
-    if (!m_fnCreateConvertDlg)
-        return;
-    QWidget *convertDlg = m_fnCreateConvertDlg(m_editFolder->text(), this, &m_canvas->m_images);
-    if (!convertDlg)
-        return;
-    connect(convertDlg, &QObject::destroyed, this, &CPixwandDlg::EndModalState);
-    BeginModalState();
-}
-
-void CPixwandDlg::BeginModalState()
-{
-    setEnabled(false);
-}
-
-void CPixwandDlg::EndModalState()
-{
-    setEnabled(true);
-    raise();
-    activateWindow();
+    // The dialog holds this window disabled for as long as it is open.
+    if (m_fnCreateConvertDlg)
+        m_fnCreateConvertDlg(m_editFolder->text(), this, &m_canvas->images());
 }
 
 void CPixwandDlg::OnBnClickedAllowSort()
@@ -333,9 +314,9 @@ void CPixwandDlg::OnBnClickedAllowSort()
     if (!UpdateData(true))
         return;
     m_staticHint->setVisible(m_bAllowSort);
-    m_canvas->m_bSortEnabled = m_bAllowSort;
+    m_canvas->setSortEnabled(m_bAllowSort);
     if (!m_bAllowSort) {
-        m_canvas->m_images.MarkOnly(-1);
+        m_canvas->images().MarkOnly(-1);
         m_canvas->viewport()->repaint();
     }
 }

@@ -30,17 +30,13 @@ class CPixwandDlg : public CModelessMain
 
 public:
     // Creates the conversion dialog for the folder text and the shared image list and
-    // shows it; returns its window, or null when it could not be created. While that
-    // window exists this dialog is disabled; it is enabled again when the window is
-    // destroyed.
+    // shows it; returns its window, or null when it could not be created. The dialog keeps
+    // this window disabled while it is open (it holds a ParentWindowLock on it).
     using ConvertDialogFactory = std::function<QWidget *(
             const QString &strSourceDir, CPixwandDlg *pParentDlg, CBildArray *pImageList)>;
 
     CPixwandDlg(CProfile &profile, IPrompt *prompt, QWidget *parent = nullptr);
     ~CPixwandDlg() override;
-
-    const int m_nMinWidth = 690;
-    const int m_nMinHeight = 495;
 
     void SetConvertDialogFactory(ConvertDialogFactory factory);
 
@@ -51,11 +47,6 @@ public:
 
     CCanvas *canvas() const { return m_canvas; }
     QMenu *systemMenu() const { return m_pSystemMenu; }
-    bool IsReading() const { return m_bReading; }
-
-    // Takes the window in and out of the state in which another dialog holds it modal.
-    void BeginModalState();
-    void EndModalState();
 
 public Q_SLOTS:
     void OnBnClickedReadPictures();
@@ -77,8 +68,11 @@ private:
     void CreateSystemMenu();
     void RegisterTooltips();
     void SetUpStatusBar();
-    void ReadPictures(const QStringList &paths);
-    void ShowProgress(const QString &path, int nIndex, int nCount);
+    void ReadPictures();
+    void ShowProgress(const QString &path, int index, int count);
+
+    const int m_nMinWidth = 690;
+    const int m_nMinHeight = 495;
 
     CProfile &m_profile;
     IPrompt *m_pPrompt;

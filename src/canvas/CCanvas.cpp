@@ -1,8 +1,6 @@
 #include "CCanvas.h"
 
 #include "files/FolderScan.h"
-#include "framework/CDlgStatusBar.h"
-#include "framework/CModelessMain.h"
 #include "imaging/CBild.h"
 #include "imaging/ImageOps.h"
 
@@ -334,23 +332,11 @@ void CCanvas::DeleteAllImages()
 
 // ---------------------------------------------------------------- mouse
 
-CDlgStatusBar *CCanvas::StatusBar() const
-{
-    const auto *dialog = qobject_cast<const CModelessMain *>(window());
-    return dialog ? dialog->m_pStatusBar : nullptr;
-}
-
-void CCanvas::SetStatusText(const QString &text)
-{
-    if (CDlgStatusBar *bar = StatusBar())
-        bar->SetPaneText(0, text);
-}
-
 void CCanvas::mouseMoveEvent(QMouseEvent *event)
 {
     const int index = HitTest(event->position().toPoint());
     const CBild *record = index >= 0 ? m_images.at(index) : nullptr;
-    SetStatusText(record ? record->m_strPath : QString());
+    Q_EMIT statusTextChanged(record ? record->m_strPath : QString());
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
@@ -388,7 +374,7 @@ void CCanvas::mousePressEvent(QMouseEvent *event)
 
 void CCanvas::OnMenuSelect(quint32 nID)
 {
-    SetStatusText(MenuPrompt(nID));
+    Q_EMIT statusTextChanged(MenuPrompt(nID));
 }
 
 // ---------------------------------------------------------------- reordering

@@ -6,7 +6,6 @@
 #include <QAbstractScrollArea>
 #include <QPoint>
 
-class CDlgStatusBar;
 class QMenu;
 
 // The thumbnail canvas: every picture of the list in a grid of fixed 100 x 100 cells with
@@ -33,15 +32,18 @@ public:
     explicit CCanvas(QWidget *parent = nullptr);
     ~CCanvas() override;
 
-    CBildArray m_images;
-    bool m_bDrawFileNames = false;
-    QPoint m_ptContextMenu;
-    bool m_bSortEnabled = false;
-    const int m_nCellWidth = 100;
-    const int m_nCellHeight = 100;
-    const int m_nSpacingX = 5;
-    const int m_nSpacingY = 5;
-    const int m_nFrameWidth = 3;
+    // The pictures in display order; the main window fills the list, the conversion dialog
+    // reads it.
+    CBildArray &images() { return m_images; }
+    const CBildArray &images() const { return m_images; }
+
+    // Captions with the file name under each cell.
+    void setDrawFileNames(bool draw) { m_bDrawFileNames = draw; }
+    bool drawsFileNames() const { return m_bDrawFileNames; }
+
+    // Marking and reordering with the mouse.
+    void setSortEnabled(bool enabled) { m_bSortEnabled = enabled; }
+    bool isSortEnabled() const { return m_bSortEnabled; }
 
     // Recomputes the scroll bar from the number of pictures and scrolls to the first row.
     void UpdateScrollRange();
@@ -72,6 +74,9 @@ Q_SIGNALS:
     void PictureRemoved();
     // Every picture in view shows its thumbnail (or could not get one).
     void VisibleThumbnailsComplete();
+    // The path under the pointer or the prompt of the highlighted menu entry; empty when
+    // there is nothing to say. The window decides where it shows it.
+    void statusTextChanged(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -84,13 +89,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class TestCanvas; // places the right-click point without opening the menu
+
     int RowPitch() const { return m_nCellHeight + m_nSpacingY; }
     int ColumnPitch() const { return m_nCellWidth + m_nSpacingX; }
     int ScrollOffset() const;
     void CreateContextMenu();
     void OnMenuSelect(quint32 nID);
-    CDlgStatusBar *StatusBar() const;
-    void SetStatusText(const QString &text);
     void Redraw();
 
     void DrawCell(QPainter &painter, int index);
@@ -100,6 +105,16 @@ private:
     bool WantsThumbnail(int index) const;
     void OnThumbnailReady(CBild *record);
     void VisibleRange(int *pFirst, int *pLast) const;
+
+    CBildArray m_images;
+    bool m_bDrawFileNames = false;
+    QPoint m_ptContextMenu;
+    bool m_bSortEnabled = false;
+    const int m_nCellWidth = 100;
+    const int m_nCellHeight = 100;
+    const int m_nSpacingX = 5;
+    const int m_nSpacingY = 5;
+    const int m_nFrameWidth = 3;
 
     CThumbnailMaker m_thumbnails;
     QMenu *m_pContextMenu = nullptr;

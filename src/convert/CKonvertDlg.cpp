@@ -46,8 +46,7 @@ CKonvertDlg::CKonvertDlg(CProfile &profile, IPrompt *pPrompt)
         m_pOwnPrompt = std::make_unique<CMessageBoxPrompt>(this);
         m_pPrompt = m_pOwnPrompt.get();
     }
-    m_pStatusIndicators = kStatusIndicators;
-    m_nStatusIndicators = 2;
+    setStatusIndicators(kStatusIndicators, 2);
     CreateControls();
 }
 

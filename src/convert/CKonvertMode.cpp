@@ -1,18 +1,17 @@
 #include "CKonvertMode.h"
 
 #include "app/CPixwandApp.h"
+#include "app/ModeArguments.h"
+#include "browser/PictureReading.h"
 #include "convert/CConsolePrompt.h"
 #include "convert/CKonvertProgress.h"
 #include "convert/CKonvertRun.h"
 #include "convert/CTargetFolder.h"
 #include "convert/KonvertStart.h"
 #include "files/CProfile.h"
-#include "files/FolderScan.h"
-#include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTextStream>
@@ -23,7 +22,7 @@
 namespace {
 
 constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+constexpr int kUsage = ModeArguments::usageExitCode;
 
 const QString kSubfolders = QStringLiteral("subfolders");
 const QString kPrefix = QStringLiteral("prefix");
@@ -34,7 +33,6 @@ const QString kTarget = QStringLiteral("target");
 
 void addOptions(QCommandLineParser &parser)
 {
-    parser.addHelpOption();
     parser.addOptions({
             {kSubfolders, QStringLiteral("Mit Unterverzeichnissen einlesen.")},
             {kPrefix, QStringLiteral("Nur Dateien, deren Name mit TEXT beginnt, logisch sortiert."),
@@ -51,7 +49,6 @@ void addOptions(QCommandLineParser &parser)
              QStringLiteral("keep|delete|cancel")},
             {kTarget, QStringLiteral("Zielverzeichnis."), QStringLiteral("DIR")},
     });
-    parser.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("Bilderverzeichnis."));
 }
 
 std::optional<CConsolePrompt::Existing> existingOf(const QCommandLineParser &parser)
@@ -82,29 +79,6 @@ bool applySets(const QStringList &sets, CKonvertSettings &settings, QString *mes
     return true;
 }
 
-// The pictures as the main window reads them: the folder's files, filtered and ordered by
-// the prefix, each loaded; a file that fails stays in the list without picture.
-QStringList readPictures(const QString &folder, bool subfolders, const QString &prefix,
-                         CBildArray &list, IPrompt &prompt)
-{
-    const QStringList files
-            = ListPictureFiles(QFileInfo(folder).absoluteFilePath(), subfolders, prefix);
-    list.reserve(int(files.size()));
-    for (const QString &file : files) {
-        auto *bild = new CBild;
-        bild->LoadFromFile(file, &prompt);
-        list.append(bild);
-    }
-    return files;
-}
-
-int usage(QTextStream &err, const QString &message, const QCommandLineParser &parser)
-{
-    err << message << '\n' << parser.helpText();
-    err.flush();
-    return kUsage;
-}
-
 } // namespace
 
 QString CKonvertMode::summary() const
@@ -113,29 +87,21 @@ QString CKonvertMode::summary() const
                           "(wie \"Fotoumwandlung ...\")");
 }
 
-int CKonvertMode::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+int CKonvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStream &err)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(summary());
+    ModeArguments arguments(*this, QStringLiteral("SOURCE"), QStringLiteral("Bilderverzeichnis."));
+    QCommandLineParser &parser = arguments.parser();
     addOptions(parser);
-    QStringList modeArguments = arguments.mid(1);
-    modeArguments[0] = arguments[0] + u' ' + name();
-    if (!parser.parse(modeArguments))
-        return usage(err, parser.errorText(), parser);
-    if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
-        out.flush();
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1)
-        return usage(err, QStringLiteral("Genau ein SOURCE erwartet."), parser);
+    if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
+        return *exitCode;
     if (parser.value(kTarget).isEmpty())
-        return usage(err, QStringLiteral("Kein Zielverzeichnis angegeben."), parser);
+        return arguments.usageError(QStringLiteral("Kein Zielverzeichnis angegeben."), err);
     const std::optional<CConsolePrompt::Existing> existing = existingOf(parser);
     if (!existing)
-        return usage(err, QStringLiteral("--existing erwartet keep, delete oder cancel."), parser);
+        return arguments.usageError(QStringLiteral("--existing erwartet keep, delete oder cancel."),
+                                    err);
 
-    const QString source = parser.positionalArguments().first();
+    const QString source = arguments.positional();
     const QString target = parser.value(kTarget);
     QString message;
     CKonvertSettings settings
@@ -159,8 +125,10 @@ int CKonvertMode::run(const QStringList &arguments, QTextStream &out, QTextStrea
 
     CConsolePrompt prompt(err, *existing, isatty(STDIN_FILENO) && isatty(STDERR_FILENO));
     CBildArray list;
+    // Absolute, so that the messages name the pictures wherever the program was started.
     const QStringList pictures
-            = readPictures(source, parser.isSet(kSubfolders), parser.value(kPrefix), list, prompt);
+            = readPictures(QFileInfo(source).absoluteFilePath(), parser.isSet(kSubfolders),
+                           parser.value(kPrefix), list, prompt);
     CKonvertRun run;
     CKonvertProgress progress(run, pictures, err, isatty(STDERR_FILENO));
     QEventLoop loop;

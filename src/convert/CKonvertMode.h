@@ -13,5 +13,5 @@ class CKonvertMode : public ICommandMode
 public:
     QString name() const override { return QStringLiteral("convert"); }
     QString summary() const override;
-    int run(const QStringList &arguments, QTextStream &out, QTextStream &err) override;
+    int run(const QStringList &commandLine, QTextStream &out, QTextStream &err) override;
 };

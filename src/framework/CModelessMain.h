@@ -10,8 +10,8 @@ class QMenu;
 // optional status bar along its bottom edge, which grows by the bar's height when it
 // initialises so that the bar covers none of its controls, then centres itself.
 //
-// The creator sets m_hIcon and the status indicators, then calls Create(). OK validates
-// (UpdateData) and then destroys the window, Cancel destroys it at once; Escape and the
+// A derived dialog sets m_hIcon, the creator the status indicators; then Create(). OK
+// validates (UpdateData) and then destroys the window, Cancel destroys it at once; Escape and the
 // close box arrive as Cancel, Enter outside a push button as OK. A destroyed window deletes
 // its object (Qt::WA_DeleteOnClose), taking the status bar with it.
 //
@@ -29,10 +29,15 @@ public:
     // dialog could not be initialised.
     bool Create();
 
-    QIcon m_hIcon;
-    const quint32 *m_pStatusIndicators = nullptr;
-    int m_nStatusIndicators = 0;
-    CDlgStatusBar *m_pStatusBar = nullptr;
+    // The panes of the status bar, one id each (0 for the text pane); the ids must outlive
+    // the dialog. Without ids the dialog has no status bar. Takes effect in Create().
+    void setStatusIndicators(const quint32 *ids, int count)
+    {
+        m_pStatusIndicators = ids;
+        m_nStatusIndicators = count;
+    }
+    // Null until Create() made the bar, and for a dialog without one.
+    CDlgStatusBar *statusBar() const { return m_pStatusBar; }
 
     // Closes the window for good: no handler runs again and the object goes with the
     // next turn of the event loop.
@@ -47,6 +52,11 @@ public Q_SLOTS:
     virtual void OnCancel();
 
 protected:
+    QIcon m_hIcon;
+    const quint32 *m_pStatusIndicators = nullptr;
+    int m_nStatusIndicators = 0;
+    CDlgStatusBar *m_pStatusBar = nullptr;
+
     // Derived dialogs create their controls here, after the base's step.
     virtual bool OnInitDialog();
     // Moves the values between the controls and the members; with bSaveAndValidate from

@@ -1,12 +1,12 @@
 #include "CPhpMode.h"
 
 #include "app/CPixwandApp.h"
-#include "files/CProfile.h"
+#include "app/ModeArguments.h"
 #include "convert/CKonvertSettings.h"
+#include "files/CProfile.h"
 #include "framework/IPrompt.h"
 #include "gallery/PhpPage.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kWriteFailed = 1;
-constexpr int kUsageError = 2;
 
 // The command line has nobody to click OK: messages go to stderr.
 class CStreamPrompt : public IPrompt
@@ -40,13 +39,6 @@ bool isPlainFileName(const QString &name)
             && name != QLatin1String("..");
 }
 
-int usageError(const QString &text, const QCommandLineParser &parser, QTextStream &err)
-{
-    err << text << '\n' << parser.helpText();
-    err.flush();
-    return kUsageError;
-}
-
 } // namespace
 
 QString CPhpMode::summary() const
@@ -54,11 +46,10 @@ QString CPhpMode::summary() const
     return QStringLiteral("schreibt die PHP-Datei der Galerie in ein Zielverzeichnis");
 }
 
-int CPhpMode::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+int CPhpMode::run(const QStringList &commandLine, QTextStream &out, QTextStream &err)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(summary());
-    parser.addHelpOption();
+    ModeArguments arguments(*this, QStringLiteral("TARGET"), QStringLiteral("Zielverzeichnis."));
+    QCommandLineParser &parser = arguments.parser();
     parser.addOptions({
             {QStringLiteral("heading"), QStringLiteral("Bildüberschrift der Seite."),
              QStringLiteral("TEXT")},
@@ -70,33 +61,23 @@ int CPhpMode::run(const QStringList &arguments, QTextStream &out, QTextStream &e
                             "Originalbilder und der ZIP-Datei liefert."),
              QStringLiteral("FILE")},
     });
-    parser.addPositionalArgument(QStringLiteral("TARGET"), QStringLiteral("Zielverzeichnis."));
-    QStringList modeArguments = arguments.mid(1);
-    modeArguments[0] = arguments[0] + u' ' + name();
-    if (!parser.parse(modeArguments))
-        return usageError(parser.errorText(), parser, err);
-    if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
-        out.flush();
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1)
-        return usageError(QStringLiteral("Genau ein TARGET erwartet."), parser, err);
+    if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
+        return *exitCode;
     if (!parser.isSet(QStringLiteral("heading")))
-        return usageError(QStringLiteral("--heading fehlt."), parser, err);
+        return arguments.usageError(QStringLiteral("--heading fehlt."), err);
     const QString fileName = parser.isSet(QStringLiteral("name"))
             ? parser.value(QStringLiteral("name"))
             : QString::fromUtf16(PhpPage::kDefaultFileName);
     if (!isPlainFileName(fileName))
-        return usageError(u"Der Name \"" + fileName + u"\" liegt nicht im Zielverzeichnis.", parser,
-                          err);
+        return arguments.usageError(
+                u"Der Name \"" + fileName + u"\" liegt nicht im Zielverzeichnis.", err);
 
-    const QString target = parser.positionalArguments().first();
+    const QString target = arguments.positional();
     CStreamPrompt prompt(err);
     const QString folder = PhpPage::PrepareTargetFolder(
             target.isEmpty() ? target : QDir(target).absolutePath(), prompt);
     if (folder.isEmpty())
-        return kUsageError;
+        return ModeArguments::usageExitCode;
     const CKonvertSettings settings = CKonvertSettings::Load(
             CPixwandApp::ProfileFor(parser.value(QStringLiteral("settings"))));
     const QString orgStem = settings[KIND_ORG].name;

@@ -6,14 +6,11 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageWriter>
-#include <QMutexLocker>
 #include <QPainter>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-QMutex g_imagingLock;
 
 namespace {
 
@@ -156,14 +153,6 @@ QRect CalcSquareSourceRect(QSize picture)
     return QRect(0, int((h - w) / 2), int(w), int(w));
 }
 
-bool CalcSquareSourceRect(const CBild &bild, QRect *out)
-{
-    if (!bild.hasImage())
-        return false;
-    *out = CalcSquareSourceRect(bild.size());
-    return true;
-}
-
 QSize DecodeSizeFor(QSize pictureSize, const QRect &box, quint32 percent)
 {
     QRect fit;
@@ -249,24 +238,6 @@ QImage CreateThumbnail(const CBild &bild, QSize cell)
     return CreateScaledBitmap(bild, QRect(QPoint(0, 0), cell), 0);
 }
 
-bool DrawFitted(CBild &bild, QPainter &painter, const QRect &box)
-{
-    if (!bild.hasImage())
-        return false;
-    if (bild.m_pDisplayBitmap.isNull()) {
-        bild.m_pDisplayBitmap = CreateThumbnail(bild, box.size());
-        if (bild.m_pDisplayBitmap.isNull())
-            return false;
-    }
-    // The fit comes from the picture's own size, so a thumbnail made for another box is
-    // stretched into this one.
-    QRect fit;
-    if (!CalcFitRect(bild, box, 0, &fit))
-        return false;
-    painter.drawImage(fit, bild.m_pDisplayBitmap);
-    return true;
-}
-
 bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QString *error)
 {
     if (bitmap.isNull()) {
@@ -301,9 +272,8 @@ bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QStr
 
 bool FindJpegEncoder()
 {
-    static int s_nAvailable = -1; // -1: not asked yet
-    QMutexLocker locker(&g_imagingLock);
-    if (s_nAvailable < 0)
-        s_nAvailable = QImageWriter::supportedImageFormats().contains("jpeg") ? 1 : 0;
-    return s_nAvailable == 1;
+    // The plugins do not come and go while the program runs; a local static is initialised
+    // once even when several workers ask at the same time.
+    static const bool available = QImageWriter::supportedImageFormats().contains("jpeg");
+    return available;
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
 class CBild;
-class QPainter;
 
 // Every pixel operation of the program: the fit of a picture into a box (or its scaling by a
 // percentage), the centred square, the bitmaps of the outputs and of the canvas, and the
@@ -16,11 +14,6 @@ class QPainter;
 //
 // Geometry always comes from the picture's upright size, never from a decoded image, which
 // may be smaller because JPEGs are shrunk while they are decoded.
-
-// Guards only state of this module that is filled lazily and shared between threads: the
-// answer of FindJpegEncoder. Pixel work never takes it. Never held while waiting for
-// anything else.
-extern QMutex g_imagingLock;
 
 // Fits a picture of the given size into box (percent 0) or scales it by percent (box's
 // width and height then play no part). The arithmetic is single precision with truncation,
@@ -33,7 +26,6 @@ bool CalcFitRect(const CBild &bild, const QRect &box, quint32 percent, QRect *ou
 
 // The centred square of a picture; an odd pixel left over goes to the right or the bottom.
 QRect CalcSquareSourceRect(QSize picture);
-bool CalcSquareSourceRect(const CBild &bild, QRect *out); // false without a picture
 
 // The smallest upright decode size that serves each output at full quality; an empty size
 // when the output cannot be made. The largest over several outputs serves them all.
@@ -59,11 +51,6 @@ QImage CreateSquareBitmap(const CBild &bild, const QRect &target, QString *error
 // the user-interface thread.
 QImage CreateThumbnail(const CBild &bild, QSize cell);
 
-// Draws the record's thumbnail fitted into box, making it first when the record has none.
-// User-interface thread only (it fills m_pDisplayBitmap). False without picture or when the
-// thumbnail cannot be made.
-bool DrawFitted(CBild &bild, QPainter &painter, const QRect &box);
-
 // Writes bitmap as a baseline JPEG: quality 0..100 (above 100 counts as 100), converted to
 // sRGB, alpha flattened onto black, and nothing but pixels: no EXIF, no colour profile, no
 // comments. The file appears under path complete or not at all; an existing one is
@@ -71,5 +58,5 @@ bool DrawFitted(CBild &bild, QPainter &painter, const QRect &box);
 bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,
                 QString *error = nullptr);
 
-// Whether Qt's JPEG writer is available.
+// Whether Qt's JPEG writer is available; asked once, safe from any thread.
 bool FindJpegEncoder();

@@ -1,13 +1,7 @@
 #include "CCreateProcessWithStdHandle.h"
 
-#include "framework/IPrompt.h"
-
 #include <QProcess>
 #include <QStringDecoder>
-
-CCreateProcessWithStdHandle::CCreateProcessWithStdHandle(IPrompt *pPrompt)
-    : m_pPrompt(pPrompt)
-{ }
 
 bool CCreateProcessWithStdHandle::Execute()
 {
@@ -31,16 +25,4 @@ bool CCreateProcessWithStdHandle::Execute()
         return false;
     m_nExitCode = child.exitCode();
     return m_nExitCode == 0;
-}
-
-void CCreateProcessWithStdHandle::OnOutputText(const QString &strText)
-{
-    if (m_pPrompt)
-        m_pPrompt->show(strText, IPrompt::NoIcon);
-}
-
-void CCreateProcessWithStdHandle::OnStartFailure(const QString &strStep)
-{
-    if (m_pPrompt)
-        m_pPrompt->show(strStep);
 }

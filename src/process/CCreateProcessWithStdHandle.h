@@ -3,10 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-class IPrompt;
-
 // Runs a console program without a window and without a shell, with its standard output
 // and standard error merged into one pipe, and hands everything it wrote to OnOutputText.
+// A subclass decides what becomes of the texts; none of them is shown from here, since the
+// runner works on worker threads.
 //
 // The program and each argument reach the child exactly as given: blanks, quotes or a
 // leading dash inside a path can neither split an argument nor add one. The child gets no
@@ -17,9 +17,6 @@ class IPrompt;
 class CCreateProcessWithStdHandle
 {
 public:
-    // pPrompt receives the start failures and, in this class, the output text. It may be
-    // null for subclasses that keep their texts as data (a worker must not ask the user).
-    explicit CCreateProcessWithStdHandle(IPrompt *pPrompt = nullptr);
     virtual ~CCreateProcessWithStdHandle() = default;
 
     // True when the child was started, ran to its end and exited with code 0. Its output
@@ -34,11 +31,8 @@ public:
     int m_nExitCode = -1;
 
 protected:
-    // The whole output, decoded with the locale's character set. Shows it in a message box.
-    virtual void OnOutputText(const QString &strText);
-    // The failing step's name ("CreateProcess"). Shows it in a message box.
-    virtual void OnStartFailure(const QString &strStep);
-
-private:
-    IPrompt *m_pPrompt;
+    // The whole output, decoded with the locale's character set.
+    virtual void OnOutputText(const QString &strText) = 0;
+    // The failing step's name ("CreateProcess").
+    virtual void OnStartFailure(const QString &strStep) = 0;
 };

@@ -7,10 +7,6 @@
 class CMyCreateProcessWithStdHandle : public CCreateProcessWithStdHandle
 {
 public:
-    CMyCreateProcessWithStdHandle()
-        : CCreateProcessWithStdHandle(nullptr)
-    { }
-
     QString m_strOutput; // the child's whole output; empty when it did not start
     QString m_strError; // the failed step ("CreateProcess"); empty when the child started
 

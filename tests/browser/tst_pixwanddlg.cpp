@@ -1,10 +1,11 @@
 #include "CScriptedPrompt.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
-#include "files/CProfile.h"
 #include "browser/CPixwandDlg.h"
 #include "canvas/CCanvas.h"
+#include "files/CProfile.h"
 #include "framework/CDlgStatusBar.h"
+#include "framework/ParentWindowLock.h"
 #include "imaging/CBild.h"
 
 #include <QCheckBox>
@@ -37,6 +38,18 @@ public:
 
 const QString section = QStringLiteral("PIXWANDDLG");
 
+// Stands in for the conversion dialog: like it, it holds its opener disabled while it lives.
+class FakeConvertDialog : public QWidget
+{
+public:
+    explicit FakeConvertDialog(QWidget *opener)
+        : m_openerLock(opener)
+    { }
+
+private:
+    ParentWindowLock m_openerLock;
+};
+
 } // namespace
 
 class TestPixwandDlg : public QObject
@@ -62,7 +75,7 @@ private Q_SLOTS:
 
 private:
     void createDialog();
-    QString pane(int index) const { return m_dlg->m_pStatusBar->GetPaneText(index); }
+    QString pane(int index) const { return m_dlg->statusBar()->GetPaneText(index); }
     template<class T>
     T *child(const char *name) const
     {
@@ -118,7 +131,7 @@ void TestPixwandDlg::firstStartShowsDefaults()
     QLabel *hint = child<QLabel>("staticHint");
     QVERIFY(hint->isVisible());
     QVERIFY(hint->text().startsWith(QStringLiteral("1. Bild markieren.")));
-    QVERIFY(m_dlg->canvas()->m_bSortEnabled);
+    QVERIFY(m_dlg->canvas()->isSortEnabled());
     QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
     QCOMPARE(pane(0), QString());
     QCOMPARE(pane(1), QString());
@@ -135,7 +148,7 @@ void TestPixwandDlg::keepsMinimumSizeAndCanvasMargins()
     m_dlg->resize(900, 700);
     QCOMPARE(m_dlg->size(), QSize(900, 700));
     QCOMPARE(m_dlg->canvas()->geometry(), QRect(QPoint(10, 170), QPoint(889, 679)));
-    QCOMPARE(m_dlg->m_pStatusBar->geometry().top(), 700 - CDlgStatusBar::Height);
+    QCOMPARE(m_dlg->statusBar()->geometry().top(), 700 - CDlgStatusBar::Height);
 }
 
 void TestPixwandDlg::readsPicturesShowingProgressAndCount()
@@ -162,11 +175,11 @@ void TestPixwandDlg::readsPicturesShowingProgressAndCount()
     QCOMPARE(pane(0), QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
     QCOMPARE(pane(1), QStringLiteral("12 Bilder"));
     QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
-    const CBildArray &images = m_dlg->canvas()->m_images;
+    const CBildArray &images = m_dlg->canvas()->images();
     QCOMPARE(images.size(), 12);
     QVERIFY(!images.at(4)->hasImage()); // kept in the list without picture
     QCOMPARE(images.at(11)->m_strPath, paths.at(11));
-    QVERIFY(m_dlg->canvas()->m_bDrawFileNames);
+    QVERIFY(m_dlg->canvas()->drawsFileNames());
     // reading saved the settings first
     QCOMPARE(m_profile.GetProfileString(section, QStringLiteral("BILDVERZ")), folder);
 }
@@ -179,8 +192,8 @@ void TestPixwandDlg::readsPrefixedPicturesInLogicalOrder()
     child<QLineEdit>("editPrefix")->setText(QStringLiteral("bild"));
     readFolder(folder);
     QStringList names;
-    for (int i = 0; i < m_dlg->canvas()->m_images.size(); ++i)
-        names << QFileInfo(m_dlg->canvas()->m_images.at(i)->m_strPath).fileName();
+    for (int i = 0; i < m_dlg->canvas()->images().size(); ++i)
+        names << QFileInfo(m_dlg->canvas()->images().at(i)->m_strPath).fileName();
     QCOMPARE(names, QStringList({"bild1.jpg", "bild2.jpg", "bild10.jpg"}));
     QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
 }
@@ -203,7 +216,7 @@ void TestPixwandDlg::removalUpdatesCountOnly()
     readFolder(folder);
     CCanvas *canvas = m_dlg->canvas();
     for (int left = 1; left >= 0; --left) {
-        canvas->m_images.MarkOnly(0);
+        canvas->images().MarkOnly(0);
         canvas->OnRemoveMarked();
         QCOMPARE(pane(1), QStringLiteral("%1 Bilder").arg(left));
     }
@@ -219,22 +232,22 @@ void TestPixwandDlg::switchingSortingOffClearsMarks()
     CCanvas *canvas = m_dlg->canvas();
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
                       canvas->GetCellRect(1).center());
-    QCOMPARE(canvas->m_images.GetMarkedIndex(), 1);
+    QCOMPARE(canvas->images().GetMarkedIndex(), 1);
 
     QCheckBox *allowSort = child<QCheckBox>("checkAllowSort");
     QTest::mouseClick(allowSort, Qt::LeftButton);
     QVERIFY(!allowSort->isChecked());
     QVERIFY(!child<QLabel>("staticHint")->isVisible());
-    QVERIFY(!canvas->m_bSortEnabled);
-    QCOMPARE(canvas->m_images.GetMarkedIndex(), -1);
+    QVERIFY(!canvas->isSortEnabled());
+    QCOMPARE(canvas->images().GetMarkedIndex(), -1);
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
                       canvas->GetCellRect(2).center());
-    QCOMPARE(canvas->m_images.GetMarkedIndex(), -1);
+    QCOMPARE(canvas->images().GetMarkedIndex(), -1);
 
     QTest::mouseClick(allowSort, Qt::LeftButton);
     QVERIFY(child<QLabel>("staticHint")->isVisible());
-    QVERIFY(canvas->m_bSortEnabled);
-    QCOMPARE(canvas->m_images.GetMarkedIndex(), -1);
+    QVERIFY(canvas->isSortEnabled());
+    QCOMPARE(canvas->images().GetMarkedIndex(), -1);
 }
 
 void TestPixwandDlg::settingsOnClose_data()
@@ -297,7 +310,7 @@ void TestPixwandDlg::loadsStoredSettings()
     QVERIFY(!child<QCheckBox>("checkSubFolders")->isChecked());
     QVERIFY(!child<QCheckBox>("checkAllowSort")->isChecked());
     QVERIFY(!child<QLabel>("staticHint")->isVisible());
-    QVERIFY(!m_dlg->canvas()->m_bSortEnabled);
+    QVERIFY(!m_dlg->canvas()->isSortEnabled());
     QCOMPARE(child<QLineEdit>("editPrefix")->text(), QStringLiteral("DSC"));
     QVERIFY(!child<QCheckBox>("checkShowFileName")->isChecked());
 }
@@ -337,13 +350,13 @@ void TestPixwandDlg::conversionGetsFolderTextAndListAndDisablesWindow()
         handedFolder = dir;
         handedList = list;
         handedParent = parent;
-        convertDlg = new QWidget;
+        convertDlg = new FakeConvertDialog(parent);
         return convertDlg.data();
     });
     QTest::mouseClick(child<QPushButton>("btnConvert"), Qt::LeftButton);
 
     QCOMPARE(handedFolder, QStringLiteral("/anderswo"));
-    QCOMPARE(handedList, &m_dlg->canvas()->m_images);
+    QCOMPARE(handedList, &m_dlg->canvas()->images());
     QCOMPARE(handedParent, m_dlg.data());
     QVERIFY(!m_dlg->isEnabled());
     QVERIFY(!m_dlg->close()); // cannot be closed meanwhile

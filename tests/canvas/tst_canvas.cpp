@@ -45,7 +45,7 @@ private:
     void setClientSize(int width, int height);
     QStringList order() const;
     QPoint centreOf(int index) const { return m_canvas->GetCellRect(index).center(); }
-    QString paneText(int pane) const { return m_dialog->m_pStatusBar->GetPaneText(pane); }
+    QString paneText(int pane) const { return m_dialog->statusBar()->GetPaneText(pane); }
 
     QTemporaryDir m_dir;
     QPointer<CModelessMain> m_dialog;
@@ -65,12 +65,14 @@ void TestCanvas::initTestCase()
 void TestCanvas::init()
 {
     m_dialog = new CModelessMain;
-    m_dialog->m_pStatusIndicators = indicators;
-    m_dialog->m_nStatusIndicators = 2;
+    m_dialog->setStatusIndicators(indicators, 2);
     m_dialog->resize(800, 600);
     m_dialog->Create();
     m_canvas = new CCanvas(m_dialog);
-    m_canvas->m_bSortEnabled = true;
+    // As the main window does: the canvas's status text goes to pane 0.
+    connect(m_canvas, &CCanvas::statusTextChanged, m_dialog->statusBar(),
+            [bar = m_dialog->statusBar()](const QString &text) { bar->SetPaneText(0, text); });
+    m_canvas->setSortEnabled(true);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
     setClientSize(668, 300);
@@ -96,7 +98,7 @@ void TestCanvas::fill(const QStringList &names)
     for (const QString &path : TestPictures::writeJpegs(m_dir.path(), names)) {
         auto *record = new CBild;
         QVERIFY(record->LoadFromFile(path, &m_prompt));
-        m_canvas->m_images.append(record);
+        m_canvas->images().append(record);
     }
     m_canvas->UpdateScrollRange();
 }
@@ -104,8 +106,8 @@ void TestCanvas::fill(const QStringList &names)
 QStringList TestCanvas::order() const
 {
     QStringList names;
-    for (int i = 0; i < m_canvas->m_images.size(); ++i)
-        names << QFileInfo(m_canvas->m_images.at(i)->m_strPath).completeBaseName();
+    for (int i = 0; i < m_canvas->images().size(); ++i)
+        names << QFileInfo(m_canvas->images().at(i)->m_strPath).completeBaseName();
     return names;
 }
 
@@ -144,12 +146,12 @@ void TestCanvas::reordersMarkedPictureOnSecondRelease()
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(marked));
-    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), marked);
+    QCOMPARE(m_canvas->images().GetMarkedIndex(), marked);
     QTest::mouseClick(viewport, Qt::LeftButton, modifiers, centreOf(target));
 
     QCOMPARE(order().join(QString()), expected);
-    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), -1);
-    QCOMPARE(m_canvas->m_images.size(), 5);
+    QCOMPARE(m_canvas->images().GetMarkedIndex(), -1);
+    QCOMPARE(m_canvas->images().size(), 5);
 }
 
 void TestCanvas::releaseInGapOrBelowClearsMark_data()
@@ -165,23 +167,23 @@ void TestCanvas::releaseInGapOrBelowClearsMark()
     QFETCH(QPoint, point);
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg", "G.jpg"});
     QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(1));
-    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), 1);
+    QCOMPARE(m_canvas->images().GetMarkedIndex(), 1);
 
     QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
 
-    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), -1);
+    QCOMPARE(m_canvas->images().GetMarkedIndex(), -1);
     QCOMPARE(order().join(QString()), QStringLiteral("ABCDEFG"));
 }
 
 void TestCanvas::ignoresClicksWhileSortingIsOff()
 {
     fill({"A.jpg", "B.jpg", "C.jpg"});
-    m_canvas->m_bSortEnabled = false;
+    m_canvas->setSortEnabled(false);
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(0));
-    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), -1);
-    m_canvas->m_images.MarkOnly(0);
+    QCOMPARE(m_canvas->images().GetMarkedIndex(), -1);
+    m_canvas->images().MarkOnly(0);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(2));
     QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, centreOf(2));
 
@@ -192,9 +194,9 @@ void TestCanvas::ignoresClicksWhileSortingIsOff()
 void TestCanvas::showsPathUnderPointer()
 {
     fill({"A.jpg", "B.jpg"});
-    m_canvas->m_bSortEnabled = false; // the path shows either way
+    m_canvas->setSortEnabled(false); // the path shows either way
     QTest::mouseMove(m_canvas->viewport(), centreOf(1));
-    QTRY_COMPARE(paneText(0), m_canvas->m_images.at(1)->m_strPath);
+    QTRY_COMPARE(paneText(0), m_canvas->images().at(1)->m_strPath);
     QTest::mouseMove(m_canvas->viewport(), QPoint(102, 50));
     QTRY_COMPARE(paneText(0), QString());
 }
@@ -205,16 +207,16 @@ void TestCanvas::contextMenuNeedsMarkAndPicture()
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(1));
     QVERIFY(!m_canvas->contextMenu()->isVisible()); // nothing marked
 
-    m_canvas->m_images.MarkOnly(0);
+    m_canvas->images().MarkOnly(0);
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(400, 50));
     QVERIFY(!m_canvas->contextMenu()->isVisible()); // no picture there
-    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), 0);
+    QCOMPARE(m_canvas->images().GetMarkedIndex(), 0);
 }
 
 void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
 {
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
-    m_canvas->m_images.MarkOnly(1);
+    m_canvas->images().MarkOnly(1);
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(3));
     QMenu *menu = m_canvas->contextMenu();
     QTRY_VERIFY(menu->isVisible());
@@ -244,7 +246,7 @@ void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
     menu->hide();
     QCOMPARE(paneText(0), QString());
     QCOMPARE(order().join(QString()), QStringLiteral("ACBDE"));
-    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), -1);
+    QCOMPARE(m_canvas->images().GetMarkedIndex(), -1);
 }
 
 void TestCanvas::removesMarkedPicture()
@@ -252,16 +254,16 @@ void TestCanvas::removesMarkedPicture()
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
     QSignalSpy removed(m_canvas, &CCanvas::PictureRemoved);
     m_canvas->OnRemoveMarked(); // nothing marked: nothing happens
-    QCOMPARE(m_canvas->m_images.size(), 5);
+    QCOMPARE(m_canvas->images().size(), 5);
     QCOMPARE(removed.count(), 0);
 
-    m_canvas->m_images.MarkOnly(1);
+    m_canvas->images().MarkOnly(1);
     m_canvas->m_ptContextMenu = centreOf(4); // plays no part
     m_canvas->OnRemoveMarked();
 
     QCOMPARE(order().join(QString()), QStringLiteral("ACDE"));
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(m_canvas->m_images.GetMarkedIndex(), -1);
+    QCOMPARE(m_canvas->images().GetMarkedIndex(), -1);
     QCOMPARE(m_canvas->HitTest(centreOf(1)), 1); // C moved into B's cell
 }
 
@@ -358,13 +360,13 @@ void TestCanvas::resizeReturnsToFirstRow()
 
 void TestCanvas::drawsThumbnailsFramesAndCaptions()
 {
-    m_canvas->m_bDrawFileNames = true;
+    m_canvas->setDrawFileNames(true);
     QSignalSpy complete(m_canvas, &CCanvas::VisibleThumbnailsComplete);
     fill({"A.jpg", "B.jpg"});
-    m_canvas->m_images.MarkOnly(1);
+    m_canvas->images().MarkOnly(1);
     m_canvas->viewport()->update();
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
-    QVERIFY(!m_canvas->m_images.at(0)->m_pDisplayBitmap.isNull());
+    QVERIFY(!m_canvas->images().at(0)->m_pDisplayBitmap.isNull());
 
     const QImage shot = m_canvas->viewport()->grab().toImage();
     QCOMPARE(shot.pixelColor(0, 0), QColor(0, 0, 0)); // black frame of A
@@ -395,12 +397,12 @@ void TestCanvas::dropsThumbnailOfRemovedRecord()
     m_canvas->viewport()->repaint();
     QCoreApplication::processEvents();
     fill(names);
-    m_canvas->m_images.MarkOnly(0);
+    m_canvas->images().MarkOnly(0);
     m_canvas->OnRemoveMarked();
     m_canvas->viewport()->update();
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
-    for (int i = 0; i < m_canvas->m_images.size(); ++i)
-        QVERIFY(!m_canvas->m_images.at(i)->m_pDisplayBitmap.isNull());
+    for (int i = 0; i < m_canvas->images().size(); ++i)
+        QVERIFY(!m_canvas->images().at(i)->m_pDisplayBitmap.isNull());
 }
 
 QTEST_MAIN(TestCanvas)

@@ -34,12 +34,11 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     const QList<BadPictures::Entry> corpus = BadPictures::write(m_dir.path());
     const quint32 indicators[] = {0, 105};
     QPointer<CModelessMain> window = new CModelessMain;
-    window->m_pStatusIndicators = indicators;
-    window->m_nStatusIndicators = 2;
+    window->setStatusIndicators(indicators, 2);
     window->resize(800, 600);
     window->Create();
     auto *canvas = new CCanvas(window);
-    canvas->m_bDrawFileNames = true;
+    canvas->setDrawFileNames(true);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // Six columns of four rows hold the whole corpus without scrolling.
@@ -48,7 +47,7 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     for (const BadPictures::Entry &entry : corpus) {
         auto *record = new CBild;
         record->LoadFromFile(m_dir.filePath(entry.name), &prompt);
-        canvas->m_images.append(record);
+        canvas->images().append(record);
     }
     canvas->UpdateScrollRange();
     canvas->viewport()->update();
@@ -58,7 +57,7 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     const QColor ground(220, 220, 220);
     for (int i = 0; i < corpus.size(); ++i) {
         const BadPictures::Entry &entry = corpus[i];
-        const CBild *record = canvas->m_images.at(i);
+        const CBild *record = canvas->images().at(i);
         QCOMPARE(!record->m_pDisplayBitmap.isNull(), entry.thumbnail);
         const QRect cell = canvas->GetCellRect(i);
         QVERIFY2(shot.rect().contains(cell), qPrintable(entry.what));

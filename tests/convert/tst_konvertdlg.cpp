@@ -169,11 +169,11 @@ void TestKonvertDlg::opensWithDefaultsOnEmptySettings()
                             dlg->row(KIND_MITTEL)->counter(), dlg->row(KIND_KLEIN)->counter(),
                             dlg->row(KIND_QUAD)->counter(), dlg->row(KIND_ZIP)->counter()})
         QVERIFY(counter->text().isEmpty());
-    QVERIFY(dlg->m_pStatusBar);
-    QCOMPARE(dlg->m_pStatusBar->GetPaneCount(), 2);
+    QVERIFY(dlg->statusBar());
+    QCOMPARE(dlg->statusBar()->GetPaneCount(), 2);
     // The template's 282 dialog units of height, then the status bar below them.
-    QCOMPARE(dlg->height(), 458 + dlg->m_pStatusBar->height());
-    QCOMPARE(dlg->m_pStatusBar->geometry().top(), 458);
+    QCOMPARE(dlg->height(), 458 + dlg->statusBar()->height());
+    QCOMPARE(dlg->statusBar()->geometry().top(), 458);
     QVERIFY(dlg->CanClose());
     QCOMPARE(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent)->toolTip(),
              QString("Wenn das Feld Prozent den Wert 0 hat,\nso werden die Werte aus Breite und "
@@ -399,7 +399,7 @@ void TestKonvertDlg::fullRunMakesEveryOutput()
     QCOMPARE(QDir(target()).entryList(QDir::Files, QDir::Name), expected);
     QCOMPARE(QImage(QDir(target()).filePath("quad1.jpg")).size(), QSize(100, 100));
     QVERIFY(QRegularExpression("^Fertig mit \\d+ Sekunden$")
-                    .match(dlg->m_pStatusBar->GetPaneText(0))
+                    .match(dlg->statusBar()->GetPaneText(0))
                     .hasMatch());
     QVERIFY(dlg->CanClose());
     QVERIFY(dlg->startButton()->isEnabled());
@@ -435,7 +435,7 @@ void TestKonvertDlg::failedPictureStopsEveryKindWithRedBar()
                      i < 2);
     }
     QVERIFY(!QFile::exists(QDir(target()).filePath("fotos.zip")));
-    QVERIFY(dlg->m_pStatusBar->GetPaneText(0).startsWith("Fertig mit "));
+    QVERIFY(dlg->statusBar()->GetPaneText(0).startsWith("Fertig mit "));
 
     // The next run sets the bars back to normal before it starts anew.
     m_images.at(2)->LoadFromFile(QDir(source()).filePath("c.jpg"), nullptr);

@@ -69,18 +69,17 @@ void TestModelessMain::growsByStatusBarHeightOnly()
 {
     CFieldDlg dlg;
     dlg.setAttribute(Qt::WA_DeleteOnClose, false);
-    dlg.m_pStatusIndicators = twoPanes;
-    dlg.m_nStatusIndicators = 2;
+    dlg.setStatusIndicators(twoPanes, 2);
     QVERIFY(dlg.Create());
-    QVERIFY(dlg.m_pStatusBar);
-    QCOMPARE(dlg.m_pStatusBar->height(), CDlgStatusBar::Height);
+    QVERIFY(dlg.statusBar());
+    QCOMPARE(dlg.statusBar()->height(), CDlgStatusBar::Height);
     QCOMPARE(dlg.size(), QSize(300, 200 + CDlgStatusBar::Height));
     QCOMPARE(dlg.m_edit->pos(), QPoint(10, 10));
-    QCOMPARE(dlg.m_pStatusBar->geometry(), QRect(0, 200, 300, CDlgStatusBar::Height));
+    QCOMPARE(dlg.statusBar()->geometry(), QRect(0, 200, 300, CDlgStatusBar::Height));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.resize(400, 300);
-    QCOMPARE(dlg.m_pStatusBar->geometry(),
+    QCOMPARE(dlg.statusBar()->geometry(),
              QRect(0, 300 - CDlgStatusBar::Height, 400, CDlgStatusBar::Height));
 }
 
@@ -89,7 +88,7 @@ void TestModelessMain::withoutIndicatorsHasNoStatusBar()
     CFieldDlg dlg;
     dlg.setAttribute(Qt::WA_DeleteOnClose, false);
     QVERIFY(dlg.Create());
-    QVERIFY(!dlg.m_pStatusBar);
+    QVERIFY(!dlg.statusBar());
     QCOMPARE(dlg.size(), QSize(300, 200));
 }
 
@@ -159,10 +158,9 @@ void TestModelessMain::statusBarPanes()
 {
     CFieldDlg dlg;
     dlg.setAttribute(Qt::WA_DeleteOnClose, false);
-    dlg.m_pStatusIndicators = twoPanes;
-    dlg.m_nStatusIndicators = 2;
+    dlg.setStatusIndicators(twoPanes, 2);
     dlg.Create();
-    CDlgStatusBar *bar = dlg.m_pStatusBar;
+    CDlgStatusBar *bar = dlg.statusBar();
     QCOMPARE(bar->GetPaneCount(), 2);
     QCOMPARE(bar->GetItemID(1), 105u);
     QCOMPARE(bar->GetPaneText(1), QString()); // indicator 105 has no text

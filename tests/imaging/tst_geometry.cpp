@@ -129,7 +129,6 @@ void TestGeometry::recordWithoutPictureHasNoGeometry()
     CBild empty;
     QRect fit(1, 2, 3, 4);
     QVERIFY(!CalcFitRect(empty, QRect(0, 0, 160, 90), 0, &fit));
-    QVERIFY(!CalcSquareSourceRect(empty, &fit));
     QCOMPARE(fit, QRect(1, 2, 3, 4));
     QVERIFY(CreateScaledBitmap(empty, QRect(0, 0, 160, 90), 0).isNull());
     QVERIFY(CreateSquareBitmap(empty, QRect(0, 0, 100, 100)).isNull());

@@ -51,7 +51,6 @@ private Q_SLOTS:
     void qualityChangesFileSize();
     void failedSaveLeavesNoFile();
     void refusesOutputsThatCannotBeMade();
-    void drawFittedMakesThumbnailOnceAndDrawsItFitted();
     void makesOutputsOnSeveralThreadsAtOnce();
 
 private:
@@ -288,39 +287,6 @@ void TestImageOps::refusesOutputsThatCannotBeMade()
     QVERIFY(CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0, &error).isNull());
     QVERIFY(!error.isEmpty());
     QVERIFY(CreateSquareBitmap(*bild, QRect(0, 0, 100, 100)).isNull());
-}
-
-void TestImageOps::drawFittedMakesThumbnailOnceAndDrawsItFitted()
-{
-    writeJpeg(path("canvas.jpg"), QSize(400, 300));
-    CBild *bild = load(path("canvas.jpg"));
-    QVERIFY(bild);
-    QImage canvas(200, 200, QImage::Format_RGB32);
-    canvas.fill(Qt::gray);
-    const QRect cell(10, 20, 96, 96);
-    {
-        QPainter painter(&canvas);
-        QVERIFY(DrawFitted(*bild, painter, cell));
-    }
-    QCOMPARE(bild->m_pDisplayBitmap.size(), QSize(95, 71));
-    // Fitted at (10, 32, 95, 71): centred vertically in the cell, the float scale one pixel
-    // short.
-    QVERIFY(isNear(canvas.pixelColor(12, 34), quadrantColor(TopLeft)));
-    QVERIFY(isNear(canvas.pixelColor(104, 102), quadrantColor(BottomRight)));
-    QCOMPARE(canvas.pixelColor(50, 30), QColor(Qt::gray));
-
-    // From now on the stored thumbnail is drawn, not made again.
-    bild->m_pDisplayBitmap.fill(Qt::green);
-    {
-        QPainter painter(&canvas);
-        QVERIFY(DrawFitted(*bild, painter, cell));
-    }
-    QCOMPARE(canvas.pixelColor(12, 34), QColor(Qt::green));
-
-    CBild empty;
-    QPainter painter(&canvas);
-    QVERIFY(!DrawFitted(empty, painter, cell));
-    QVERIFY(empty.m_pDisplayBitmap.isNull());
 }
 
 void TestImageOps::makesOutputsOnSeveralThreadsAtOnce()

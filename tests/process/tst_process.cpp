@@ -1,4 +1,3 @@
-#include "CScriptedPrompt.h"
 #include "TestFiles.h"
 #include "process/CMyCreateProcessWithStdHandle.h"
 
@@ -19,7 +18,7 @@ private Q_SLOTS:
     void exitCodeDecidesTheResult_data();
     void exitCodeDecidesTheResult();
     void missingProgramIsReportedAsData();
-    void baseClassShowsTextsThroughThePrompt();
+    void keepsDecodedOutputOfOneArgumentWithBlank();
 
 private:
     QString script(const QString &name, const QByteArray &body);
@@ -112,20 +111,15 @@ void TestProcess::missingProgramIsReportedAsData()
     }
 }
 
-void TestProcess::baseClassShowsTextsThroughThePrompt()
+void TestProcess::keepsDecodedOutputOfOneArgumentWithBlank()
 {
-    CScriptedPrompt prompt;
-    CCreateProcessWithStdHandle runner(&prompt);
+    CMyCreateProcessWithStdHandle runner;
     runner.m_strProgram = script("hello.sh", "echo \"Grüße $1\"\n");
     runner.m_arguments = {"aus Köln"};
     QVERIFY(runner.Execute());
-    QCOMPARE(prompt.messages(), QStringList {"Grüße aus Köln\n"});
-
-    CCreateProcessWithStdHandle missing(&prompt);
-    missing.m_strProgram = m_dir.filePath("nowhere");
-    QVERIFY(!missing.Execute());
-    QCOMPARE(prompt.messages().last(), QStringLiteral("CreateProcess"));
-    QCOMPARE(prompt.messages().size(), 2);
+    QCOMPARE(runner.m_strOutput, QStringLiteral("Grüße aus Köln\n"));
+    QCOMPARE(runner.m_strError, QString());
+    QCOMPARE(runner.m_nExitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestProcess)

@@ -1,0 +1,44 @@
+#include "ModeArguments.h"
+
+#include "app/ICommandMode.h"
+
+#include <QTextStream>
+
+ModeArguments::ModeArguments(const ICommandMode &mode, const QString &positionalName,
+                             const QString &positionalDescription)
+    : m_positionalName(positionalName)
+{
+    m_parser.setApplicationDescription(mode.summary());
+    m_parser.addHelpOption();
+    m_parser.addPositionalArgument(positionalName, positionalDescription);
+}
+
+std::optional<int> ModeArguments::parse(const QStringList &arguments, QTextStream &out,
+                                        QTextStream &err)
+{
+    // The parser takes its first argument for the program and skips it; the mode's name
+    // must not count as a positional argument.
+    const QStringList modeArguments = QStringList {arguments.value(0)} + arguments.mid(2);
+    if (!m_parser.parse(modeArguments))
+        return usageError(m_parser.errorText(), err);
+    if (m_parser.isSet(QStringLiteral("help"))) {
+        out << m_parser.helpText();
+        out.flush();
+        return 0;
+    }
+    if (m_parser.positionalArguments().size() != 1)
+        return usageError(QStringLiteral("Genau ein %1 erwartet.").arg(m_positionalName), err);
+    return std::nullopt;
+}
+
+QString ModeArguments::positional() const
+{
+    return m_parser.positionalArguments().value(0);
+}
+
+int ModeArguments::usageError(const QString &text, QTextStream &err) const
+{
+    err << text << '\n' << m_parser.helpText();
+    err.flush();
+    return usageExitCode;
+}

@@ -1,0 +1,21 @@
+#include "PictureReading.h"
+
+#include "files/FolderScan.h"
+#include "imaging/CBild.h"
+#include "imaging/CBildArray.h"
+
+QStringList readPictures(const QString &folder, bool subfolders, const QString &prefix,
+                         CBildArray &list, IPrompt &prompt, const PictureReadingProgress &progress)
+{
+    const QStringList paths = ListPictureFiles(folder, subfolders, prefix);
+    const int count = int(paths.size());
+    list.reserve(list.size() + count);
+    for (int i = 0; i < count; ++i) {
+        auto *record = new CBild;
+        if (progress)
+            progress(paths.at(i), i + 1, count);
+        record->LoadFromFile(paths.at(i), &prompt);
+        list.append(record);
+    }
+    return paths;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CBildArray;
+class IPrompt;
+
+// Called before each picture is loaded: its path, its position counted from 1 and the number
+// of pictures listed.
+using PictureReadingProgress = std::function<void(const QString &path, int index, int count)>;
+
+// Reads the pictures of a folder as the main window and the command line both read them:
+// lists the folder (with subfolders when asked, filtered and ordered by the prefix), then
+// appends one record per file to the list, in that order, loading only its header. A file
+// that cannot be opened stays in the list without a picture; the prompt has said why. The
+// folder is used as given, so a caller that wants absolute paths passes an absolute folder.
+// Returns the listed paths. Runs on the calling thread; the prompt may be asked from it.
+QStringList readPictures(const QString &folder, bool subfolders, const QString &prefix,
+                         CBildArray &list, IPrompt &prompt,
+                         const PictureReadingProgress &progress = {});
