@@ -78,7 +78,7 @@ CPixwandDlg::~CPixwandDlg() = default;
 
 void CPixwandDlg::SetConvertDialogFactory(ConvertDialogFactory factory)
 {
-    m_fnCreateConvertDlg = std::move(factory);
+    m_createConvertDialog = std::move(factory);
 }
 
 void CPixwandDlg::CreateControls()
@@ -305,8 +305,8 @@ void CPixwandDlg::ShowProgress(const QString &path, int index, int count)
 void CPixwandDlg::OnBnClickedConvert()
 {
     // The dialog holds this window disabled for as long as it is open.
-    if (m_fnCreateConvertDlg)
-        m_fnCreateConvertDlg(m_editFolder->text(), this, &m_canvas->images());
+    if (m_createConvertDialog)
+        m_createConvertDialog(m_editFolder->text(), this, &m_canvas->images());
 }
 
 void CPixwandDlg::OnBnClickedAllowSort()

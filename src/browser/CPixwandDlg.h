@@ -76,7 +76,7 @@ private:
 
     CProfile &m_profile;
     IPrompt *m_pPrompt;
-    ConvertDialogFactory m_fnCreateConvertDlg;
+    ConvertDialogFactory m_createConvertDialog;
 
     CMyTooltipCtrl m_tooltip;
     QIcon m_hAppIcon;

@@ -97,7 +97,7 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
     m_watch.Reset();
     m_jobs.clear();
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
-        m_watch.m_bEnabled[kind] = settings.isKindEnabled(kind);
+        m_watch.m_enabled[kind] = settings.isKindEnabled(kind);
         m_jobs.append(KonvertJob::ForKind(kind, settings, target));
     }
     m_sources.clear();
@@ -122,7 +122,7 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
 
     Q_EMIT statusText(QStringLiteral("In Arbeit, bitte warten ..."));
     for (KonvertKind kind : kindsInStartOrder()) {
-        if (!m_watch.m_bEnabled[kind])
+        if (!m_watch.m_enabled[kind])
             continue;
         m_watch.m_nState[kind] = JOB_RUNNING;
         if (isPictureKind(kind)) {
@@ -133,7 +133,7 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
         }
     }
     for (KonvertKind kind : kindsInStartOrder()) {
-        if (m_watch.m_bEnabled[kind] && isPictureKind(kind))
+        if (m_watch.m_enabled[kind] && isPictureKind(kind))
             ReportInOrder(kind); // an empty list ends every picture kind at once
     }
     SubmitPictures();
@@ -143,7 +143,7 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
 
 bool CKonvertRun::IsPictureKindAlive(int nKind, int nPosition) const
 {
-    return isPictureKind(nKind) && m_watch.m_bEnabled[nKind]
+    return isPictureKind(nKind) && m_watch.m_enabled[nKind]
             && m_watch.m_nState[nKind] == JOB_RUNNING
             && nPosition < m_progress[nKind].m_nFirstFailure;
 }
@@ -234,7 +234,7 @@ void CKonvertRun::EndKind(int nKind, bool bOk)
 {
     m_watch.m_nState[nKind] = bOk ? JOB_DONE : JOB_FAILED;
     Q_EMIT kindFinished(nKind, bOk);
-    if (nKind != KIND_ORG || !m_watch.m_bEnabled[KIND_ZIP])
+    if (nKind != KIND_ORG || !m_watch.m_enabled[KIND_ZIP])
         return;
     if (bOk) {
         m_zipPool.start([this] { RunZip(); });

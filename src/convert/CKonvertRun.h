@@ -64,7 +64,7 @@ public:
 
     // State of a kind (JOB_PENDING for one not enabled); readable from any thread.
     quint32 state(int nKind) const { return m_watch.m_nState[nKind]; }
-    bool isEnabled(int nKind) const { return m_watch.m_bEnabled[nKind]; }
+    bool isEnabled(int nKind) const { return m_watch.m_enabled[nKind]; }
     // The position at which a failed kind stopped (-1 while it has not failed) and why.
     int failedAt(int nKind) const;
     QString failure(int nKind) const;

@@ -10,20 +10,20 @@
 // written by the run under its lock and may be read from any thread at any time.
 struct KonvertWatch
 {
-    std::array<bool, KIND_COUNT> m_bEnabled {};
+    std::array<bool, KIND_COUNT> m_enabled {};
     std::array<std::atomic<quint32>, KIND_COUNT> m_nState {};
 
     void Reset()
     {
         for (int kind = 0; kind < KIND_COUNT; ++kind) {
-            m_bEnabled[kind] = false;
+            m_enabled[kind] = false;
             m_nState[kind] = JOB_PENDING;
         }
     }
     bool HasEnded(int nKind) const
     {
         const quint32 state = m_nState[nKind];
-        return !m_bEnabled[nKind] || state == JOB_DONE || state == JOB_FAILED;
+        return !m_enabled[nKind] || state == JOB_DONE || state == JOB_FAILED;
     }
     bool AllEnded() const
     {
@@ -36,7 +36,7 @@ struct KonvertWatch
     bool AnyFailed() const
     {
         for (int kind = 0; kind < KIND_COUNT; ++kind) {
-            if (m_bEnabled[kind] && m_nState[kind] == JOB_FAILED)
+            if (m_enabled[kind] && m_nState[kind] == JOB_FAILED)
                 return true;
         }
         return false;
