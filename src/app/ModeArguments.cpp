@@ -36,6 +36,32 @@ QString ModeArguments::positional() const
     return m_parser.positionalArguments().value(0);
 }
 
+namespace {
+
+const QString kSubfolders = QStringLiteral("subfolders");
+const QString kPrefix = QStringLiteral("prefix");
+
+} // namespace
+
+void ModeArguments::addPictureFolderOptions()
+{
+    m_parser.addOptions({
+            {kSubfolders, QStringLiteral("Mit Unterverzeichnissen einlesen.")},
+            {kPrefix, QStringLiteral("Nur Dateien, deren Name mit TEXT beginnt, logisch sortiert."),
+             QStringLiteral("TEXT")},
+    });
+}
+
+bool ModeArguments::subfolders() const
+{
+    return m_parser.isSet(kSubfolders);
+}
+
+QString ModeArguments::prefix() const
+{
+    return m_parser.value(kPrefix);
+}
+
 int ModeArguments::usageError(const QString &text, QTextStream &err) const
 {
     err << text << '\n' << m_parser.helpText();

@@ -33,6 +33,12 @@ public:
     // The one positional argument; valid after parse() returned nothing.
     QString positional() const;
 
+    // --subfolders and --prefix TEXT, for the modes that read a picture folder as the main
+    // window does; their values after parse().
+    void addPictureFolderOptions();
+    bool subfolders() const;
+    QString prefix() const;
+
     // Writes text and the help to err and returns the exit code for wrong arguments.
     int usageError(const QString &text, QTextStream &err) const;
 

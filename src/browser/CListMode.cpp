@@ -26,18 +26,11 @@ QString CListMode::summary() const
 int CListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream &err)
 {
     ModeArguments arguments(*this, QStringLiteral("FOLDER"), QStringLiteral("Bilderverzeichnis."));
-    QCommandLineParser &parser = arguments.parser();
-    parser.addOptions({
-            {QStringLiteral("subfolders"), QStringLiteral("Mit Unterverzeichnissen einlesen.")},
-            {QStringLiteral("prefix"),
-             QStringLiteral("Nur Dateien, deren Name mit TEXT beginnt, logisch sortiert."),
-             QStringLiteral("TEXT")},
-    });
+    arguments.addPictureFolderOptions();
     if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
         return *exitCode;
-    const QStringList files = orderedPictureFiles(arguments.positional(),
-                                                  parser.isSet(QStringLiteral("subfolders")),
-                                                  parser.value(QStringLiteral("prefix")));
+    const QStringList files = orderedPictureFiles(arguments.positional(), arguments.subfolders(),
+                                                  arguments.prefix());
     for (const QString &file : files)
         out << file << '\n';
     out.flush();

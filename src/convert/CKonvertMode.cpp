@@ -8,6 +8,7 @@
 #include "convert/CKonvertRun.h"
 #include "convert/CTargetFolder.h"
 #include "convert/KonvertStart.h"
+#include "convert/KonvertTexts.h"
 #include "files/CProfile.h"
 #include "imaging/CBildArray.h"
 
@@ -24,8 +25,6 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsage = ModeArguments::usageExitCode;
 
-const QString kSubfolders = QStringLiteral("subfolders");
-const QString kPrefix = QStringLiteral("prefix");
 const QString kSettings = QStringLiteral("settings");
 const QString kSet = QStringLiteral("set");
 const QString kExisting = QStringLiteral("existing");
@@ -34,9 +33,6 @@ const QString kTarget = QStringLiteral("target");
 void addOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
-            {kSubfolders, QStringLiteral("Mit Unterverzeichnissen einlesen.")},
-            {kPrefix, QStringLiteral("Nur Dateien, deren Name mit TEXT beginnt, logisch sortiert."),
-             QStringLiteral("TEXT")},
             {kSettings,
              QStringLiteral("Einstellungsdatei (Abschnitt \"KONVERTDLG\"); ohne sie die des "
                             "Programms. Sie wird nie geschrieben."),
@@ -91,11 +87,12 @@ int CKonvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStr
 {
     ModeArguments arguments(*this, QStringLiteral("SOURCE"), QStringLiteral("Bilderverzeichnis."));
     QCommandLineParser &parser = arguments.parser();
+    arguments.addPictureFolderOptions();
     addOptions(parser);
     if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
         return *exitCode;
     if (parser.value(kTarget).isEmpty())
-        return arguments.usageError(QStringLiteral("Kein Zielverzeichnis angegeben."), err);
+        return arguments.usageError(noTargetFolderText(), err);
     const std::optional<CConsolePrompt::Existing> existing = existingOf(parser);
     if (!existing)
         return arguments.usageError(QStringLiteral("--existing erwartet keep, delete oder cancel."),
@@ -127,8 +124,8 @@ int CKonvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStr
     CBildArray list;
     // Absolute, so that the messages name the pictures wherever the program was started.
     const QStringList pictures
-            = readPictures(QFileInfo(source).absoluteFilePath(), parser.isSet(kSubfolders),
-                           parser.value(kPrefix), list, prompt);
+            = readPictures(QFileInfo(source).absoluteFilePath(), arguments.subfolders(),
+                           arguments.prefix(), list, prompt);
     CKonvertRun run;
     CKonvertProgress progress(run, pictures, err, isatty(STDERR_FILENO));
     QEventLoop loop;

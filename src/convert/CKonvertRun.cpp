@@ -1,5 +1,6 @@
 #include "CKonvertRun.h"
 
+#include "convert/KonvertTexts.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
 
@@ -84,7 +85,7 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
     if (!settings.Validate(strMessage))
         return false;
     if (settings.m_strTargetDir.isEmpty()) {
-        *strMessage = QStringLiteral("Kein Zielverzeichnis angegeben.");
+        *strMessage = noTargetFolderText();
         return false;
     }
     m_pool.waitForDone(); // the last run's workers may still be returning
@@ -255,7 +256,7 @@ void CKonvertRun::RunZip()
     // A picture of the list may carry the archive's name; the new archive would replace it.
     const bool clash = m_protected.contains(archive);
     if (clash)
-        message = QStringLiteral("%1 ist ein Quellbild und wird nicht überschrieben.").arg(archive);
+        message = sourceClashText(archive);
     const bool ok = !clash && KonvertZip(job, &message);
     QMutexLocker lock(&m_mutex);
     Q_EMIT kindProgress(KIND_ZIP, kZipMaximum,

@@ -3,6 +3,7 @@
 #include "convert/CKonvertRun.h"
 #include "convert/CKonvertSettings.h"
 #include "convert/CTargetFolder.h"
+#include "convert/KonvertTexts.h"
 #include "files/CProtectedFiles.h"
 #include "framework/IPrompt.h"
 #include "imaging/CBild.h"
@@ -39,7 +40,7 @@ bool startKonvertRun(CKonvertRun &run, CKonvertSettings &settings, const CBildAr
         whenChecked(settings);
     const QString target = settings.m_strTargetDir;
     if (target.isEmpty())
-        return refuse(prompt, QStringLiteral("Kein Zielverzeichnis angegeben."));
+        return refuse(prompt, noTargetFolderText());
     const CProtectedFiles sources = sourcesOf(pictures);
     if (!CTargetFolder::PrepareTargetFolder(target, sourceFolder, sources, prompt))
         return false;

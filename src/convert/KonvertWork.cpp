@@ -1,5 +1,6 @@
 #include "KonvertWork.h"
 
+#include "convert/KonvertTexts.h"
 #include "files/CAtomicFile.h"
 #include "files/CProtectedFiles.h"
 #include "imaging/CPicture.h"
@@ -62,11 +63,6 @@ QImage sourceFor(const QList<QImage> &scaledSources, QSize needed)
     return *best;
 }
 
-QString clashMessage(const QString &path)
-{
-    return QStringLiteral("%1 ist ein Quellbild und wird nicht überschrieben.").arg(path);
-}
-
 // Writes the JPEG of job from an image of the whole picture. A fitted or scaled bitmap
 // shows the whole picture too, so it joins the sources of the smaller outputs: scaling 12
 // megapixels down once, not once per output, is most of the run's speed.
@@ -78,8 +74,7 @@ KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pict
             ? CreateSquareBitmap(decoded, pictureSize, job.m_rcBox)
             : CreateScaledBitmap(decoded, pictureSize, job.m_rcBox, job.m_nPercent);
     if (bitmap.isNull()) {
-        outcome.m_strMessage
-                = QStringLiteral("Das Bild für %1 kann nicht erstellt werden.").arg(path);
+        outcome.m_strMessage = pictureNotMadeText(path);
         return outcome;
     }
     if (!job.isSquare())
@@ -154,15 +149,12 @@ QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
         const KonvertJob &job = *jobs[i];
         const QString path = job.OutputPath(nPosition);
         if (protectedFiles.contains(path))
-            outcomes[i] = {job.m_nKind, false, clashMessage(path)};
+            outcomes[i] = {job.m_nKind, false, sourceClashText(path)};
         else if (job.isCopy())
             outcomes[i] = copyOriginal(job, source, path);
         else if (scaledSources.isEmpty() || scaledSources.first().isNull())
             outcomes[i] = {job.m_nKind, false,
-                           decodeError.isEmpty()
-                                   ? QStringLiteral("Das Bild für %1 kann nicht erstellt werden.")
-                                             .arg(path)
-                                   : decodeError};
+                           decodeError.isEmpty() ? pictureNotMadeText(path) : decodeError};
         else
             outcomes[i] = makeJpeg(job, sourceFor(scaledSources, decodeSizeFor(job, pictureSize)),
                                    pictureSize, path, &scaledSources);

@@ -1,5 +1,6 @@
 #include "PhpPage.h"
 
+#include "convert/KonvertTexts.h"
 #include "files/FolderScan.h"
 #include "framework/IPrompt.h"
 #include "gallery/PhpTemplate.h"
@@ -186,7 +187,7 @@ QString WriteErrorMessage(int error, const QString &path)
 QString PrepareTargetFolder(const QString &folderText, IPrompt &prompt)
 {
     if (folderText.isEmpty()) {
-        prompt.show(QStringLiteral("Kein Zielverzeichnis angegeben."));
+        prompt.show(noTargetFolderText());
         return QString();
     }
     // Only the last level, and anything already of that name is fine: the page write that

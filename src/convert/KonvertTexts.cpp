@@ -1,0 +1,16 @@
+#include "KonvertTexts.h"
+
+QString noTargetFolderText()
+{
+    return QStringLiteral("Kein Zielverzeichnis angegeben.");
+}
+
+QString sourceClashText(const QString &path)
+{
+    return QStringLiteral("%1 ist ein Quellbild und wird nicht überschrieben.").arg(path);
+}
+
+QString pictureNotMadeText(const QString &path)
+{
+    return QStringLiteral("Das Bild für %1 kann nicht erstellt werden.").arg(path);
+}
