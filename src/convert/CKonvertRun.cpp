@@ -1,6 +1,7 @@
 #include "CKonvertRun.h"
 
 #include "convert/KonvertTexts.h"
+#include "files/FolderLock.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
 
@@ -9,6 +10,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <cstring>
 #include <mutex>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -57,6 +59,12 @@ CKonvertRun::~CKonvertRun()
     m_zipPool.waitForDone();
 }
 
+void CKonvertRun::holdLockUntilEnd(std::unique_ptr<FolderLock> lock)
+{
+    if (!m_bRunning.load()) // a running run keeps its own
+        m_targetLock = std::move(lock);
+}
+
 void CKonvertRun::Wait()
 {
     std::unique_lock lock(m_endMutex);
@@ -82,10 +90,11 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
         *strMessage = QStringLiteral("Es läuft schon eine Umwandlung.");
         return false;
     }
-    if (!settings.Validate(strMessage))
-        return false;
-    if (settings.m_strTargetDir.isEmpty()) {
+    const bool valid = settings.Validate(strMessage);
+    if (valid && settings.m_strTargetDir.isEmpty())
         *strMessage = noTargetFolderText();
+    if (!valid || settings.m_strTargetDir.isEmpty()) {
+        m_targetLock.reset();
         return false;
     }
     m_pool.waitForDone(); // the last run's workers may still be returning
@@ -113,7 +122,13 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
     }
     m_protected = sources;
     for (KindProgress &progress : m_progress)
-        progress = KindProgress {0, -1, QString(), INT_MAX, QList<char>(PictureCount(), 0), {}};
+        progress = KindProgress {0,
+                                 -1,
+                                 QString(),
+                                 INT_MAX,
+                                 QList<char>(PictureCount(), 0),
+                                 {},
+                                 QList<CAtomicFile::Staged>(PictureCount())};
     m_nNextToSubmit = 0;
     m_nInFlight = 0;
     m_nMaxInFlight = 2 * m_pool.maxThreadCount();
@@ -188,12 +203,13 @@ void CKonvertRun::TakeOutcomes(int nPosition, const QList<KonvertOutcome> &outco
     for (const KonvertOutcome &outcome : outcomes) {
         KindProgress &progress = m_progress[outcome.m_nKind];
         if (progress.m_nFailedAt >= 0) {
-            // The kind stopped at an earlier picture: nothing of it may stand after that.
-            if (outcome.m_bOk)
-                QFile::remove(m_jobs[outcome.m_nKind].OutputPath(nPosition));
+            // The kind stopped at an earlier picture: nothing of it may stand after that, and
+            // whatever the folder held under that name stays.
+            CAtomicFile::Discard(outcome.m_staged);
             continue;
         }
         progress.m_results[nPosition] = outcome.m_bOk ? 1 : 2;
+        progress.m_staged[nPosition] = outcome.m_staged;
         if (!outcome.m_bOk) {
             progress.m_nFirstFailure = qMin(progress.m_nFirstFailure, nPosition);
             progress.m_messages.insert(nPosition, outcome.m_strMessage);
@@ -207,6 +223,8 @@ void CKonvertRun::ReportInOrder(int nKind)
     KindProgress &progress = m_progress[nKind];
     while (progress.m_nNext < PictureCount() && progress.m_results[progress.m_nNext] != 0) {
         const int position = progress.m_nNext;
+        if (progress.m_results[position] == 1)
+            PutInPlace(nKind, position);
         Q_EMIT kindProgress(nKind, position, CounterText(position));
         if (progress.m_results[position] == 2) {
             FailKind(nKind, position, progress.m_messages.value(position));
@@ -218,14 +236,31 @@ void CKonvertRun::ReportInOrder(int nKind)
         EndKind(nKind, true);
 }
 
+// The kind has reached the picture: its output replaces what the folder held under that name.
+// A rename that fails makes the picture a failed one.
+void CKonvertRun::PutInPlace(int nKind, int nPosition)
+{
+    KindProgress &progress = m_progress[nKind];
+    const CAtomicFile::Staged staged = progress.m_staged[nPosition];
+    progress.m_staged[nPosition] = {};
+    const CAtomicFile::Result result = CAtomicFile::Commit(staged);
+    if (result)
+        return;
+    progress.m_results[nPosition] = 2;
+    progress.m_messages.insert(
+            nPosition,
+            QStringLiteral("%1 kann nicht geschrieben werden: %2")
+                    .arg(staged.finalPath, QString::fromLocal8Bit(std::strerror(result.error))));
+}
+
 void CKonvertRun::FailKind(int nKind, int nPosition, const QString &strMessage)
 {
     KindProgress &progress = m_progress[nKind];
     progress.m_nFailedAt = nPosition;
     progress.m_strFailure = strMessage;
     for (int later = nPosition + 1; later < PictureCount(); ++later) {
-        if (progress.m_results[later] == 1)
-            QFile::remove(m_jobs[nKind].OutputPath(later));
+        CAtomicFile::Discard(progress.m_staged[later]);
+        progress.m_staged[later] = {};
     }
     Q_EMIT kindFailed(nKind, nPosition, strMessage);
     EndKind(nKind, false);
@@ -275,6 +310,7 @@ void CKonvertRun::EndRunIfAllEnded()
     if (!m_bRunning.load() || m_nInFlight > 0 || !m_watch.AllEnded())
         return;
     m_nSeconds = m_timer.elapsed() / 1000;
+    m_targetLock.reset();
     Q_EMIT statusText(QStringLiteral("Fertig mit %1 Sekunden").arg(m_nSeconds));
     Q_EMIT finished(!m_watch.AnyFailed(), m_nSeconds);
     std::lock_guard lock(m_endMutex);

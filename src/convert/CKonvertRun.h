@@ -13,9 +13,11 @@
 
 #include <climits>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 class CBildArray;
+class FolderLock;
 
 // A conversion run: for every picture of the list, in its order, the output of every
 // enabled kind in the target folder, then the ZIP archive of the ORG copies.
@@ -24,11 +26,13 @@ class CBildArray;
 // once for all its outputs, with at most two pictures per thread in flight, so memory does
 // not grow with the folder. What the user sees is still one progress per kind in picture
 // order: a kind reports picture i only after pictures 0 .. i-1, and stops at its first
-// failure; outputs of that kind that workers had already made for later pictures are
-// removed, so none exists after the failing picture. The other kinds go on. ZIP starts when
+// failure. Workers leave each output under a temporary name; it replaces the file of its
+// name only when its kind reaches that picture. Outputs made ahead for pictures after a
+// failure are dropped, so none exists after the failing picture, and a file the folder
+// already held under such a name stays as it was. The other kinds go on. ZIP starts when
 // ORG has ended (after ORG failed, or when the archive's name is that of a source picture, it
-// fails without running 7-Zip). The run ends when every
-// enabled kind has ended; nothing polls.
+// fails without running 7-Zip). The run ends when every enabled kind has ended; nothing
+// polls.
 //
 // Signals are emitted from the thread that calls Start (before it returns) and from the
 // run's worker threads, in the order the user is to see them. Connect them with the default
@@ -57,6 +61,10 @@ public:
     // or a run is still going on; then nothing starts and no signal is emitted.
     bool Start(const CBildArray &list, const CKonvertSettings &settings,
                const CProtectedFiles &sources, QString *strMessage);
+
+    // Keeps the lock of the target folder until the run has ended (it is released before
+    // finished is emitted, so a run started from there can take it again).
+    void holdLockUntilEnd(std::unique_ptr<FolderLock> lock);
 
     bool isRunning() const { return m_bRunning.load(); }
     // Blocks until the run has ended (for callers without an event loop).
@@ -97,12 +105,14 @@ private:
         int m_nFirstFailure = INT_MAX; // the lowest position known to have failed
         QList<char> m_results; // per position: 0 not yet, 1 made, 2 failed
         QHash<int, QString> m_messages; // why a position failed
+        QList<CAtomicFile::Staged> m_staged; // made, not yet in place
     };
 
     void SubmitPictures(); // under m_mutex
     void RunPicture(int nPosition);
     void TakeOutcomes(int nPosition, const QList<KonvertOutcome> &outcomes); // under m_mutex
     void ReportInOrder(int nKind); // under m_mutex
+    void PutInPlace(int nKind, int nPosition); // under m_mutex
     void FailKind(int nKind, int nPosition, const QString &strMessage); // under m_mutex
     void EndKind(int nKind, bool bOk); // under m_mutex
     void StartZip(); // under m_mutex
@@ -129,6 +139,7 @@ private:
     int m_nNextToSubmit = 0;
     int m_nInFlight = 0;
     int m_nMaxInFlight = 2;
+    std::unique_ptr<FolderLock> m_targetLock;
     QElapsedTimer m_timer;
     qint64 m_nSeconds = 0;
 };

@@ -1,11 +1,21 @@
 #include "CTargetFolder.h"
 
-#include "files/FolderScan.h"
+#include "files/CAtomicFile.h"
 #include "framework/IPrompt.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -25,6 +35,76 @@ QString questionText(const QString &strTarget, int nFiles, bool bSameFolder)
             + question;
 }
 
+// Calls visit for every entry of the open folder fd with its raw name and whether it is a
+// real folder; a link is never followed, so a link to a folder counts as a file.
+void forEachEntry(int folder, const std::function<void(const char *name, bool isFolder)> &visit)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::fdopendir(listing), ::closedir);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir.get())) {
+        if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, ".."))
+            continue;
+        struct stat info;
+        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        visit(entry->d_name, S_ISDIR(info.st_mode));
+    }
+}
+
+int openFolder(const QString &folder)
+{
+    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool isOurs(const char *name)
+{
+    return CAtomicFile::isTemporaryName(QFile::decodeName(name));
+}
+
+// Removes a folder of ours and all in it, entering real folders only.
+void removeTree(int parent, const char *name)
+{
+    const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        forEachEntry(folder, [folder](const char *entry, bool isFolder) {
+            if (isFolder)
+                removeTree(folder, entry);
+            else
+                ::unlinkat(folder, entry, 0);
+        });
+        ::close(folder);
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+bool deleteEntries(const QString &folderPath, bool recursive, const CProtectedFiles &sources)
+{
+    const int folder = openFolder(folderPath);
+    if (folder < 0)
+        return true; // a folder that cannot be listed has nothing to delete
+    bool allDeleted = true;
+    const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    forEachEntry(folder, [&](const char *name, bool isFolder) {
+        const QString path = prefix + QFile::decodeName(name);
+        if (isOurs(name))
+            return;
+        if (isFolder) {
+            if (recursive && !deleteEntries(path, recursive, sources))
+                allDeleted = false;
+        } else if (!sources.contains(path) && ::unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
+            allDeleted = false;
+        }
+    });
+    ::close(folder);
+    return allDeleted;
+}
+
 } // namespace
 
 bool CTargetFolder::IsSameFolder(const QString &a, const QString &b)
@@ -32,11 +112,24 @@ bool CTargetFolder::IsSameFolder(const QString &a, const QString &b)
     return realFolder(a) == realFolder(b);
 }
 
+int CTargetFolder::CountFiles(const QString &strFolder)
+{
+    const int folder = openFolder(strFolder);
+    if (folder < 0)
+        return 0;
+    int count = 0;
+    forEachEntry(folder, [&count](const char *name, bool isFolder) {
+        if (!isFolder && !isOurs(name))
+            ++count;
+    });
+    ::close(folder);
+    return count;
+}
+
 bool CTargetFolder::PrepareTargetFolder(const QString &strTarget, const QString &strSourceDir,
                                         const CProtectedFiles &sources, IPrompt &prompt)
 {
-    int nFiles = 0;
-    CountFilesInFolder(strTarget, QStringLiteral("*.*"), false, &nFiles);
+    const int nFiles = CountFiles(strTarget);
     if (IsSameFolder(strTarget, strSourceDir)) {
         return prompt.ask(questionText(strTarget, nFiles, true), IPrompt::Yes | IPrompt::No,
                           IPrompt::No)
@@ -57,16 +150,23 @@ bool CTargetFolder::PrepareTargetFolder(const QString &strTarget, const QString 
 bool CTargetFolder::DeleteFilesInFolder(QString strFolder, bool bRecursive,
                                         const CProtectedFiles &sources)
 {
-    QStringList files;
-    ListFilesInFolder(strFolder, bRecursive, &files);
-    bool bAllDeleted = true;
-    for (const QString &file : files) {
-        if (sources.contains(file))
-            continue;
-        if (!QFile::remove(file))
-            bAllDeleted = false;
-    }
-    return bAllDeleted;
+    return deleteEntries(strFolder, bRecursive, sources);
+}
+
+void CTargetFolder::RemoveLeftovers(const QString &strFolder)
+{
+    const int folder = openFolder(strFolder);
+    if (folder < 0)
+        return;
+    forEachEntry(folder, [folder](const char *name, bool isFolder) {
+        if (!isOurs(name))
+            return;
+        if (isFolder)
+            removeTree(folder, name);
+        else
+            ::unlinkat(folder, name, 0);
+    });
+    ::close(folder);
 }
 
 bool CTargetFolder::CreateTargetFolder(const QString &strTarget, IPrompt &prompt)

@@ -25,10 +25,20 @@ public:
     static bool PrepareTargetFolder(const QString &strTarget, const QString &strSourceDir,
                                     const CProtectedFiles &sources, IPrompt &prompt);
 
-    // Deletes every file that the folder listing gives (never a folder, never one of
-    // sources). True when every file meant to go is gone; a failure does not stop the others.
+    // Deletes every entry of the folder that is not a real folder: files, and links of every
+    // kind themselves (a dangling one too, a link to a folder too), never what they point
+    // at; never one of sources, never a temporary file of ours (RemoveLeftovers clears
+    // those). True when every entry meant to go is gone; a failure does not stop the others.
     static bool DeleteFilesInFolder(QString strFolder, bool bRecursive,
                                     const CProtectedFiles &sources = CProtectedFiles());
+
+    // The entries that DeleteFilesInFolder would delete (sources aside): the number the
+    // question names.
+    static int CountFiles(const QString &strFolder);
+
+    // Removes the temporary files and folders that a killed run left in the folder. Only for
+    // a folder whose lock the caller holds, so no live run's files are taken.
+    static void RemoveLeftovers(const QString &strFolder);
 
     // Creates the last level of strTarget unless it exists. On failure shows "Verzeichnis: %s
     // kann nicht angelegt werden." and returns false; the run goes on all the same and its

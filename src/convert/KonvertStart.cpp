@@ -5,9 +5,15 @@
 #include "convert/CTargetFolder.h"
 #include "convert/KonvertTexts.h"
 #include "files/CProtectedFiles.h"
+#include "files/FolderLock.h"
 #include "framework/IPrompt.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
 
 namespace {
 
@@ -41,11 +47,23 @@ bool startKonvertRun(CKonvertRun &run, CKonvertSettings &settings, const CBildAr
     const QString target = settings.m_strTargetDir;
     if (target.isEmpty())
         return refuse(prompt, noTargetFolderText());
-    const CProtectedFiles sources = sourcesOf(pictures);
-    if (!CTargetFolder::PrepareTargetFolder(target, sourceFolder, sources, prompt))
-        return false;
+    // The folder is made first, so that it can be locked before anything is asked or
+    // deleted; a run called off at the question takes away the empty folder it made.
+    const bool made = !QFileInfo(target).isDir();
     CTargetFolder::CreateTargetFolder(target, prompt);
+    auto lock = std::make_unique<FolderLock>(target);
+    if (lock->outcome() == FolderLock::Busy)
+        return refuse(prompt, targetBusyText(target));
+    if (lock->outcome() == FolderLock::Locked)
+        CTargetFolder::RemoveLeftovers(target);
+    const CProtectedFiles sources = sourcesOf(pictures);
+    if (!CTargetFolder::PrepareTargetFolder(target, sourceFolder, sources, prompt)) {
+        if (made)
+            QDir().rmdir(target);
+        return false;
+    }
     settings[KIND_ZIP].enabled = settings.isKindEnabled(KIND_ZIP);
+    run.holdLockUntilEnd(std::move(lock));
     if (!run.Start(pictures, settings, sources, &message))
         return refuse(prompt, message);
     return true;

@@ -14,3 +14,10 @@ QString pictureNotMadeText(const QString &path)
 {
     return QStringLiteral("Das Bild für %1 kann nicht erstellt werden.").arg(path);
 }
+
+QString targetBusyText(const QString &folder)
+{
+    return QStringLiteral("Im Verzeichnis \"%1\" läuft schon eine Umwandlung. Bitte warten, "
+                          "bis sie fertig ist.")
+            .arg(folder);
+}

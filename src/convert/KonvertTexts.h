@@ -7,3 +7,4 @@ QString noTargetFolderText(); // "Kein Zielverzeichnis angegeben."
 // An output whose name is that of one of the run's own pictures is not written.
 QString sourceClashText(const QString &path);
 QString pictureNotMadeText(const QString &path);
+QString targetBusyText(const QString &folder);

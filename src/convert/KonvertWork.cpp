@@ -80,10 +80,18 @@ KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pict
     if (!job.isSquare())
         scaledSources->append(bitmap);
     QString error;
-    outcome.m_bOk = SaveAsJpeg(bitmap, path, job.m_nQuality, &error);
-    if (!outcome.m_bOk)
+    QByteArray bytes;
+    if (!EncodeJpeg(bitmap, job.m_nQuality, &bytes, &error)) {
         outcome.m_strMessage
                 = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(path, error);
+        return outcome;
+    }
+    const CAtomicFile::Result staged = CAtomicFile::Stage(path, bytes, &outcome.m_staged);
+    outcome.m_bOk = staged.ok;
+    if (!staged.ok)
+        outcome.m_strMessage
+                = QStringLiteral("%1 kann nicht geschrieben werden: %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(staged.error)));
     return outcome;
 }
 
@@ -91,7 +99,7 @@ KonvertOutcome copyOriginal(const KonvertJob &job, const KonvertSource &source, 
 {
     KonvertOutcome outcome {job.m_nKind, false, QString()};
     const CAtomicFile::Result result
-            = CAtomicFile::Copy(source.m_strPath, path, CAtomicFile::Sync::Rename);
+            = CAtomicFile::StageCopy(source.m_strPath, path, &outcome.m_staged);
     outcome.m_bOk = result.ok;
     if (!result.ok)
         outcome.m_strMessage = QStringLiteral("%1 kann nicht nach %2 kopiert werden: %3")

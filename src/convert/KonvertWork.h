@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/KonvertJob.h"
+#include "files/CAtomicFile.h"
 
 #include <QList>
 #include <QString>
@@ -26,13 +27,17 @@ struct KonvertOutcome
     int m_nKind = KIND_ORG;
     bool m_bOk = false;
     QString m_strMessage; // why it failed, in German; empty when ok
+    // The output, complete under a temporary name: the run puts it in place when the kind
+    // reaches this picture, or drops it when the kind stopped before.
+    CAtomicFile::Staged m_staged;
 };
 
 // Makes, for the picture at nPosition, the output of every job given (picture kinds only):
 // the picture is decoded once, at the smallest size that serves the largest of the JPEG
 // outputs, and each JPEG is scaled from the smallest image already at hand that serves it
 // (the decode, or a bigger output of the whole picture); ORG copies the file byte for byte.
-// Every file appears complete under its name or not at all. An output whose path is one of
+// Every output is left complete under a temporary name (KonvertOutcome::m_staged) for the
+// run to put in place. An output whose path is one of
 // the protected source pictures is not written: that kind fails at this picture.
 // Returns one outcome per job, in the order of jobs.
 QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,

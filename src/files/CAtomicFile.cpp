@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -41,10 +43,11 @@ class PendingFile
 {
 public:
     explicit PendingFile(const QString &path)
-        : m_finalName(QFile::encodeName(QFileInfo(path).fileName()))
+        : m_folderPath(QFileInfo(path).absolutePath())
+        , m_finalName(QFile::encodeName(QFileInfo(path).fileName()))
     {
         errno = 0;
-        m_folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+        m_folder = ::open(QFile::encodeName(m_folderPath).constData(),
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_folder < 0) {
             m_error = errnoOr(ENOENT);
@@ -73,11 +76,10 @@ public:
 
     CAtomicFile::Result commit(CAtomicFile::Sync sync)
     {
+        const CAtomicFile::Result named = name(sync);
+        if (!named)
+            return named;
         errno = 0;
-        if (sync == CAtomicFile::Sync::ToDisk && ::fsync(m_fd) != 0)
-            return {false, errnoOr(EIO)};
-        if (m_temporaryName.isEmpty() && !linkIntoFolder())
-            return {false, errnoOr(EIO)};
         if (::renameat(m_folder, m_temporaryName.constData(), m_folder, m_finalName.constData())
             != 0)
             return {false, errnoOr(EIO)};
@@ -87,7 +89,29 @@ public:
         return {true, 0};
     }
 
+    // Leaves the complete file under its temporary name, for the caller to put in place.
+    CAtomicFile::Result stage(CAtomicFile::Sync sync, CAtomicFile::Staged *staged)
+    {
+        const CAtomicFile::Result named = name(sync);
+        if (!named)
+            return named;
+        *staged = {m_folderPath + u'/' + QFile::decodeName(m_temporaryName),
+                   m_folderPath + u'/' + QFile::decodeName(m_finalName)};
+        m_temporaryName.clear();
+        return {true, 0};
+    }
+
 private:
+    CAtomicFile::Result name(CAtomicFile::Sync sync)
+    {
+        errno = 0;
+        if (sync == CAtomicFile::Sync::ToDisk && ::fsync(m_fd) != 0)
+            return {false, errnoOr(EIO)};
+        if (m_temporaryName.isEmpty() && !linkIntoFolder())
+            return {false, errnoOr(EIO)};
+        return {true, 0};
+    }
+
     bool createExclusively()
     {
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -122,6 +146,7 @@ private:
         return false;
     }
 
+    QString m_folderPath;
     QByteArray m_finalName;
     QByteArray m_temporaryName;
     int m_folder = -1;
@@ -131,7 +156,11 @@ private:
 
 } // namespace
 
-CAtomicFile::Result CAtomicFile::Write(const QString &path, const QByteArray &bytes, Sync sync)
+namespace {
+
+using Finish = std::function<CAtomicFile::Result(PendingFile &)>;
+
+CAtomicFile::Result writeBytes(const QString &path, const QByteArray &bytes, const Finish &finish)
 {
     PendingFile file(path);
     if (file.fd() < 0)
@@ -139,10 +168,10 @@ CAtomicFile::Result CAtomicFile::Write(const QString &path, const QByteArray &by
     int error = 0;
     if (!writeAll(file.fd(), bytes.constData(), bytes.size(), &error))
         return {false, error};
-    return file.commit(sync);
+    return finish(file);
 }
 
-CAtomicFile::Result CAtomicFile::Copy(const QString &source, const QString &target, Sync sync)
+CAtomicFile::Result copyFile(const QString &source, const QString &target, const Finish &finish)
 {
     QFile input(source);
     errno = 0;
@@ -159,7 +188,59 @@ CAtomicFile::Result CAtomicFile::Copy(const QString &source, const QString &targ
         if (!writeAll(file.fd(), chunk.constData(), chunk.size(), &error))
             return {false, error};
     }
-    return file.commit(sync);
+    return finish(file);
+}
+
+Finish commitWith(CAtomicFile::Sync sync)
+{
+    return [sync](PendingFile &file) { return file.commit(sync); };
+}
+
+Finish stageWith(CAtomicFile::Sync sync, CAtomicFile::Staged *staged)
+{
+    return [sync, staged](PendingFile &file) { return file.stage(sync, staged); };
+}
+
+} // namespace
+
+CAtomicFile::Result CAtomicFile::Write(const QString &path, const QByteArray &bytes, Sync sync)
+{
+    return writeBytes(path, bytes, commitWith(sync));
+}
+
+CAtomicFile::Result CAtomicFile::Copy(const QString &source, const QString &target, Sync sync)
+{
+    return copyFile(source, target, commitWith(sync));
+}
+
+CAtomicFile::Result CAtomicFile::Stage(const QString &path, const QByteArray &bytes, Staged *staged,
+                                       Sync sync)
+{
+    return writeBytes(path, bytes, stageWith(sync, staged));
+}
+
+CAtomicFile::Result CAtomicFile::StageCopy(const QString &source, const QString &target,
+                                           Staged *staged, Sync sync)
+{
+    return copyFile(source, target, stageWith(sync, staged));
+}
+
+CAtomicFile::Result CAtomicFile::Commit(const Staged &staged)
+{
+    errno = 0;
+    if (std::rename(QFile::encodeName(staged.temporaryPath).constData(),
+                    QFile::encodeName(staged.finalPath).constData())
+        == 0)
+        return {true, 0};
+    const int error = errnoOr(EIO);
+    Discard(staged);
+    return {false, error};
+}
+
+void CAtomicFile::Discard(const Staged &staged)
+{
+    if (!staged.isEmpty())
+        ::unlink(QFile::encodeName(staged.temporaryPath).constData());
 }
 
 QString CAtomicFile::temporaryPrefix()

@@ -33,6 +33,24 @@ public:
     // The source is read through a link (a picture may be one); the target never is.
     static Result Copy(const QString &source, const QString &target, Sync sync = Sync::ToDisk);
 
+    // A file written completely under a temporary name beside its final name, to be put in
+    // place or dropped later: a run commits its outputs in picture order, so that an output
+    // made ahead for a picture that its kind never reaches replaces nothing.
+    struct Staged
+    {
+        QString temporaryPath;
+        QString finalPath;
+        bool isEmpty() const { return temporaryPath.isEmpty(); }
+    };
+    static Result Stage(const QString &path, const QByteArray &bytes, Staged *staged,
+                        Sync sync = Sync::Rename);
+    static Result StageCopy(const QString &source, const QString &target, Staged *staged,
+                            Sync sync = Sync::Rename);
+    // Renames the staged file over its final name (replacing a link there, never writing
+    // through it).
+    static Result Commit(const Staged &staged);
+    static void Discard(const Staged &staged);
+
     // Every temporary file and folder of the program is named with this prefix and a short
     // random part, whatever the final name: reading pictures passes them over, and a run
     // clears those that a killed run left in its target folder.

@@ -1,5 +1,6 @@
 #include "FolderScan.h"
 
+#include "files/CAtomicFile.h"
 #include "files/CSortStringArray.h"
 
 #include <QDir>
@@ -50,6 +51,8 @@ void listFiles(const QString &folder, bool recursive, QStringList *files, QSet<Q
         return;
     for (const QFileInfo &entry : sortedEntries(folder)) {
         const QString path = folder + entry.fileName();
+        if (CAtomicFile::isTemporaryName(entry.fileName()))
+            continue; // half-made by a run, or left by a killed one: never a picture
         if (entry.isDir()) {
             if (recursive)
                 listFiles(path + u'/', recursive, files, visited);

@@ -11,7 +11,8 @@
 // entries). The entries of each folder come by name without regard to case. An empty text
 // lists the root folder; a folder that cannot be read adds nothing. Each real folder is
 // entered once, so a link back into the tree cannot recurse without end. Only regular files
-// (and links to them) are listed: a pipe or a device would block whoever opens it.
+// (and links to them) are listed: a pipe or a device would block whoever opens it. The
+// program's own temporary files (CAtomicFile::isTemporaryName) are never listed.
 void ListFilesInFolder(QString strFolder, bool bRecursive, QStringList *pFiles);
 
 // Adds to *pnCount the number of files in strFolder whose names match strMask ('*' and '?',

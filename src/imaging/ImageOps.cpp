@@ -238,7 +238,7 @@ QImage CreateThumbnail(const CBild &bild, QSize cell)
     return CreateScaledBitmap(bild, QRect(QPoint(0, 0), cell), 0);
 }
 
-bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QString *error)
+bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error)
 {
     if (bitmap.isNull()) {
         SetError(error, QStringLiteral("Kein Bild"));
@@ -249,8 +249,7 @@ bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QStr
         return false;
     }
     const QImage flat = FlattenForJpeg(bitmap);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
+    QBuffer buffer(bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(int(qMin<quint32>(quality, 100)));
@@ -259,7 +258,14 @@ bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QStr
         SetError(error, writer.errorString());
         return false;
     }
-    buffer.close();
+    return true;
+}
+
+bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QString *error)
+{
+    QByteArray bytes;
+    if (!EncodeJpeg(bitmap, quality, &bytes, error))
+        return false;
     const CAtomicFile::Result result = CAtomicFile::Write(path, bytes, CAtomicFile::Sync::Rename);
     if (!result) {
         SetError(error,

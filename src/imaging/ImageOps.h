@@ -57,6 +57,8 @@ QImage CreateThumbnail(const CBild &bild, QSize cell);
 // replaced. False with *error on failure (no encoder, missing folder, full disk).
 bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,
                 QString *error = nullptr);
+// The bytes SaveAsJpeg writes, for a caller that puts them in place itself.
+bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error = nullptr);
 
 // Whether Qt's JPEG writer is available; asked once, safe from any thread.
 bool FindJpegEncoder();
