@@ -1,0 +1,267 @@
+#include "CScriptedPrompt.h"
+#include "KonvertTestKit.h"
+#include "convert/CTargetFolder.h"
+#include "convert/KonvertStart.h"
+#include "convert/KonvertTexts.h"
+#include "files/CAtomicFile.h"
+#include "files/FolderLock.h"
+#include "files/FolderScan.h"
+#include "gallery/PhpPage.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace KonvertTestKit;
+
+namespace {
+
+QByteArray checksum(const QString &path)
+{
+    return QCryptographicHash::hash(TestFiles::read(path), QCryptographicHash::Sha256);
+}
+
+// Every entry of a folder, hidden ones and links included, by name.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+bool isOurs(const QString &name)
+{
+    return CAtomicFile::isTemporaryName(name);
+}
+
+} // namespace
+
+// The target folder holds what someone else put there: links, files the user keeps, what a
+// killed run left, another run. The run follows none of it and costs the user no file.
+class TestHostileTarget : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void keptFilesAfterAFailingPictureStay();
+    void linksUnderOutputNamesAreReplacedNotFollowed_data();
+    void linksUnderOutputNamesAreReplacedNotFollowed();
+    void deletingRemovesLinksThemselvesAndNoFolder();
+    void secondRunIntoTheSameFolderIsRefused();
+    void secondProcessIntoTheSameFolderIsRefused();
+    void leftoversOfAKilledRunAreClearedAndNeverRead();
+
+private:
+    // Starts a conversion as the dialog and the command line do, and waits for its end.
+    bool convert(CKonvertSettings settings, CScriptedPrompt &prompt, CKonvertRun &run);
+    QString target() const { return m_dir->filePath("web"); }
+    QString elsewhere(const QString &name) const { return m_dir->filePath("elsewhere/" + name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    CBildArray m_pictures;
+};
+
+void TestHostileTarget::init()
+{
+    m_pictures.DeleteAll();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(target());
+    QDir().mkpath(m_dir->filePath("elsewhere"));
+}
+
+bool TestHostileTarget::convert(CKonvertSettings settings, CScriptedPrompt &prompt,
+                                CKonvertRun &run)
+{
+    settings.m_strTargetDir = target();
+    Recorder recorder(run);
+    if (!startKonvertRun(run, settings, m_pictures, m_dir->filePath("pics"), prompt))
+        return false;
+    return QTest::qWaitFor([&] { return recorder.ended; }, 60000);
+}
+
+// Picture 0 is slow, picture 1 broken and the later ones tiny: the workers have made the
+// later outputs before the kinds learn that they stop at picture 1. The files the user kept
+// under those names (answer "Nein") must survive; only what the run made goes.
+void TestHostileTarget::keptFilesAfterAFailingPictureStay()
+{
+    makePicture(m_dir->filePath("pics/p0.jpg"), QSize(4000, 3000));
+    TestFiles::write(m_dir->filePath("pics/p1.jpg"), "broken");
+    for (int i = 2; i < 6; ++i)
+        makePicture(m_dir->filePath(QString("pics/p%1.jpg").arg(i)), QSize(40, 30));
+    QStringList paths;
+    for (int i = 0; i < 6; ++i)
+        paths << m_dir->filePath(QString("pics/p%1.jpg").arg(i));
+    load(m_pictures, paths);
+    const QStringList kept = {"big3.jpg", "tn4.jpg", "orgpic5.jpg", "pic2.jpg", "quad3.jpg"};
+    for (const QString &name : kept)
+        TestFiles::write(target() + "/" + name, "kept by the user: " + name.toUtf8());
+
+    CScriptedPrompt prompt({IPrompt::No});
+    CKonvertRun run;
+    CKonvertSettings settings;
+    settings[KIND_ZIP].enabled = false;
+    QVERIFY(convert(settings, prompt, run));
+
+    for (const QString &name : kept)
+        QCOMPARE(TestFiles::read(target() + "/" + name), "kept by the user: " + name.toUtf8());
+    for (int kind : {KIND_GROSS, KIND_MITTEL, KIND_KLEIN, KIND_QUAD, KIND_ORG})
+        QCOMPARE(run.failedAt(kind), 1);
+    const QStringList expected
+            = QStringList {"big0.jpg", "orgpic0.jpg", "pic0.jpg", "quad0.jpg", "tn0.jpg"} + kept;
+    QStringList sortedExpected = expected;
+    sortedExpected.sort();
+    QCOMPARE(entriesOf(target()), sortedExpected);
+}
+
+// A link under an output's name, pointing at a file elsewhere or at nothing, for every kind
+// and the gallery page, and under both ways of making a new file.
+void TestHostileTarget::linksUnderOutputNamesAreReplacedNotFollowed_data()
+{
+    QTest::addColumn<bool>("exclusiveCreate");
+    QTest::newRow("anonymous file") << false;
+    QTest::newRow("exclusive create") << true;
+}
+
+void TestHostileTarget::linksUnderOutputNamesAreReplacedNotFollowed()
+{
+    QFETCH(bool, exclusiveCreate);
+    for (int i = 0; i < 2; ++i)
+        makePicture(m_dir->filePath(QString("pics/p%1.jpg").arg(i)), QSize(320, 240));
+    load(m_pictures, {m_dir->filePath("pics/p0.jpg"), m_dir->filePath("pics/p1.jpg")});
+    const QStringList outputs
+            = {"orgpic0.jpg", "big0.jpg", "pic1.jpg", "tn0.jpg", "quad1.jpg", "m_index.php"};
+    QMap<QString, QByteArray> victims;
+    for (const QString &name : outputs) {
+        TestFiles::write(elsewhere("victim-" + name), "precious " + name.toUtf8());
+        victims[elsewhere("victim-" + name)] = checksum(elsewhere("victim-" + name));
+        QVERIFY(QFile::link(elsewhere("victim-" + name), target() + "/" + name));
+    }
+    QVERIFY(QFile::link(elsewhere("made-by-link.jpg"), target() + "/pic0.jpg"));
+
+    CAtomicFile::forceExclusiveCreate(exclusiveCreate);
+    CScriptedPrompt prompt({IPrompt::No});
+    CKonvertRun run;
+    CKonvertSettings settings;
+    settings[KIND_ZIP].enabled = false;
+    const bool converted = convert(settings, prompt, run);
+    const auto page = PhpPage::Write(target() + "/m_index.php", "<?php echo 1; ?>");
+    CAtomicFile::forceExclusiveCreate(false);
+    QVERIFY(converted);
+    QVERIFY(page.ok);
+
+    for (auto victim = victims.cbegin(); victim != victims.cend(); ++victim)
+        QCOMPARE(checksum(victim.key()), victim.value());
+    QVERIFY(!QFileInfo::exists(elsewhere("made-by-link.jpg")));
+    for (const QString &name : outputs + QStringList {"pic0.jpg"}) {
+        const QFileInfo output(target() + "/" + name);
+        QVERIFY2(output.isFile() && !output.isSymLink(), qPrintable(name));
+    }
+    QCOMPARE(TestFiles::read(target() + "/orgpic0.jpg"),
+             TestFiles::read(m_dir->filePath("pics/p0.jpg")));
+}
+
+// "Ja" deletes the files in the target: a link is removed itself (pointing at a file, at
+// nothing, at a folder), what it points at stays; folders stay with their contents.
+void TestHostileTarget::deletingRemovesLinksThemselvesAndNoFolder()
+{
+    TestFiles::write(elsewhere("victim.jpg"), "precious");
+    TestFiles::write(elsewhere("folder/inside.jpg"), "inside");
+    TestFiles::write(target() + "/old.jpg");
+    TestFiles::write(target() + "/sub/keep.jpg");
+    QVERIFY(QFile::link(elsewhere("victim.jpg"), target() + "/link-to-file.jpg"));
+    QVERIFY(QFile::link(elsewhere("nothing.jpg"), target() + "/dangling.jpg"));
+    QVERIFY(QFile::link(elsewhere("folder"), target() + "/link-to-folder"));
+
+    CScriptedPrompt prompt({IPrompt::Yes});
+    QVERIFY(CTargetFolder::PrepareTargetFolder(target(), m_dir->filePath("pics"), CProtectedFiles(),
+                                               prompt));
+    QCOMPARE(prompt.questions().value(0).text,
+             QString("Im Verzeichnis \"%1\" stehen 4 Dateien.\nSollen diese Dateien gelöscht "
+                     "werden?")
+                     .arg(target()));
+    QCOMPARE(entriesOf(target()), QStringList {"sub"});
+    QCOMPARE(TestFiles::read(target() + "/sub/keep.jpg"), QByteArray("x"));
+    QCOMPARE(TestFiles::read(elsewhere("victim.jpg")), QByteArray("precious"));
+    QCOMPARE(TestFiles::read(elsewhere("folder/inside.jpg")), QByteArray("inside"));
+}
+
+// While a run goes on in a folder, a second one into it is refused before it asks, deletes
+// or writes anything; once the first has ended the folder is free again.
+void TestHostileTarget::secondRunIntoTheSameFolderIsRefused()
+{
+    makePicture(m_dir->filePath("pics/p0.jpg"), QSize(64, 48));
+    load(m_pictures, {m_dir->filePath("pics/p0.jpg")});
+    TestFiles::write(target() + "/old.txt");
+    CKonvertSettings settings = settingsInto(target(), fakeZip(m_dir->path(), "sleep 3\n"));
+    settings.m_strTargetDir = target();
+    CScriptedPrompt firstPrompt({IPrompt::No});
+    CKonvertRun first;
+    Recorder firstRecorder(first);
+    QVERIFY(startKonvertRun(first, settings, m_pictures, m_dir->filePath("pics"), firstPrompt));
+
+    CScriptedPrompt secondPrompt({IPrompt::Yes});
+    CKonvertRun second;
+    QVERIFY(!startKonvertRun(second, settings, m_pictures, m_dir->filePath("pics"), secondPrompt));
+    QCOMPARE(secondPrompt.messages(), QStringList {targetBusyText(target())});
+    QVERIFY(secondPrompt.questions().isEmpty());
+    QVERIFY(QFileInfo::exists(target() + "/old.txt"));
+
+    QVERIFY(QTest::qWaitFor([&] { return firstRecorder.ended; }, 60000));
+    CScriptedPrompt thirdPrompt({IPrompt::No});
+    CKonvertRun third;
+    Recorder thirdRecorder(third);
+    QVERIFY(startKonvertRun(third, settings, m_pictures, m_dir->filePath("pics"), thirdPrompt));
+    QVERIFY(QTest::qWaitFor([&] { return thirdRecorder.ended; }, 60000));
+}
+
+// Another process (here: the lock the test holds) has the folder: `convert` exits 1 with
+// the message, before anything is deleted.
+void TestHostileTarget::secondProcessIntoTheSameFolderIsRefused()
+{
+    makePicture(m_dir->filePath("pics/p0.jpg"), QSize(64, 48));
+    TestFiles::write(target() + "/old.txt");
+    FolderLock other(target());
+    QCOMPARE(other.outcome(), FolderLock::Locked);
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(TestFiles::pixwandBinary(),
+                  {"convert", "--settings", m_dir->filePath("none.ini"), "--existing", "delete",
+                   "--target", target(), m_dir->filePath("pics")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(targetBusyText(target())));
+    QCOMPARE(entriesOf(target()), QStringList {"old.txt"});
+}
+
+// A killed run leaves temporary files and folders in its target. The next run clears them
+// (never through a link of the same pattern), and reading pictures never lists them.
+void TestHostileTarget::leftoversOfAKilledRunAreClearedAndNeverRead()
+{
+    makePicture(m_dir->filePath("pics/p0.jpg"), QSize(64, 48));
+    makePicture(m_dir->filePath("pics/" + CAtomicFile::newTemporaryName() + ".jpg"), QSize(64, 48));
+    QCOMPARE(ListPictureFiles(m_dir->filePath("pics"), false, QString()),
+             QStringList {m_dir->filePath("pics/p0.jpg")});
+    load(m_pictures, {m_dir->filePath("pics/p0.jpg")});
+
+    const QString file = CAtomicFile::newTemporaryName();
+    const QString folder = CAtomicFile::newTemporaryName();
+    const QString link = CAtomicFile::newTemporaryName();
+    TestFiles::write(target() + "/" + file, "half an output");
+    TestFiles::write(target() + "/" + folder + "/fotos.zip", "half an archive");
+    TestFiles::write(elsewhere("folder/inside.jpg"), "inside");
+    QVERIFY(QFile::link(elsewhere("folder"), target() + "/" + link));
+
+    CScriptedPrompt prompt({IPrompt::No});
+    CKonvertRun run;
+    CKonvertSettings settings;
+    settings[KIND_ZIP].enabled = false;
+    QVERIFY(convert(settings, prompt, run));
+    // The question counts only the user's files: none.
+    QVERIFY(prompt.questions().value(0).text.contains("stehen 0 Dateien"));
+    for (const QString &entry : entriesOf(target()))
+        QVERIFY2(!isOurs(entry), qPrintable(entry));
+    QCOMPARE(TestFiles::read(elsewhere("folder/inside.jpg")), QByteArray("inside"));
+}
+
+QTEST_GUILESS_MAIN(TestHostileTarget)
+#include "tst_hostiletarget.moc"
