@@ -2,6 +2,7 @@
 
 #include "app/CPixwandApp.h"
 #include "app/ModeArguments.h"
+#include "app/TerminationSignals.h"
 #include "browser/PictureReading.h"
 #include "convert/CConsolePrompt.h"
 #include "convert/CKonvertProgress.h"
@@ -140,6 +141,11 @@ int CKonvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStr
             Qt::QueuedConnection);
     if (!startKonvertRun(run, settings, list, source, prompt))
         return kFailed;
+    // Ctrl+C or a kill ends the run in order: no half-made file, no 7-Zip left running.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::arrived, &run, &CKonvertRun::CallOff);
     loop.exec();
+    if (termination.received())
+        return 128 + termination.received();
     return ok ? 0 : kFailed;
 }

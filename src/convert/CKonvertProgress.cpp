@@ -13,7 +13,8 @@ constexpr int kRedrawMilliseconds = 100;
 
 CKonvertProgress::CKonvertProgress(const CKonvertRun &run, QStringList pictures, QTextStream &err,
                                    bool bTerminal)
-    : m_pictures(std::move(pictures))
+    : m_run(run)
+    , m_pictures(std::move(pictures))
     , m_err(err)
     , m_bTerminal(bTerminal)
 {
@@ -50,14 +51,18 @@ void CKonvertProgress::OnKindFinished(int nKind, bool bOk)
     if (!m_bTerminal) {
         const Line &line = m_lines[nKind];
         m_err << KonvertKindName(nKind) << ": " << line.m_strLabel << ' '
-              << (bOk ? "fertig" : "Fehler") << Qt::endl;
+              << (bOk                           ? "fertig"
+                          : m_run.isCalledOff() ? "abgebrochen"
+                                                : "Fehler")
+              << Qt::endl;
     }
     Redraw(true);
 }
 
 void CKonvertProgress::OnStatusText(const QString &strText)
 {
-    if (!m_bTerminal || strText.startsWith(QLatin1String("Fertig")))
+    if (!m_bTerminal || strText.startsWith(QLatin1String("Fertig"))
+        || strText.startsWith(QLatin1String("Abgebrochen")))
         m_err << strText << Qt::endl;
 }
 

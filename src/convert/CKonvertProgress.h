@@ -44,6 +44,7 @@ private:
     QString BarOf(int nKind) const;
     QString FailureLine(int nKind) const;
 
+    const CKonvertRun &m_run;
     QStringList m_pictures;
     QTextStream &m_err;
     bool m_bTerminal;

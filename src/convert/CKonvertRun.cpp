@@ -133,6 +133,8 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
     m_nInFlight = 0;
     m_nMaxInFlight = 2 * m_pool.maxThreadCount();
     m_nSeconds = 0;
+    m_calledOff = false;
+    m_zipStarted = false;
     m_timer.start();
     m_bRunning = true;
 
@@ -166,7 +168,7 @@ bool CKonvertRun::IsPictureKindAlive(int nKind, int nPosition) const
 
 void CKonvertRun::SubmitPictures()
 {
-    while (m_nInFlight < m_nMaxInFlight && m_nNextToSubmit < PictureCount()) {
+    while (!m_calledOff && m_nInFlight < m_nMaxInFlight && m_nNextToSubmit < PictureCount()) {
         bool needed = false;
         for (int kind = 0; kind < KIND_COUNT; ++kind)
             needed = needed || IsPictureKindAlive(kind, m_nNextToSubmit);
@@ -202,7 +204,7 @@ void CKonvertRun::TakeOutcomes(int nPosition, const QList<KonvertOutcome> &outco
 {
     for (const KonvertOutcome &outcome : outcomes) {
         KindProgress &progress = m_progress[outcome.m_nKind];
-        if (progress.m_nFailedAt >= 0) {
+        if (progress.m_nFailedAt >= 0 || m_watch.HasEnded(outcome.m_nKind)) {
             // The kind stopped at an earlier picture: nothing of it may stand after that, and
             // whatever the folder held under that name stays.
             CAtomicFile::Discard(outcome.m_staged);
@@ -272,7 +274,8 @@ void CKonvertRun::EndKind(int nKind, bool bOk)
     Q_EMIT kindFinished(nKind, bOk);
     if (nKind != KIND_ORG || !m_watch.m_enabled[KIND_ZIP])
         return;
-    if (bOk) {
+    if (bOk && !m_calledOff) {
+        m_zipStarted = true;
         m_zipPool.start([this] { RunZip(); });
         return;
     }
@@ -294,6 +297,11 @@ void CKonvertRun::RunZip()
         message = sourceClashText(archive);
     const bool ok = !clash && KonvertZip(job, &message);
     QMutexLocker lock(&m_mutex);
+    if (m_calledOff) {
+        CallOffKind(KIND_ZIP);
+        EndRunIfAllEnded();
+        return;
+    }
     Q_EMIT kindProgress(KIND_ZIP, kZipMaximum,
                         ok ? QStringLiteral("Fertig") : QStringLiteral("Fehler"));
     if (!ok) {
@@ -305,13 +313,44 @@ void CKonvertRun::RunZip()
     EndRunIfAllEnded();
 }
 
+void CKonvertRun::CallOff()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_bRunning.load() || m_calledOff)
+        return;
+    m_calledOff = true;
+    for (KonvertKind kind : kindsInStartOrder()) {
+        if (!m_watch.m_enabled[kind] || m_watch.HasEnded(kind))
+            continue;
+        if (isPictureKind(kind) || !m_zipStarted)
+            CallOffKind(kind);
+        // A running 7-Zip is stopped; RunZip then ends its kind.
+    }
+    stopArchiver();
+    EndRunIfAllEnded();
+}
+
+// The kind ends where it stands, not failed: what it has put in place stays, what workers
+// made ahead is dropped.
+void CKonvertRun::CallOffKind(int nKind)
+{
+    KindProgress &progress = m_progress[nKind];
+    for (CAtomicFile::Staged &staged : progress.m_staged) {
+        CAtomicFile::Discard(staged);
+        staged = {};
+    }
+    m_watch.m_nState[nKind] = JOB_FAILED;
+    Q_EMIT kindFinished(nKind, false);
+}
+
 void CKonvertRun::EndRunIfAllEnded()
 {
     if (!m_bRunning.load() || m_nInFlight > 0 || !m_watch.AllEnded())
         return;
     m_nSeconds = m_timer.elapsed() / 1000;
     m_targetLock.reset();
-    Q_EMIT statusText(QStringLiteral("Fertig mit %1 Sekunden").arg(m_nSeconds));
+    Q_EMIT statusText(m_calledOff ? QStringLiteral("Abgebrochen nach %1 Sekunden").arg(m_nSeconds)
+                                  : QStringLiteral("Fertig mit %1 Sekunden").arg(m_nSeconds));
     Q_EMIT finished(!m_watch.AnyFailed(), m_nSeconds);
     std::lock_guard lock(m_endMutex);
     m_bRunning = false;

@@ -67,6 +67,14 @@ public:
     void holdLockUntilEnd(std::unique_ptr<FolderLock> lock);
 
     bool isRunning() const { return m_bRunning.load(); }
+    // Calls the run off: no new picture is started, the pictures being worked on are
+    // dropped when done, 7-Zip is stopped, and every kind still running ends where it
+    // stands without failing (kindFinished with false, no kindFailed); outputs not yet in
+    // place are dropped, so no temporary file stays. The run then ends as usual, with
+    // "Abgebrochen nach %ld Sekunden". Returns at once; nothing when no run goes on.
+    void CallOff();
+    bool isCalledOff() const { return m_calledOff.load(); }
+
     // Blocks until the run has ended (for callers without an event loop).
     void Wait();
 
@@ -118,6 +126,8 @@ private:
     void StartZip(); // under m_mutex
     void RunZip();
     void EndRunIfAllEnded(); // under m_mutex
+    void CallOffKind(int nKind); // under m_mutex
+    void stopArchiver() { }
     int PictureCount() const { return int(m_sources.size()); }
     bool IsPictureKindAlive(int nKind, int nPosition) const; // under m_mutex
     QString CounterText(int nPosition) const;
@@ -140,6 +150,8 @@ private:
     int m_nInFlight = 0;
     int m_nMaxInFlight = 2;
     std::unique_ptr<FolderLock> m_targetLock;
+    std::atomic<bool> m_calledOff {false};
+    bool m_zipStarted = false; // under m_mutex
     QElapsedTimer m_timer;
     qint64 m_nSeconds = 0;
 };

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 using namespace KonvertTestKit;
 
 namespace {
@@ -50,6 +52,9 @@ private Q_SLOTS:
     void secondRunIntoTheSameFolderIsRefused();
     void secondProcessIntoTheSameFolderIsRefused();
     void leftoversOfAKilledRunAreClearedAndNeverRead();
+    void calledOffRunKeepsWhatItPutInPlaceAndNothingElse();
+    void terminationSignalStopsTheCommandLineRun_data();
+    void terminationSignalStopsTheCommandLineRun();
 
 private:
     // Starts a conversion as the dialog and the command line do, and waits for its end.
@@ -261,6 +266,74 @@ void TestHostileTarget::leftoversOfAKilledRunAreClearedAndNeverRead()
     for (const QString &entry : entriesOf(target()))
         QVERIFY2(!isOurs(entry), qPrintable(entry));
     QCOMPARE(TestFiles::read(elsewhere("folder/inside.jpg")), QByteArray("inside"));
+}
+
+// A run called off halfway: no kind is failed, each kind's outputs are those of the first
+// pictures up to where it stopped, and nothing half-made or made ahead stays.
+void TestHostileTarget::calledOffRunKeepsWhatItPutInPlaceAndNothingElse()
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i) {
+        paths << m_dir->filePath(QString("pics/p%1.jpg").arg(i));
+        makePicture(paths.last(), QSize(1200, 900));
+    }
+    load(m_pictures, paths);
+    CKonvertSettings settings = settingsInto(target(), fakeZip(m_dir->path(), "exit 0\n"));
+    CScriptedPrompt prompt({IPrompt::No});
+    CKonvertRun run;
+    Recorder recorder(run);
+    connect(&run, &CKonvertRun::kindProgress, &run, &CKonvertRun::CallOff, Qt::QueuedConnection);
+    QVERIFY(startKonvertRun(run, settings, m_pictures, m_dir->filePath("pics"), prompt));
+    QVERIFY(QTest::qWaitFor([&] { return recorder.ended; }, 60000));
+
+    QVERIFY(!recorder.allOk);
+    QVERIFY(recorder.of("failed").isEmpty());
+    QVERIFY2(recorder.lines.filter(QRegularExpression("^status Abgebrochen nach \\d+ Sekunden$"))
+                             .size()
+                     == 1,
+             qPrintable(recorder.lines.join('\n')));
+    QVERIFY(!QFileInfo::exists(target() + "/fotos.zip"));
+    int made = 0;
+    for (const QString &stem : {"orgpic", "big", "pic", "tn", "quad"}) {
+        int count = 0;
+        while (QFileInfo::exists(QString("%1/%2%3.jpg").arg(target(), stem).arg(count)))
+            ++count;
+        made += count;
+        QVERIFY2(count < paths.size(), "the run was not called off");
+    }
+    QCOMPARE(entriesOf(target()).size(), made); // nothing but the outputs in order
+}
+
+// SIGINT (Ctrl+C) and SIGTERM during `convert`: the run is called off in order, the
+// terminal says so, no temporary file stays, and the exit code tells the signal.
+void TestHostileTarget::terminationSignalStopsTheCommandLineRun_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void TestHostileTarget::terminationSignalStopsTheCommandLineRun()
+{
+    QFETCH(int, signal);
+    for (int i = 0; i < 60; ++i)
+        makePicture(m_dir->filePath(QString("pics/p%1.jpg").arg(i)), QSize(1600, 1200));
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(TestFiles::pixwandBinary(),
+                  {"convert", "--settings", m_dir->filePath("none.ini"), "--set", "CHECK_ZIP=0",
+                   "--existing", "keep", "--target", target(), m_dir->filePath("pics")});
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(target() + "/quad0.jpg"); }, 60000));
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + signal);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QRegularExpression("Abgebrochen nach \\d+ Sekunden")), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(target() + "/quad59.jpg"));
+    for (const QString &entry : entriesOf(target()))
+        QVERIFY2(!isOurs(entry), qPrintable(entry));
 }
 
 QTEST_GUILESS_MAIN(TestHostileTarget)
