@@ -1,7 +1,10 @@
 #include "CKonvertSettings.h"
 
 #include "files/CProfile.h"
+#include "files/FolderScan.h"
 #include "files/NumberText.h"
+
+#include <algorithm>
 
 #include <vector>
 
@@ -91,6 +94,45 @@ bool isFileNameInsideFolder(const QString &name)
 {
     return isStemInsideFolder(name) && !name.isEmpty() && name != QLatin1String(".")
             && name != QLatin1String("..");
+}
+
+// A file name has at most 255 bytes; an output adds up to ten digits and ".jpg" to its stem.
+constexpr int kLongestFileName = 255;
+constexpr int kLongestNumberAndExtension = 14;
+
+// Whether name is stem + a number + ".jpg", an output of that stem.
+bool isOutputOf(const QString &name, const QString &stem)
+{
+    if (!name.startsWith(stem) || !name.endsWith(QLatin1String(".jpg")))
+        return false;
+    const QStringView number = QStringView(name).mid(stem.size(), name.size() - stem.size() - 4);
+    return !number.isEmpty()
+            && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })
+            && (number.size() == 1 || number.front() != u'0');
+}
+
+// A file both stems would write, or nothing when they never meet.
+QString sharedOutput(const QString &a, const QString &b)
+{
+    if (a == b)
+        return a + QStringLiteral("0.jpg");
+    const QString &shorter = a.size() < b.size() ? a : b;
+    const QString &longer = a.size() < b.size() ? b : a;
+    const QStringView rest = QStringView(longer).mid(shorter.size());
+    // "big" + "10" is "big1" + "0". Numbers have no leading zero, so "big" never writes what
+    // "big0" does.
+    if (!longer.startsWith(shorter) || rest.isEmpty() || rest.front() == u'0'
+        || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QString();
+    return longer + QStringLiteral("0.jpg");
+}
+
+QString clashMessage(int first, int second, const QString &example)
+{
+    return QStringLiteral("%1 und %2 schreiben dieselbe Datei \"%3\": geben Sie ihnen Namen, "
+                          "die sich nicht überschneiden.")
+            .arg(QString::fromUtf8(kindDescription(first).title),
+                 QString::fromUtf8(kindDescription(second).title), example);
 }
 
 QString badNameMessage(int kind, const QString &name)
@@ -230,26 +272,92 @@ bool CKonvertSettings::Set(const QString &keyName, const QString &value, QString
     return false;
 }
 
+// The first number of the kind outside its range. The minimum counts only where the kind is
+// made and the number used: the box of a kind scaled by a percent is not.
+QString CKonvertSettings::NumbersProblem(int kind) const
+{
+    const KindDescription &description = kindDescription(kind);
+    const bool scaledByPercent
+            = description.has(KindNumber::Percent) && kinds[kind].number(KindNumber::Percent) != 0;
+    for (int n = 0; n < kKindNumberCount; ++n) {
+        const KindNumberSpec &spec = description.numbers[n];
+        const bool isBox
+                = KindNumber(n) == KindNumber::Width || KindNumber(n) == KindNumber::Height;
+        const quint32 minimum
+                = isKindEnabled(kind) && !(isBox && scaledByPercent) ? spec.minimum : 0;
+        const quint32 value = kinds[kind].numbers[n];
+        if (spec.present && (value < minimum || value > spec.maximum))
+            return numberField(kind, KindNumber(n)) + QStringLiteral(": ")
+                    + outOfRangePrompt(minimum, spec.maximum);
+    }
+    return QString();
+}
+
+// A name must keep every output inside the target folder; one of a kind that is made must
+// also name files at all, literally, and short enough for the file system.
+QString CKonvertSettings::NameProblem(int kind) const
+{
+    const QString &name = kinds[kind].name;
+    const bool archive = kindDescription(kind).shape == KindShape::Archive;
+    if (!isKindEnabled(kind))
+        return archive || isStemInsideFolder(name) ? QString() : badNameMessage(kind, name);
+    if (archive ? !isFileNameInsideFolder(name) : !isStemInsideFolder(name))
+        return badNameMessage(kind, name);
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(u'*') || name.contains(u'?'))
+        return nameField(kind)
+                + QStringLiteral(": Der Name \"%1\" taugt nicht: er darf nicht leer oder \".\" "
+                                 "sein und kein \"*\" oder \"?\" enthalten.")
+                          .arg(name);
+    if (name.toUtf8().size() + (archive ? 0 : kLongestNumberAndExtension) > kLongestFileName)
+        return nameField(kind)
+                + QStringLiteral(": Der Name ist zu lang für einen Dateinamen (höchstens %1 "
+                                 "Bytes).")
+                          .arg(archive ? kLongestFileName
+                                       : kLongestFileName - kLongestNumberAndExtension);
+    return QString();
+}
+
+// Two kinds that would write the same file: the same stem, a stem that is another followed
+// by digits ("big" and "big1" both make "big10.jpg"), an archive named like an output or
+// caught by the pattern of the copies it packs.
+QString CKonvertSettings::ClashProblem() const
+{
+    QList<KonvertKind> made;
+    for (KonvertKind kind : kindsInDialogOrder()) {
+        if (isKindEnabled(kind) && kindDescription(kind).isPerPicture())
+            made << kind;
+    }
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        for (qsizetype j = i + 1; j < made.size(); ++j) {
+            const QString example = sharedOutput(kinds[made[i]].name, kinds[made[j]].name);
+            if (!example.isEmpty())
+                return clashMessage(made[i], made[j], example);
+        }
+    }
+    if (!isKindEnabled(KIND_ZIP))
+        return QString();
+    const QString &archive = kinds[KIND_ZIP].name;
+    for (KonvertKind kind : made) {
+        if (isOutputOf(archive, kinds[kind].name))
+            return clashMessage(kind, KIND_ZIP, archive);
+    }
+    if (MatchesFileMask(archive, kinds[KIND_ORG].name + QStringLiteral("*.*")))
+        return nameField(KIND_ZIP)
+                + QStringLiteral(": Das Archiv \"%1\" würde sich selbst packen: sein Name "
+                                 "beginnt mit dem Namen der Originalbilder \"%2\".")
+                          .arg(archive, kinds[KIND_ORG].name);
+    return QString();
+}
+
 bool CKonvertSettings::Validate(QString *message) const
 {
     for (KonvertKind kind : kindsInDialogOrder()) {
-        const KindDescription &description = kindDescription(kind);
-        for (int n = 0; n < kKindNumberCount; ++n) {
-            if (description.numbers[n].present
-                && kinds[kind].numbers[n] > description.numbers[n].maximum) {
-                *message = numberField(kind, KindNumber(n)) + QStringLiteral(": ")
-                        + outOfRangePrompt(0, description.numbers[n].maximum);
-                return false;
-            }
-        }
-        const QString &name = kinds[kind].name;
-        const bool nameOk = description.shape == KindShape::Archive
-                ? !isKindEnabled(kind) || isFileNameInsideFolder(name)
-                : isStemInsideFolder(name);
-        if (!nameOk) {
-            *message = badNameMessage(kind, name);
+        *message = NumbersProblem(kind);
+        if (message->isEmpty())
+            *message = NameProblem(kind);
+        if (!message->isEmpty())
             return false;
-        }
     }
-    return true;
+    *message = ClashProblem();
+    return message->isEmpty();
 }

@@ -50,9 +50,15 @@ struct CKonvertSettings
     QString SetNumber(int kind, KindNumber number, const QString &text);
 
     // The checks before a run, kind by kind from the top of the dialog: every number in its
-    // range, then the name, which must keep every output inside the target folder (for ZIP
-    // only when it is made).
+    // range (a box of a kind that is made at least 1 pixel), then the name, which must keep
+    // every output inside the target folder and, for a kind that is made, name files
+    // literally and not too long; then that no two kinds write the same file.
     bool Validate(QString *message) const;
+
+    // The parts of Validate, each giving the message of the first problem or nothing.
+    QString NumbersProblem(int kind) const;
+    QString NameProblem(int kind) const;
+    QString ClashProblem() const;
 
     // "Große Bilder, Breite (GROSS_BREITE)": how messages name a field.
     static QString FieldName(int kind, const QString &label, const QString &key);

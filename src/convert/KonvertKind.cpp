@@ -7,7 +7,12 @@ namespace {
 constexpr KindNumberSpec kNone {};
 constexpr KindNumberSpec anyNumber(quint32 value)
 {
-    return {true, value, UINT_MAX};
+    return {true, value, UINT_MAX, 0};
+}
+// A box of no pixels makes no picture.
+constexpr KindNumberSpec pixels(quint32 value)
+{
+    return {true, value, UINT_MAX, 1};
 }
 constexpr KindNumberSpec upTo100(quint32 value)
 {
@@ -23,7 +28,7 @@ const std::array<KindDescription, KIND_COUNT> kKinds = {{
          "Name der quadratischen Datei (für mobile)",
          "quad",
          KindShape::Square,
-         {kNone, anyNumber(100), anyNumber(100), upTo100(85)},
+         {kNone, pixels(100), pixels(100), upTo100(85)},
          true,
          4,
          4,
@@ -35,7 +40,7 @@ const std::array<KindDescription, KIND_COUNT> kKinds = {{
          "Anzeigen im Handy zu lange",
          "big",
          KindShape::Fitted,
-         {upTo100(60), anyNumber(3000), anyNumber(1500), anyNumber(50)},
+         {upTo100(60), pixels(3000), pixels(1500), anyNumber(50)},
          false,
          1,
          3,
@@ -46,7 +51,7 @@ const std::array<KindDescription, KIND_COUNT> kKinds = {{
          "Name der mittelgroßen Datei",
          "pic",
          KindShape::Fitted,
-         {kNone, anyNumber(1500), anyNumber(480), upTo100(90)},
+         {kNone, pixels(1500), pixels(480), upTo100(90)},
          false,
          2,
          1,
@@ -57,7 +62,7 @@ const std::array<KindDescription, KIND_COUNT> kKinds = {{
          "Name der kleinen thumbnails Datei",
          "tn",
          KindShape::Fitted,
-         {kNone, anyNumber(160), anyNumber(90), upTo100(80)},
+         {kNone, pixels(160), pixels(90), upTo100(80)},
          false,
          3,
          0,

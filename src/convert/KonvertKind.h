@@ -27,6 +27,7 @@ struct KindNumberSpec
     bool present = false;
     quint32 defaultValue = 0;
     quint32 maximum = UINT_MAX;
+    quint32 minimum = 0; // checked only when the kind is made and the number is used
 };
 
 // What a kind makes of a picture.

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void storedNumberThatCannotBeReadIsNamed();
     void setAndValidate_data();
     void setAndValidate();
+    void refusesNamesAndSizesThatCannotWork_data();
+    void refusesNamesAndSizesThatCannotWork();
 
 private:
     QTemporaryDir m_dir;
@@ -167,6 +169,71 @@ void TestKonvertSettings::setAndValidate()
     QCOMPARE(got, message);
     if (key == "KLEIN_BREITE" && ok)
         QCOMPARE(settings[KIND_KLEIN].number(KindNumber::Width), 12u);
+}
+
+// Settings that pass every field's own check but cannot make a gallery: kinds that would
+// write the same file, names that name no file, boxes of no pixels, an archive that would
+// pack itself. Each is refused naming what is wrong; the same value on a kind that is off
+// does not matter.
+void TestKonvertSettings::refusesNamesAndSizesThatCannotWork_data()
+{
+    QTest::addColumn<QStringList>("sets");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    const QString same = "%1 und %2 schreiben dieselbe Datei \"%3\": geben Sie ihnen Namen, "
+                         "die sich nicht überschneiden.";
+    QTest::newRow("same name") << QStringList {"MITTEL_NAME=tn"}
+                               << same.arg("Mittelgroße Bilder", "Kleine Bilder", "tn0.jpg");
+    QTest::newRow("same name, one off") << QStringList {"MITTEL_NAME=tn", "CHECK_KLEIN=0"} << "";
+    QTest::newRow("name and name with digits")
+            << QStringList {"KLEIN_NAME=big1"}
+            << same.arg("Große Bilder", "Kleine Bilder", "big10.jpg");
+    QTest::newRow("digits with a leading zero") << QStringList {"KLEIN_NAME=big0"} << "";
+    QTest::newRow("name and name with letters") << QStringList {"KLEIN_NAME=bigger"} << "";
+    QTest::newRow("archive named as an output")
+            << QStringList {"ZIP_NAME=quad7.jpg"}
+            << same.arg("Quadrarische Bilder", "Zip Datei", "quad7.jpg");
+    QTest::newRow("archive caught by the copies' pattern")
+            << QStringList {"ZIP_NAME=orgpics.zip"}
+            << "Zip Datei, Name (ZIP_NAME): Das Archiv \"orgpics.zip\" würde sich selbst packen: "
+               "sein Name beginnt mit dem Namen der Originalbilder \"orgpic\".";
+    const QString unfit = "%1: Der Name \"%2\" taugt nicht: er darf nicht leer oder \".\" sein und "
+                          "kein \"*\" oder \"?\" enthalten.";
+    QTest::newRow("empty") << QStringList {"ORG_NAME="}
+                           << unfit.arg("Original Bilder, Name (ORG_NAME)", "");
+    QTest::newRow("dot") << QStringList {"QUAD_NAME=."}
+                         << unfit.arg("Quadrarische Bilder, Name (QUAD_NAME)", ".");
+    QTest::newRow("star") << QStringList {"ORG_NAME=*"}
+                          << unfit.arg("Original Bilder, Name (ORG_NAME)", "*");
+    QTest::newRow("question mark, kind off")
+            << QStringList {"CHECK_KLEIN=0", "KLEIN_NAME=t?"} << "";
+    QTest::newRow("longest name") << QStringList {"KLEIN_NAME=" + QString(241, u'k')} << "";
+    QTest::newRow("name too long")
+            << QStringList {"KLEIN_NAME=" + QString(242, u'k')}
+            << "Kleine Bilder, Name (KLEIN_NAME): Der Name ist zu lang für einen Dateinamen "
+               "(höchstens 241 Bytes).";
+    QTest::newRow("zero width") << QStringList {"KLEIN_BREITE=0"}
+                                << "Kleine Bilder, Breite (KLEIN_BREITE): Geben Sie eine ganze "
+                                   "Zahl zwischen 1 und 4294967295 ein.";
+    QTest::newRow("zero height, kind off") << QStringList {"QUAD_HOEHE=0", "CHECK_QUAD=0"} << "";
+    QTest::newRow("zero box, scaled by percent") << QStringList {"GROSS_BREITE=0"} << "";
+    QTest::newRow("zero box, no percent")
+            << QStringList {"GROSS_BREITE=0", "GROSS_PROZENT=0"}
+            << "Große Bilder, Breite (GROSS_BREITE): Geben Sie eine ganze Zahl zwischen 1 und "
+               "4294967295 ein.";
+}
+
+void TestKonvertSettings::refusesNamesAndSizesThatCannotWork()
+{
+    QFETCH(QStringList, sets);
+    QFETCH(QString, message);
+    CKonvertSettings settings;
+    QString got;
+    for (const QString &set : sets) {
+        const qsizetype eq = set.indexOf(u'=');
+        QVERIFY2(settings.Set(set.left(eq), set.mid(eq + 1), &got), qPrintable(got));
+    }
+    QCOMPARE(settings.Validate(&got), message.isEmpty());
+    QCOMPARE(got, message);
 }
 
 QTEST_GUILESS_MAIN(TestKonvertSettings)
