@@ -105,6 +105,7 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
         target += u'/';
     QMutexLocker lock(&m_mutex);
     m_watch.Reset();
+    m_archiverStopper.reset();
     m_jobs.clear();
     for (int kind = 0; kind < KIND_COUNT; ++kind) {
         m_watch.m_enabled[kind] = settings.isKindEnabled(kind);
@@ -295,7 +296,7 @@ void CKonvertRun::RunZip()
     const bool clash = m_protected.contains(archive);
     if (clash)
         message = sourceClashText(archive);
-    const bool ok = !clash && KonvertZip(job, &message);
+    const bool ok = !clash && KonvertZip(job, &message, &m_archiverStopper);
     QMutexLocker lock(&m_mutex);
     if (m_calledOff) {
         CallOffKind(KIND_ZIP);

@@ -4,6 +4,7 @@
 #include "convert/KonvertWatch.h"
 #include "convert/KonvertWork.h"
 #include "files/CProtectedFiles.h"
+#include "process/ChildStopper.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -86,6 +87,11 @@ public:
     QString failure(int nKind) const;
     qint64 seconds() const { return m_nSeconds; }
 
+    // Calls off the run's 7-Zip from any thread: a running one ends (its whole process
+    // group), one not yet started does not start, and ZIP fails with "abgebrochen"; the
+    // archive stays as it was. Holds until the next Start.
+    void stopArchiver() { m_archiverStopper.stop(); }
+
 Q_SIGNALS:
     // Pane 0 of the status bar: "In Arbeit, bitte warten ..." when the run starts,
     // "Fertig mit %ld Sekunden" when it has ended (whole seconds, truncated).
@@ -127,7 +133,6 @@ private:
     void RunZip();
     void EndRunIfAllEnded(); // under m_mutex
     void CallOffKind(int nKind); // under m_mutex
-    void stopArchiver() { }
     int PictureCount() const { return int(m_sources.size()); }
     bool IsPictureKindAlive(int nKind, int nPosition) const; // under m_mutex
     QString CounterText(int nPosition) const;
@@ -154,4 +159,5 @@ private:
     bool m_zipStarted = false; // under m_mutex
     QElapsedTimer m_timer;
     qint64 m_nSeconds = 0;
+    ChildStopper m_archiverStopper;
 };

@@ -3,20 +3,27 @@
 #include "convert/KonvertTexts.h"
 #include "files/CAtomicFile.h"
 #include "files/CProtectedFiles.h"
+#include "files/FolderScan.h"
+#include "files/PrivateFolder.h"
 #include "imaging/CPicture.h"
 #include "imaging/ImageOps.h"
 #include "process/CMyCreateProcessWithStdHandle.h"
 
-#include <QAtomicInteger>
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 QSize decodeSizeFor(const KonvertJob &job, QSize pictureSize)
 {
@@ -108,16 +115,61 @@ KonvertOutcome copyOriginal(const KonvertJob &job, const KonvertSource &source, 
     return outcome;
 }
 
-// A name beside the archive that no other run or program uses, keeping the archive's
-// extension, by which 7-Zip chooses the format.
-QString temporaryArchivePath(const KonvertJob &job)
+// 7-Zip reads its list file as UTF-8 lines and trims blanks and tabs at their ends: a name
+// that does not survive that would silently name another file, so it is not packed (the
+// ORG copies end with ".jpg" and always survive).
+bool fitsListFile(const QString &name, const QByteArray &bytes)
 {
-    static QAtomicInteger<quint32> counter;
-    return job.m_strTargetDir
-            + QStringLiteral(".pixwand-%1-%2-")
-                      .arg(QCoreApplication::applicationPid())
-                      .arg(counter.fetchAndAddRelaxed(1))
-            + job.m_strArchiveName;
+    return name.toUtf8() == bytes && !name.contains(u'\n') && !name.contains(u'\r')
+            && !name.endsWith(u' ') && !name.endsWith(u'\t');
+}
+
+bool isRegularFile(int folderFd, const QByteArray &name)
+{
+    struct stat status
+    {
+    };
+    return ::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(status.st_mode);
+}
+
+// The files of the target folder to pack: the regular files whose names match the ORG stem
+// and "*.*", without the archive and without temporary files of the program. A FIFO or a
+// device would block 7-Zip for ever, a link would pack what it points at, and the archive
+// would pack itself and grow on every run.
+QList<QByteArray> filesToPack(int targetFd, const KonvertJob &job)
+{
+    QList<QByteArray> names;
+    const int listing = ::dup(targetFd);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    const QString mask = job.m_strOrgStem + QLatin1String("*.*");
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray bytes(entry->d_name);
+        const QString name = QFile::decodeName(bytes);
+        if (name == job.m_strArchiveName || CAtomicFile::isTemporaryName(name)
+            || !MatchesFileMask(name, mask) || !fitsListFile(name, bytes)
+            || !isRegularFile(targetFd, bytes))
+            continue;
+        names.append(bytes);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// "./" keeps 7-Zip from reading a leading quote or blank of a name as syntax; the members
+// are still named by the plain file names.
+QByteArray listFileOf(const QList<QByteArray> &names)
+{
+    QByteArray list;
+    for (const QByteArray &name : names)
+        list += "./" + name + '\n';
+    return list;
 }
 
 // 7-Zip can say a lot (a line per file); a message box with all of it would grow past the
@@ -170,36 +222,76 @@ QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
     return outcomes;
 }
 
-bool KonvertZip(const KonvertJob &job, QString *strMessage)
+namespace {
+
+QString zipFailureText(const KonvertJob &job, const CMyCreateProcessWithStdHandle &runner)
+{
+    if (runner.m_strError == CMyCreateProcessWithStdHandle::stoppedText())
+        return QStringLiteral("7-Zip wurde abgebrochen.");
+    if (!runner.m_strError.isEmpty())
+        return runner.m_strError + QStringLiteral(": ") + job.m_strZipProgram;
+    if (runner.m_strOutput.trimmed().isEmpty())
+        return QStringLiteral("7-Zip endete mit dem Code %1.").arg(runner.m_nExitCode);
+    return tailForMessage(runner.m_strOutput);
+}
+
+// 7-Zip works in a private folder inside the target, on a copy of the archive; the folder
+// and all in it go when this returns.
+bool zipInTarget(const KonvertJob &job, int targetFd, QString *strMessage, ChildStopper *stopper)
 {
     const QString archive = job.m_strTargetDir + job.m_strArchiveName;
-    const QString temporary = temporaryArchivePath(job);
-    if (QFileInfo::exists(archive)
-        && !CAtomicFile::Copy(archive, temporary, CAtomicFile::Sync::Rename)) {
+    PrivateFolder work(targetFd);
+    if (!work.isValid()) {
+        *strMessage = QStringLiteral("In %1 kann kein Arbeitsordner angelegt werden: %2")
+                              .arg(job.m_strTargetDir, errorText(work.error()));
+        return false;
+    }
+    // 7-Zip adds to an archive that is there; anything but a regular file under its name is
+    // not read, and is replaced by the new archive.
+    const QByteArray archiveName = QFile::encodeName(job.m_strArchiveName);
+    if (isRegularFile(targetFd, archiveName) && !work.copyFromParent(archiveName)) {
         *strMessage = QStringLiteral("%1 kann nicht kopiert werden.").arg(archive);
+        return false;
+    }
+    const QByteArray listName = archiveName == "pack.lst" ? "pack2.lst" : "pack.lst";
+    if (!work.writeFile(listName, listFileOf(filesToPack(targetFd, job)))) {
+        const int error = errno;
+        *strMessage = QStringLiteral("Die Liste für 7-Zip kann in %1 nicht geschrieben werden: %2")
+                              .arg(job.m_strTargetDir, errorText(error));
         return false;
     }
     CMyCreateProcessWithStdHandle runner;
     runner.m_strProgram = job.m_strZipProgram;
-    runner.m_arguments = {QStringLiteral("a"), temporary,
-                          job.m_strTargetDir + job.m_strOrgStem + QLatin1String("*.*"),
+    runner.workingDirectory = job.m_strTargetDir;
+    runner.stopper = stopper;
+    runner.m_arguments = {QStringLiteral("a"),
+                          work.name() + u'/' + job.m_strArchiveName,
+                          u'@' + work.name() + u'/' + QFile::decodeName(listName),
+                          QStringLiteral("-scsUTF-8"),
+                          QStringLiteral("-spd"),
                           QStringLiteral("-mx5")};
     bool ok = runner.Execute();
-    if (ok
-        && std::rename(QFile::encodeName(temporary).constData(),
-                       QFile::encodeName(archive).constData())
-                != 0) {
+    if (ok && !work.moveToParent(archiveName)) {
         runner.m_strOutput += QStringLiteral("\n%1 kann nicht angelegt werden.").arg(archive);
         ok = false;
     }
-    if (!ok) {
-        QFile::remove(temporary);
-        if (!runner.m_strError.isEmpty())
-            *strMessage = runner.m_strError + QStringLiteral(": ") + job.m_strZipProgram;
-        else if (runner.m_strOutput.trimmed().isEmpty())
-            *strMessage = QStringLiteral("7-Zip endete mit dem Code %1.").arg(runner.m_nExitCode);
-        else
-            *strMessage = tailForMessage(runner.m_strOutput);
+    if (!ok)
+        *strMessage = zipFailureText(job, runner);
+    return ok;
+}
+
+} // namespace
+
+bool KonvertZip(const KonvertJob &job, QString *strMessage, ChildStopper *stopper)
+{
+    const int targetFd = ::open(QFile::encodeName(job.m_strTargetDir).constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (targetFd < 0) {
+        *strMessage = QStringLiteral("%1 kann nicht geöffnet werden: %2")
+                              .arg(job.m_strTargetDir, errorText(errno));
+        return false;
     }
+    const bool ok = zipInTarget(job, targetFd, strMessage, stopper);
+    ::close(targetFd);
     return ok;
 }

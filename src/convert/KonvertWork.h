@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ChildStopper;
 class CPicture;
 class CProtectedFiles;
 
@@ -44,11 +45,15 @@ QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
                                      const QList<const KonvertJob *> &jobs,
                                      const CProtectedFiles &protectedFiles);
 
-// Packs every file of the target folder whose name begins with the ORG name into the
-// archive, with 7-Zip: "a", the archive, the pattern, "-mx5". 7-Zip works on a temporary
-// archive beside the real one (a copy of it when there is one), which replaces the real one
-// only when 7-Zip ended with code 0; so a failed or stopped 7-Zip leaves the archive as it
-// was. False when 7-Zip cannot be started or ends with any other code; *strMessage then
-// holds what 7-Zip said (its last 2000 characters, from a line start) or the failed step, for
-// the user.
-bool KonvertZip(const KonvertJob &job, QString *strMessage);
+// Packs into the archive, with 7-Zip ("a", "-mx5"), the regular files directly in the target
+// folder whose names match the ORG name and "*.*", never the archive itself, a temporary
+// file of the program, a link, a FIFO or a device. 7-Zip gets the exact names through a list
+// file (no wildcards), runs in the target folder and writes into a private folder made
+// there, on a copy of the archive when a regular file stands under its name; the result is
+// renamed over the archive's name only when 7-Zip ended with code 0, replacing a link
+// standing there, never writing through it. So a failed or stopped 7-Zip leaves the archive
+// as it was, and nothing of the run is left in the target. False when 7-Zip cannot be
+// started, ends with any other code or is called off through stopper (may be null; see
+// ChildStopper); *strMessage then holds what 7-Zip said (its last 2000 characters, from a
+// line start), the failed step or that it was called off ("abgebrochen"), for the user.
+bool KonvertZip(const KonvertJob &job, QString *strMessage, ChildStopper *stopper = nullptr);

@@ -7,10 +7,16 @@
 class CMyCreateProcessWithStdHandle : public CCreateProcessWithStdHandle
 {
 public:
-    QString m_strOutput; // the child's whole output; empty when it did not start
-    QString m_strError; // the failed step ("CreateProcess"); empty when the child started
+    // The text m_strError holds after the stopper called the child off.
+    static QString stoppedText() { return QStringLiteral("abgebrochen"); }
+
+    QString m_strOutput; // the end of the child's output; empty when it did not start
+    // The failed step ("CreateProcess"), or stoppedText(); empty when the child started and
+    // ran to its end.
+    QString m_strError;
 
 protected:
     void OnOutputText(const QString &strText) override { m_strOutput = strText; }
     void OnStartFailure(const QString &strStep) override { m_strError = strStep; }
+    void OnStopped() override { m_strError = stoppedText(); }
 };

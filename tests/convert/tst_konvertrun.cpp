@@ -1,4 +1,5 @@
 #include "KonvertTestKit.h"
+#include "files/CAtomicFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -113,12 +114,14 @@ void TestKonvertRun::emptyListEndsAtOnceAndStillRunsSevenZip()
     QVERIFY(recorder.lines.contains("started ORG 0 0"));
     const QStringList args
             = QString(TestFiles::read(dir.filePath("args.txt"))).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(args.size(), 4);
+    // 7-Zip runs in the target folder, writes into a private folder there and reads the
+    // names to pack from a list file beside its archive.
+    QCOMPARE(args.size(), 6);
     QCOMPARE(args[0], "a");
-    QVERIFY2(args[1].startsWith(target + "/") && args[1].endsWith("fotos.zip"),
+    QVERIFY2(args[1].startsWith(CAtomicFile::temporaryPrefix()) && args[1].endsWith("/fotos.zip"),
              qPrintable(args[1]));
-    QCOMPARE(args[2], target + "/orgpic*.*");
-    QCOMPARE(args[3], "-mx5");
+    QVERIFY2(args[2].startsWith("@" + args[1].section('/', 0, 0) + "/"), qPrintable(args[2]));
+    QCOMPARE(args.mid(3), QStringList({"-scsUTF-8", "-spd", "-mx5"}));
     QVERIFY(QFile::exists(target + "/fotos.zip")); // renamed into place
     QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList {"fotos.zip"});
 }

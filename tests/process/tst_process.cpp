@@ -1,9 +1,37 @@
 #include "TestFiles.h"
 #include "process/CMyCreateProcessWithStdHandle.h"
+#include "process/ChildStopper.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <future>
+#include <unistd.h>
+
+namespace {
+
+// True when no process pid runs; a zombie counts as gone, since nobody may reap it here.
+bool processIsGone(qint64 pid)
+{
+    const QByteArray stat = TestFiles::read(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    return nameEnd < 0 || stat.mid(nameEnd + 2, 1) == "Z";
+}
+
+QList<qint64> pidsIn(const QString &path)
+{
+    QList<qint64> pids;
+    for (const QByteArray &line : TestFiles::read(path).split('\n')) {
+        if (!line.trimmed().isEmpty())
+            pids << line.trimmed().toLongLong();
+    }
+    return pids;
+}
+
+} // namespace
 
 // The runner must pass every argument untouched, collect all the child says, and call a
 // failure a failure.
@@ -13,12 +41,17 @@ class TestProcess : public QObject
 
 private Q_SLOTS:
     void passesEveryArgumentUntouched();
-    void collectsStdoutAndStderrToTheEnd();
+    void keepsTheEndOfStdoutAndStderr_data();
+    void keepsTheEndOfStdoutAndStderr();
     void childWithoutOutputEnds();
     void exitCodeDecidesTheResult_data();
     void exitCodeDecidesTheResult();
     void missingProgramIsReportedAsData();
     void keepsDecodedOutputOfOneArgumentWithBlank();
+    void childLeadsItsOwnProcessGroupInTheGivenFolder();
+    void stopEndsTheChildsWholeGroup_data();
+    void stopEndsTheChildsWholeGroup();
+    void stopBeforeTheStartNeverStartsTheChild();
 
 private:
     QString script(const QString &name, const QByteArray &body);
@@ -47,21 +80,46 @@ void TestProcess::passesEveryArgumentUntouched()
              "<*.*>\n<>\n");
 }
 
-void TestProcess::collectsStdoutAndStderrToTheEnd()
+void TestProcess::keepsTheEndOfStdoutAndStderr_data()
 {
-    CMyCreateProcessWithStdHandle runner;
+    // "expected" is the whole output, or any text that ends like it and is longer than what
+    // the runner keeps: the runner must give exactly its last keptOutputBytes.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray dots(86, '.');
+    auto numberedLines = [&](int count) {
+        const QByteArray body = "i=0; while [ $i -lt " + QByteArray::number(count)
+                + " ]; do echo \"line $i " + dots + "\"; i=$((i+1)); done\n"
+                + "echo 'zu Ende' >&2\n";
+        QByteArray expected;
+        for (int i = 0; i < count; ++i)
+            expected += "line " + QByteArray::number(i) + ' ' + dots + '\n';
+        return std::pair<QByteArray, QByteArray>(body, expected + "zu Ende\n");
+    };
+    // Less than is kept: all of it, in order, the last line from stderr after the rest.
+    const auto [fewBody, few] = numberedLines(400);
+    QTest::newRow("44 kB, kept whole") << fewBody << few;
     // Far more than a pipe holds, so a runner that reads only once would lose the rest or
-    // leave the child blocked; the last line comes from stderr after all of it.
-    runner.m_strProgram = script("chatty.sh",
-                                 "i=0; while [ $i -lt 3000 ]; do echo "
-                                 "\"line $i ......................................................"
-                                 "........................................\"; i=$((i+1)); done\n"
-                                 "echo 'zu Ende' >&2\n");
+    // leave the child blocked.
+    const auto [manyBody, many] = numberedLines(3000);
+    QTest::newRow("330 kB, the end kept") << manyBody << many;
+    // A chatty program must not fill the memory with what nobody reads.
+    const QByteArray line = "Zeile " + dots + '\n';
+    QTest::newRow("50 MB, the end kept")
+            << "yes 'Zeile " + dots + "' | head -n 540000; echo 'zu Ende' >&2\n"
+            << line.repeated(CCreateProcessWithStdHandle::keptOutputBytes / line.size() + 1)
+                    + "zu Ende\n";
+}
+
+void TestProcess::keepsTheEndOfStdoutAndStderr()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, expected);
+    CMyCreateProcessWithStdHandle runner;
+    runner.m_strProgram = script("chatty.sh", body);
     QVERIFY(runner.Execute());
-    QVERIFY(runner.m_strOutput.startsWith("line 0 "));
-    QCOMPARE(runner.m_strOutput.count(u'\n'), 3001);
-    QVERIFY(runner.m_strOutput.contains("\nline 2999 ....."));
-    QVERIFY(runner.m_strOutput.endsWith(".....\nzu Ende\n"));
+    QCOMPARE(runner.m_strOutput,
+             QString::fromUtf8(expected.right(CCreateProcessWithStdHandle::keptOutputBytes)));
 }
 
 void TestProcess::childWithoutOutputEnds()
@@ -120,6 +178,85 @@ void TestProcess::keepsDecodedOutputOfOneArgumentWithBlank()
     QCOMPARE(runner.m_strOutput, QStringLiteral("Grüße aus Köln\n"));
     QCOMPARE(runner.m_strError, QString());
     QCOMPARE(runner.m_nExitCode, 0);
+}
+
+void TestProcess::childLeadsItsOwnProcessGroupInTheGivenFolder()
+{
+    QTemporaryDir folder;
+    CMyCreateProcessWithStdHandle runner;
+    // Field 5 of /proc/PID/stat is the process group.
+    runner.m_strProgram = script("group.sh",
+                                 "echo \"$$ $(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f3)\"\n"
+                                 "pwd -P\n");
+    runner.workingDirectory = folder.path();
+    QVERIFY(runner.Execute());
+    const QStringList lines = runner.m_strOutput.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QStringList ids = lines[0].split(u' ');
+    QCOMPARE(ids.size(), 2);
+    QCOMPARE(ids[1], ids[0]);
+    QVERIFY(ids[0] != QString::number(::getpgrp()));
+    QCOMPARE(lines[1], QDir(folder.path()).canonicalPath());
+}
+
+void TestProcess::stopEndsTheChildsWholeGroup_data()
+{
+    // Each child writes the pids of its group to pids.txt, one a line, and then waits long.
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("obeys SIGTERM") << QByteArray("echo $$ >> \"$1\"; exec sleep 60\n");
+    QTest::newRow("ignores SIGTERM")
+            << QByteArray("trap '' TERM; echo $$ >> \"$1\"; while :; do sleep 1; done\n");
+    QTest::newRow("with a child of its own")
+            << QByteArray("sleep 60 & echo $! >> \"$1\"; echo $$ >> \"$1\"; wait\n");
+}
+
+void TestProcess::stopEndsTheChildsWholeGroup()
+{
+    QFETCH(QByteArray, body);
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pids.txt");
+    CMyCreateProcessWithStdHandle runner;
+    runner.m_strProgram = script("waits.sh", body);
+    runner.m_arguments = {pidFile};
+    ChildStopper stopper;
+    runner.stopper = &stopper;
+    auto execution = std::async(std::launch::async, [&] { return runner.Execute(); });
+    QVERIFY(QTest::qWaitFor([&] { return TestFiles::read(pidFile).endsWith('\n'); }, 30000));
+    const QList<qint64> pids = pidsIn(pidFile);
+    stopper.stop();
+    const bool ended = execution.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended) {
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), SIGKILL); // so that the test itself ends
+    }
+    QVERIFY(ended);
+    QVERIFY(!execution.get());
+    QCOMPARE(runner.m_strError, CMyCreateProcessWithStdHandle::stoppedText());
+    QCOMPARE(runner.m_nExitCode, -1);
+    for (qint64 pid : pids)
+        QVERIFY2(QTest::qWaitFor([&] { return processIsGone(pid); }, 5000),
+                 qPrintable(QString::number(pid)));
+}
+
+void TestProcess::stopBeforeTheStartNeverStartsTheChild()
+{
+    QTemporaryDir dir;
+    CMyCreateProcessWithStdHandle runner;
+    runner.m_strProgram = script("marks.sh", "echo ran > \"$1\"\n");
+    runner.m_arguments = {dir.filePath("ran.txt")};
+    ChildStopper stopper;
+    stopper.stop();
+    runner.stopper = &stopper;
+    QVERIFY(!runner.Execute());
+    QCOMPARE(runner.m_strError, CMyCreateProcessWithStdHandle::stoppedText());
+    QCOMPARE(runner.m_strOutput, QString());
+    QVERIFY(!QFile::exists(dir.filePath("ran.txt")));
+    // The stop holds for every later start until it is reset.
+    QVERIFY(!runner.Execute());
+    QVERIFY(!QFile::exists(dir.filePath("ran.txt")));
+    stopper.reset();
+    QVERIFY(runner.Execute());
+    QVERIFY(QFile::exists(dir.filePath("ran.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestProcess)
