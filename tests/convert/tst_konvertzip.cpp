@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void chattySevenZipGivesOnlyTheEnd();
     void stoppedArchiverLeavesTheArchiveAsItWas();
     void stopBeforeTheStartNeverRunsSevenZip();
+    void killedProgramTakesSevenZipAlong_data();
     void killedProgramTakesSevenZipAlong();
 
 private:
@@ -326,19 +328,29 @@ void TestKonvertZip::stopBeforeTheStartNeverRunsSevenZip()
     QCOMPARE(entriesOf(m_target), QStringList {"orgpic0.jpg"});
 }
 
+void TestKonvertZip::killedProgramTakesSevenZipAlong_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// The program ends while 7-Zip works: 7-Zip ends with it. SIGTERM calls the run off in order
+// and leaves nothing; after SIGKILL the next run into the folder clears what was left.
 void TestKonvertZip::killedProgramTakesSevenZipAlong()
 {
+    QFETCH(int, signal);
     const QString pidFile = m_dir->filePath("pid.txt");
     const QString zip = fakeZip(m_dir->path(),
                                 "echo $$ > '" + QFile::encodeName(pidFile) + "'; exec sleep 60\n");
     const QString settings = m_dir->filePath("pixwand.ini");
     TestFiles::write(settings, "[KONVERTDLG]\r\nZIP_PROG=" + QFile::encodeName(zip) + "\r\n");
+    const QStringList arguments = {"convert", "--settings", settings, "--existing",
+                                   "keep",    "--target",   m_target, m_dir->filePath("src")};
     QProcess program;
     program.setStandardInputFile(QProcess::nullDevice());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(TestFiles::pixwandBinary(),
-                  {"convert", "--settings", settings, "--existing", "keep", "--target", m_target,
-                   m_dir->filePath("src")});
+    program.start(TestFiles::pixwandBinary(), arguments);
     QVERIFY(program.waitForStarted(30000));
     const bool zipRuns = QTest::qWaitFor(
             [&] {
@@ -347,13 +359,33 @@ void TestKonvertZip::killedProgramTakesSevenZipAlong()
             },
             60000);
     const qint64 pid = TestFiles::read(pidFile).trimmed().toLongLong();
-    ::kill(pid_t(program.processId()), SIGKILL);
+    ::kill(pid_t(program.processId()), signal);
     QVERIFY(program.waitForFinished(30000));
     QVERIFY2(zipRuns && pid > 0, "the fake 7-Zip never ran");
     const bool gone = QTest::qWaitFor([&] { return processIsGone(pid); }, 5000);
     if (!gone)
         ::kill(pid_t(pid), SIGKILL);
     QVERIFY(gone);
+    const auto leftovers
+            = [&] { return entriesOf(m_target).filter(QRegularExpression("^\\.pixwand-tmp-")); };
+    if (signal == SIGTERM) {
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 128 + SIGTERM);
+        QCOMPARE(leftovers(), QStringList());
+        return;
+    }
+    QCOMPARE(leftovers().size(), 1); // 7-Zip's private folder
+
+    TestFiles::write(settings,
+                     "[KONVERTDLG]\r\nZIP_PROG="
+                             + QFile::encodeName(fakeZip(m_dir->path(), ": > \"$2\"\n")) + "\r\n");
+    QProcess again;
+    again.setStandardInputFile(QProcess::nullDevice());
+    again.start(TestFiles::pixwandBinary(), arguments);
+    QVERIFY(again.waitForFinished(60000));
+    QCOMPARE(again.exitCode(), 0);
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY(QFileInfo(m_target + "/fotos.zip").isFile());
 }
 
 QTEST_GUILESS_MAIN(TestKonvertZip)
