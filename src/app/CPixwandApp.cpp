@@ -29,6 +29,19 @@ void CPixwandApp::InitSettingsFile()
     m_profile.setPath(folder + u'/' + name + QLatin1String(".ini"));
 }
 
+QString CPixwandApp::SettingsFileProblem(const QString &settingsFile)
+{
+    const QFileInfo info(settingsFile);
+    if (!info.exists())
+        return QStringLiteral("Die Einstellungsdatei \"%1\" gibt es nicht.").arg(settingsFile);
+    if (!info.isFile())
+        return QStringLiteral("\"%1\" ist keine Einstellungsdatei.").arg(settingsFile);
+    if (!info.isReadable())
+        return QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht gelesen werden.")
+                .arg(settingsFile);
+    return QString();
+}
+
 CProfile CPixwandApp::ProfileFor(const QString &settingsFile)
 {
     if (!settingsFile.isEmpty())

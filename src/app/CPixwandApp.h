@@ -24,6 +24,9 @@ public:
     // The settings file a command-line mode reads: the named one, or the user's own when
     // settingsFile is empty.
     static CProfile ProfileFor(const QString &settingsFile);
+    // Why a settings file named on the command line cannot be read, in German, or nothing:
+    // a file that does not exist would silently give the defaults.
+    static QString SettingsFileProblem(const QString &settingsFile);
     QString profileName() const { return m_profile.path(); }
 
 private:

@@ -1,6 +1,7 @@
 #include "CListMode.h"
 
 #include "app/ModeArguments.h"
+#include "browser/PictureReading.h"
 #include "files/FolderScan.h"
 
 #include <QFileInfo>
@@ -29,6 +30,10 @@ int CListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream
     arguments.addPictureFolderOptions();
     if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
         return *exitCode;
+    if (const QString problem = pictureFolderProblem(arguments.positional()); !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return ModeArguments::usageExitCode;
+    }
     const QStringList files = orderedPictureFiles(arguments.positional(), arguments.subfolders(),
                                                   arguments.prefix());
     for (const QString &file : files)

@@ -2,6 +2,7 @@
 
 #include "app/CAboutDlg.h"
 #include "browser/PictureReading.h"
+#include "framework/IPrompt.h"
 #include "canvas/CCanvas.h"
 #include "files/CProfile.h"
 #include "framework/CDlgStatusBar.h"
@@ -264,6 +265,11 @@ void CPixwandDlg::OnBnClickedReadPictures()
     if (m_bReading || !UpdateData(true))
         return;
     SaveSettings();
+    // Nothing is emptied for a folder that gives no pictures: the user sees why instead.
+    if (const QString problem = pictureFolderProblem(m_editFolder->text()); !problem.isEmpty()) {
+        m_pPrompt->show(problem, IPrompt::Warning);
+        return;
+    }
     m_canvas->setDrawFileNames(m_bShowFileName);
     m_canvas->DeleteAllImages();
     m_canvas->images().reserve(1000);

@@ -12,6 +12,11 @@ class IPrompt;
 // of pictures listed.
 using PictureReadingProgress = std::function<void(const QString &path, int index, int count)>;
 
+// Why pictures cannot be read from folder, in German, or nothing when they can: an empty
+// text (which would read the whole file system), a folder that does not exist, a file, a
+// folder that cannot be read.
+QString pictureFolderProblem(const QString &folder);
+
 // Reads the pictures of a folder as the main window and the command line both read them:
 // lists the folder (with subfolders when asked, filtered and ordered by the prefix), then
 // appends one record per file to the list, in that order, loading only its header. A file

@@ -62,6 +62,18 @@ std::optional<CConsolePrompt::Existing> existingOf(const QCommandLineParser &par
     return std::nullopt;
 }
 
+bool setsTheTarget(const QStringList &sets)
+{
+    for (const QString &set : sets) {
+        if (set.section(u'=', 0, 0)
+                    .trimmed()
+                    .compare(QLatin1String("ERG_VERZ"), Qt::CaseInsensitive)
+            == 0)
+            return true;
+    }
+    return false;
+}
+
 bool applySets(const QStringList &sets, CKonvertSettings &settings, QString *message)
 {
     for (const QString &set : sets) {
@@ -101,7 +113,14 @@ int CKonvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStr
 
     const QString source = arguments.positional();
     const QString target = parser.value(kTarget);
-    QString message;
+    QString message = pictureFolderProblem(source);
+    if (message.isEmpty() && parser.isSet(kSettings))
+        message = CPixwandApp::SettingsFileProblem(parser.value(kSettings));
+    if (message.isEmpty() && setsTheTarget(parser.values(kSet)))
+        message = QStringLiteral("Das Zielverzeichnis kommt aus --target, nicht aus --set "
+                                 "ERG_VERZ=...");
+    if (!message.isEmpty())
+        return arguments.usageError(message, err);
     CKonvertSettings settings
             = CKonvertSettings::Load(CPixwandApp::ProfileFor(parser.value(kSettings)), &message);
     if (!message.isEmpty()) {

@@ -72,6 +72,12 @@ int CPhpMode::run(const QStringList &commandLine, QTextStream &out, QTextStream 
         return arguments.usageError(
                 u"Der Name \"" + fileName + u"\" liegt nicht im Zielverzeichnis.", err);
 
+    if (parser.isSet(QStringLiteral("settings"))) {
+        const QString problem
+                = CPixwandApp::SettingsFileProblem(parser.value(QStringLiteral("settings")));
+        if (!problem.isEmpty())
+            return arguments.usageError(problem, err);
+    }
     const QString target = arguments.positional();
     CStreamPrompt prompt(err);
     const QString folder = PhpPage::PrepareTargetFolder(

@@ -72,6 +72,7 @@ void TestHostileTarget::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QDir().mkpath(target());
     QDir().mkpath(m_dir->filePath("elsewhere"));
+    TestFiles::write(m_dir->filePath("none.ini"), ""); // no settings: the defaults
 }
 
 bool TestHostileTarget::convert(CKonvertSettings settings, CScriptedPrompt &prompt,

@@ -41,6 +41,7 @@ int TestKonvertMode::run(const QStringList &arguments)
 {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice()); // no terminal: default answers
+    process.setWorkingDirectory(m_dir->path()); // relative folders in the arguments are here
     process.start(TestFiles::pixwandBinary(), QStringList {"convert"} + arguments);
     if (!process.waitForFinished(120000))
         return -1;
@@ -117,6 +118,19 @@ void TestKonvertMode::wrongArgumentsAndSettings_data()
     QTest::newRow("name") << QStringList {"--set",    "ZIP_NAME=..", "--set", "CHECK_ZIP=1",
                                           "--target", "web",         "pics"}
                           << "Der Name \"..\" ist kein Dateiname im Zielverzeichnis";
+    QTest::newRow("missing source") << QStringList {"--target", "web", "keine"}
+                                    << "Das Bilderverzeichnis \"keine\" gibt es nicht.";
+    QTest::newRow("source is a file") << QStringList {"--target", "web", "pics/p0.jpg"}
+                                      << "\"pics/p0.jpg\" ist kein Verzeichnis.";
+    QTest::newRow("missing settings file")
+            << QStringList {"--settings", "fehlt.ini", "--target", "web", "pics"}
+            << "Die Einstellungsdatei \"fehlt.ini\" gibt es nicht.";
+    QTest::newRow("settings file is a folder")
+            << QStringList {"--settings", "pics", "--target", "web", "pics"}
+            << "\"pics\" ist keine Einstellungsdatei.";
+    QTest::newRow("target through --set")
+            << QStringList {"--set", "ERG_VERZ=/tmp", "--target", "web", "pics"}
+            << "Das Zielverzeichnis kommt aus --target, nicht aus --set ERG_VERZ=...";
 }
 
 void TestKonvertMode::wrongArgumentsAndSettings()

@@ -57,6 +57,7 @@ void TestSameRefusals::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     makePicture(m_dir->filePath("pics/p0.jpg"), QSize(64, 48));
+    TestFiles::write(m_dir->filePath("none.ini"), ""); // no settings: the defaults
 }
 
 void TestSameRefusals::refusedAlikeByDialogAndCommandLine_data()

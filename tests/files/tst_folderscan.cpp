@@ -293,11 +293,21 @@ void TestFolderScan::listModeRejectsWrongArguments()
         QVERIFY(process.readAllStandardOutput().isEmpty());
         QVERIFY(!process.readAllStandardError().isEmpty());
     }
-    QProcess missing;
-    missing.start(TestFiles::pixwandBinary(), {"list", file("does-not-exist")});
-    QVERIFY(missing.waitForFinished());
-    QCOMPARE(missing.exitCode(), 0);
-    QVERIFY(missing.readAll().isEmpty());
+    // A folder that gives no pictures says why, before anything is listed.
+    const QList<QPair<QString, QString>> unusable = {
+            {file("does-not-exist"), "gibt es nicht"},
+            {file("a.jpg"), "ist kein Verzeichnis"},
+            {"", "Bitte ein Bilderverzeichnis angeben."},
+    };
+    TestFiles::write(file("a.jpg"));
+    for (const auto &[folder, reason] : unusable) {
+        QProcess missing;
+        missing.start(TestFiles::pixwandBinary(), {"list", folder});
+        QVERIFY(missing.waitForFinished());
+        QCOMPARE(missing.exitCode(), 2);
+        QVERIFY(missing.readAllStandardOutput().isEmpty());
+        QVERIFY(QString::fromUtf8(missing.readAllStandardError()).contains(reason));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)

@@ -555,6 +555,7 @@ void TestPhpPage::phpModeRejectsWrongArguments()
 
 void TestPhpPage::phpModeReportsAFailedWrite()
 {
+    TestFiles::write(path("none.ini"), "");
     QProcess process;
     process.start(TestFiles::pixwandBinary(),
                   {"php", "--heading", "H", "--settings", path("none.ini"), path("a/b")});
