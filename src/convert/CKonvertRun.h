@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/CKonvertSettings.h"
+#include "convert/DecodeBudget.h"
 #include "convert/KonvertWatch.h"
 #include "convert/KonvertWork.h"
 #include "files/CProtectedFiles.h"
@@ -22,8 +23,9 @@ class CBildArray;
 //
 // The pictures are worked on a pool of as many threads as there are cores, each decoded
 // once for all its outputs, with at most two pictures per thread in flight, so memory does
-// not grow with the folder. What the user sees is still one progress per kind in picture
-// order: a kind reports picture i only after pictures 0 .. i-1, and stops at its first
+// not grow with the folder, and those in flight within one budget of decoded bytes, so a
+// folder of huge pictures does not multiply it. What the user sees is still one progress per kind
+// in picture order: a kind reports picture i only after pictures 0 .. i-1, and stops at its first
 // failure; outputs of that kind that workers had already made for later pictures are
 // removed, so none exists after the failing picture. The other kinds go on. ZIP starts when
 // ORG has ended (after ORG failed, or when the archive's name is that of a source picture, it
@@ -57,6 +59,12 @@ public:
     // or a run is still going on; then nothing starts and no signal is emitted.
     bool Start(const CBildArray &list, const CKonvertSettings &settings,
                const CProtectedFiles &sources, QString *strMessage);
+
+    // The bytes of decoded pixels that the pictures in flight may hold together (see
+    // DecodeBudget; about a gigabyte unless set). A picture that does not fit waits for those
+    // in flight; one that needs more than the whole budget runs alone. Counts for the pictures
+    // admitted after the call, so it may come before Start or during a run.
+    void setMemoryBudget(qint64 bytes);
 
     bool isRunning() const { return m_bRunning.load(); }
     // Blocks until the run has ended (for callers without an event loop).
@@ -100,7 +108,8 @@ private:
     };
 
     void SubmitPictures(); // under m_mutex
-    void RunPicture(int nPosition);
+    void RunPicture(int nPosition, qint64 cost);
+    QList<const KonvertJob *> jobsStillNeeded(int position) const; // under m_mutex
     void TakeOutcomes(int nPosition, const QList<KonvertOutcome> &outcomes); // under m_mutex
     void ReportInOrder(int nKind); // under m_mutex
     void FailKind(int nKind, int nPosition, const QString &strMessage); // under m_mutex
@@ -129,6 +138,7 @@ private:
     int m_nNextToSubmit = 0;
     int m_nInFlight = 0;
     int m_nMaxInFlight = 2;
+    DecodeBudget m_decodeBudget; // under m_mutex
     QElapsedTimer m_timer;
     qint64 m_nSeconds = 0;
 };
