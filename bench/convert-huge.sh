@@ -6,8 +6,8 @@
 #   bench/convert-huge.sh
 #
 # The huge set is made here with libvips (kept in $BENCH_CACHE, default
-# /tmp/pixwand-bench-huge): two pictures of 16383 x 16383 (WebP when Qt's WebP plugin is
-# installed, else PNG), one JPEG of 16000 x 16000 and twenty photos of 4000 x 3000, mixed so
+# /tmp/pixwand-bench-huge): two pictures of 16383 x 16383 (lossless WebP when Qt's WebP plugin
+# is installed, else PNG), one JPEG of 16000 x 16000 and twenty photos of 4000 x 3000, mixed so
 # that the huge ones meet photos in flight. The ordinary set is $BENCH_COUNT (default 200)
 # copies of the twenty photos. Every kind but ZIP is made (7-Zip is timed in convert.sh).
 # Prints the wall time and the peak resident memory (/usr/bin/time -v) of each run.
@@ -36,15 +36,16 @@ fi
 HUGE_FORMAT=png
 if find /usr/lib -path '*/qt6/plugins/imageformats/libqwebp.so' 2>/dev/null | grep -q .; then
     HUGE_FORMAT=webp
+    command -v cwebp >/dev/null || apt-get install -y -qq --no-install-recommends webp >/dev/null
 fi
 
 # A photo-like picture: smooth shapes in three colours with some grain, about 5 MB as JPEG.
 make_photo() { # path width height seed
-    local tmp="$WORK/make"
+    local tmp="$WORK/make" seed=$((10#$4))
     mkdir -p "$tmp"
-    vips perlin "$tmp/r.v" "$2" "$3" --cell-size 300 --seed "$4"
-    vips perlin "$tmp/g.v" "$2" "$3" --cell-size 120 --seed "$(($4 + 1000))"
-    vips perlin "$tmp/b.v" "$2" "$3" --cell-size 500 --seed "$(($4 + 2000))"
+    vips perlin "$tmp/r.v" "$2" "$3" --cell-size 300 --seed "$seed"
+    vips perlin "$tmp/g.v" "$2" "$3" --cell-size 120 --seed "$((seed + 1000))"
+    vips perlin "$tmp/b.v" "$2" "$3" --cell-size 500 --seed "$((seed + 2000))"
     vips bandjoin "$tmp/r.v $tmp/g.v $tmp/b.v" "$tmp/rgb.v"
     vips linear "$tmp/rgb.v" "$tmp/lin.v" "110 110 110" "128 128 128"
     vips gaussnoise "$tmp/noise.v" "$2" "$3" --sigma 12 --mean 0
@@ -58,7 +59,7 @@ make_sets() {
     mkdir -p "$CACHE/photos" "$CACHE/huge-$HUGE_FORMAT"
     for i in $(seq -w 1 20); do
         local photo="$CACHE/photos/photo$i.jpg"
-        [ -f "$photo" ] || { echo "making $photo" >&2; make_photo "$photo[Q=90]" 4000 3000 "$i"; }
+        [ -f "$photo" ] || { echo "making $photo" >&2; make_photo "$photo[Q=90]" 4000 3000 "$i" || exit 1; }
     done
     # Names in the order of the run: photos, a huge one, photos, the JPEG, photos, a huge one.
     local huge="$CACHE/huge-$HUGE_FORMAT"
@@ -66,14 +67,23 @@ make_sets() {
         local n=$((10#$i < 8 ? 10#$i : 10#$i < 15 ? 10#$i + 1 : 10#$i + 2))
         ln -sf "../photos/photo$i.jpg" "$huge/$(printf %02d "$n")-photo.jpg"
     done
-    # vips writes these in strips, so making them needs little memory; the pictures are upscaled
-    # photos, not noise, to keep the files (and the time to make them) reasonable.
-    [ -f "$huge/08-huge.$HUGE_FORMAT" ] || vips thumbnail "$CACHE/photos/photo01.jpg" \
-        "$huge/08-huge.$HUGE_FORMAT" 16383 --height 16383 --size force
+    # Upscaled photos, not noise, to keep the files (and the time to make them) reasonable.
+    [ -f "$huge/08-huge.$HUGE_FORMAT" ] || make_huge "$CACHE/photos/photo01.jpg" "$huge/08-huge"
     [ -f "$huge/16-huge.jpg" ] || vips thumbnail "$CACHE/photos/photo02.jpg" \
         "$huge/16-huge.jpg[Q=90]" 16000 --height 16000 --size force
-    [ -f "$huge/23-huge.$HUGE_FORMAT" ] || vips thumbnail "$CACHE/photos/photo03.jpg" \
-        "$huge/23-huge.$HUGE_FORMAT" 16383 --height 16383 --size force
+    [ -f "$huge/23-huge.$HUGE_FORMAT" ] || make_huge "$CACHE/photos/photo03.jpg" "$huge/23-huge"
+}
+
+# A 16383 x 16383 picture in HUGE_FORMAT. Lossy WebP cannot hold a million macroblocks (its
+# first partition overflows), so the WebP is lossless, made by cwebp from a PNG.
+make_huge() { # photo stem
+    vips thumbnail "$1" "$WORK/huge.png[compression=1]" 16383 --height 16383 --size force
+    if [ "$HUGE_FORMAT" = webp ]; then
+        cwebp -quiet -lossless -z 0 "$WORK/huge.png" -o "$2.webp"
+        rm -f "$WORK/huge.png"
+    else
+        mv "$WORK/huge.png" "$2.png"
+    fi
 }
 
 # Runs pixwand convert under /usr/bin/time; sets SECONDS_TAKEN and PEAK_MB (MiB).
@@ -89,7 +99,7 @@ measure() { # source target
     PEAK_MB=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$log")
     local pictures
     pictures=$(find -L "$1" -maxdepth 1 -type f | wc -l)
-    [ "$(find "$2" -name 'quad*.jpg' | wc -l)" -eq "$pictures" ] \
+    [ "$pictures" -gt 0 ] && [ "$(find "$2" -name 'quad*.jpg' | wc -l)" -eq "$pictures" ] \
         || { echo "pixwand made too few files from $1" >&2; return 1; }
 }
 
