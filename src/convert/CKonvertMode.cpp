@@ -11,6 +11,7 @@
 #include "convert/KonvertStart.h"
 #include "convert/KonvertTexts.h"
 #include "files/CProfile.h"
+#include "files/NumberText.h"
 #include "imaging/CBildArray.h"
 
 #include <QCommandLineParser>
@@ -30,6 +31,7 @@ const QString kSettings = QStringLiteral("settings");
 const QString kSet = QStringLiteral("set");
 const QString kExisting = QStringLiteral("existing");
 const QString kTarget = QStringLiteral("target");
+const QString kMemory = QStringLiteral("memory-mb");
 
 void addOptions(QCommandLineParser &parser)
 {
@@ -45,7 +47,23 @@ void addOptions(QCommandLineParser &parser)
                             "oder cancel; ohne die Option wird gefragt."),
              QStringLiteral("keep|delete|cancel")},
             {kTarget, QStringLiteral("Zielverzeichnis."), QStringLiteral("DIR")},
+            {kMemory,
+             QStringLiteral("Wie viel Speicher die dekodierten Bilder zusammen belegen dürfen, "
+                            "in MB (ohne die Option 1024); ein größeres Bild läuft allein."),
+             QStringLiteral("N")},
     });
+}
+
+// The decode budget in bytes; 0 without the option, nothing for a value that is no
+// positive number.
+std::optional<qint64> memoryBudgetOf(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(kMemory))
+        return 0;
+    const std::optional<quint32> megabytes = parseNumberText(parser.value(kMemory));
+    if (!megabytes || *megabytes == 0)
+        return std::nullopt;
+    return qint64(*megabytes) << 20;
 }
 
 std::optional<CConsolePrompt::Existing> existingOf(const QCommandLineParser &parser)
@@ -110,6 +128,10 @@ int CKonvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStr
     if (!existing)
         return arguments.usageError(QStringLiteral("--existing erwartet keep, delete oder cancel."),
                                     err);
+    const std::optional<qint64> memoryBudget = memoryBudgetOf(parser);
+    if (!memoryBudget)
+        return arguments.usageError(
+                QStringLiteral("--memory-mb erwartet eine positive ganze Zahl."), err);
 
     const QString source = arguments.positional();
     const QString target = parser.value(kTarget);
@@ -147,6 +169,8 @@ int CKonvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStr
             = readPictures(QFileInfo(source).absoluteFilePath(), arguments.subfolders(),
                            arguments.prefix(), list, prompt);
     CKonvertRun run;
+    if (*memoryBudget > 0)
+        run.setMemoryBudget(*memoryBudget);
     CKonvertProgress progress(run, pictures, err, isatty(STDERR_FILENO));
     QEventLoop loop;
     bool ok = false;

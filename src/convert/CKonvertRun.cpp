@@ -167,35 +167,53 @@ bool CKonvertRun::IsPictureKindAlive(int nKind, int nPosition) const
             && nPosition < m_progress[nKind].m_nFirstFailure;
 }
 
+void CKonvertRun::setMemoryBudget(qint64 bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_decodeBudget.setLimit(bytes);
+}
+
+QList<const KonvertJob *> CKonvertRun::jobsStillNeeded(int position) const
+{
+    QList<const KonvertJob *> jobs;
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        if (IsPictureKindAlive(kind, position))
+            jobs.append(&m_jobs[kind]);
+    }
+    return jobs;
+}
+
 void CKonvertRun::SubmitPictures()
 {
     while (!m_calledOff && m_nInFlight < m_nMaxInFlight && m_nNextToSubmit < PictureCount()) {
-        bool needed = false;
-        for (int kind = 0; kind < KIND_COUNT; ++kind)
-            needed = needed || IsPictureKindAlive(kind, m_nNextToSubmit);
-        if (!needed)
+        const QList<const KonvertJob *> jobs = jobsStillNeeded(m_nNextToSubmit);
+        if (jobs.isEmpty())
+            return;
+        // Admitted in their order: a picture that does not fit waits, and those after it with
+        // it, until one in flight is done. So small pictures never starve a big one, and the
+        // kinds report in order without results piling up.
+        const qint64 cost = pictureMemoryCost(m_sources[m_nNextToSubmit], jobs);
+        if (!m_decodeBudget.tryAdmit(cost))
             return;
         const int position = m_nNextToSubmit++;
         ++m_nInFlight;
-        m_pool.start([this, position] { RunPicture(position); });
+        m_pool.start([this, position, cost] { RunPicture(position, cost); });
     }
 }
 
-void CKonvertRun::RunPicture(int nPosition)
+void CKonvertRun::RunPicture(int nPosition, qint64 cost)
 {
     QList<const KonvertJob *> jobs;
     {
         QMutexLocker lock(&m_mutex);
-        for (int kind = 0; kind < KIND_COUNT; ++kind) {
-            if (IsPictureKindAlive(kind, nPosition))
-                jobs.append(&m_jobs[kind]);
-        }
+        jobs = jobsStillNeeded(nPosition);
     }
     // m_sources, m_jobs and m_protected do not change while the run goes on.
     const QList<KonvertOutcome> outcomes
             = KonvertPicture(m_sources[nPosition], nPosition, jobs, m_protected);
     QMutexLocker lock(&m_mutex);
     --m_nInFlight;
+    m_decodeBudget.release(cost);
     TakeOutcomes(nPosition, outcomes);
     SubmitPictures();
     EndRunIfAllEnded();

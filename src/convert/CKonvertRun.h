@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/CKonvertSettings.h"
+#include "convert/DecodeBudget.h"
 #include "convert/KonvertWatch.h"
 #include "convert/KonvertWork.h"
 #include "files/CProtectedFiles.h"
@@ -25,12 +26,13 @@ class FolderLock;
 //
 // The pictures are worked on a pool of as many threads as there are cores, each decoded
 // once for all its outputs, with at most two pictures per thread in flight, so memory does
-// not grow with the folder. What the user sees is still one progress per kind in picture
-// order: a kind reports picture i only after pictures 0 .. i-1, and stops at its first
-// failure. Workers leave each output under a temporary name; it replaces the file of its
-// name only when its kind reaches that picture. Outputs made ahead for pictures after a
-// failure are dropped, so none exists after the failing picture, and a file the folder
-// already held under such a name stays as it was. The other kinds go on. ZIP starts when
+// not grow with the folder, and those in flight within one budget of decoded bytes, so a
+// folder of huge pictures does not multiply it. What the user sees is still one progress
+// per kind in picture order: a kind reports picture i only after pictures 0 .. i-1, and
+// stops at its first failure. Workers leave each output under a temporary name; it replaces
+// the file of its name only when its kind reaches that picture. Outputs made ahead for
+// pictures after a failure are dropped, so none exists after the failing picture, and a file
+// the folder already held under such a name stays as it was. The other kinds go on. ZIP starts when
 // ORG has ended (after ORG failed, or when the archive's name is that of a source picture, it
 // fails without running 7-Zip). The run ends when every enabled kind has ended; nothing
 // polls.
@@ -66,6 +68,12 @@ public:
     // Keeps the lock of the target folder until the run has ended (it is released before
     // finished is emitted, so a run started from there can take it again).
     void holdLockUntilEnd(std::unique_ptr<FolderLock> lock);
+
+    // The bytes of decoded pixels that the pictures in flight may hold together (see
+    // DecodeBudget; about a gigabyte unless set). A picture that does not fit waits for those
+    // in flight; one that needs more than the whole budget runs alone. Counts for the pictures
+    // admitted after the call, so it may come before Start or during a run.
+    void setMemoryBudget(qint64 bytes);
 
     bool isRunning() const { return m_bRunning.load(); }
     // Calls the run off: no new picture is started, the pictures being worked on are
@@ -123,7 +131,8 @@ private:
     };
 
     void SubmitPictures(); // under m_mutex
-    void RunPicture(int nPosition);
+    void RunPicture(int nPosition, qint64 cost);
+    QList<const KonvertJob *> jobsStillNeeded(int position) const; // under m_mutex
     void TakeOutcomes(int nPosition, const QList<KonvertOutcome> &outcomes); // under m_mutex
     void ReportInOrder(int nKind); // under m_mutex
     void PutInPlace(int nKind, int nPosition); // under m_mutex
@@ -157,6 +166,8 @@ private:
     std::unique_ptr<FolderLock> m_targetLock;
     std::atomic<bool> m_calledOff {false};
     bool m_zipStarted = false; // under m_mutex
+
+    DecodeBudget m_decodeBudget; // under m_mutex
     QElapsedTimer m_timer;
     qint64 m_nSeconds = 0;
     ChildStopper m_archiverStopper;

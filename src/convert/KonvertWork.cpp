@@ -10,6 +10,7 @@
 #include "process/CMyCreateProcessWithStdHandle.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -40,6 +41,11 @@ QSize decodeSizeFor(const QList<const KonvertJob *> &jobs, QSize pictureSize)
             size = size.expandedTo(decodeSizeFor(*job, pictureSize));
     }
     return size;
+}
+
+qint64 pixelBytes(QSize size)
+{
+    return size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
 }
 
 // The jobs' indices, those needing the largest decode first, so that each output can be
@@ -220,6 +226,31 @@ QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
                                    pictureSize, path, &scaledSources);
     }
     return outcomes;
+}
+
+qint64 pictureMemoryCost(const KonvertSource &source, const QList<const KonvertJob *> &jobs)
+{
+    if (!source.m_pPicture)
+        return 0;
+    const CPicture &picture = *source.m_pPicture;
+    const QSize pictureSize = picture.size();
+    qint64 cost = QFileInfo(picture.path()).size();
+    const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
+    if (!decodeSize.isValid() || decodeSize.isEmpty())
+        return cost;
+    cost += pixelBytes(picture.DecodedSizeFor(decodeSize));
+    for (const KonvertJob *job : jobs) {
+        if (!job->isJpeg())
+            continue;
+        const QSize needed = decodeSizeFor(*job, pictureSize);
+        if (job->isSquare()) {
+            const int side = qMin(needed.width(), needed.height());
+            cost += pixelBytes(QSize(side, side)) + pixelBytes(job->m_rcBox.size());
+        } else {
+            cost += pixelBytes(needed); // a fitted output is as big as the decode it needs
+        }
+    }
+    return cost;
 }
 
 namespace {

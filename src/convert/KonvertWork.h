@@ -45,6 +45,14 @@ QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
                                      const QList<const KonvertJob *> &jobs,
                                      const CProtectedFiles &protectedFiles);
 
+// The bytes that KonvertPicture will hold at most for this picture and these jobs, judged
+// from the header before anything is decoded: the file (read whole before decoding), the
+// decode at the size that CPicture::Decode really gives (a JPEG shrunk while it is decoded,
+// other formats at full size), every fitted output (each stays at hand as a source of the
+// smaller ones) and the square with the part cut out for it. Pixels count four bytes, as
+// the decoders give 8-bit pictures. 0 for a record without picture.
+qint64 pictureMemoryCost(const KonvertSource &source, const QList<const KonvertJob *> &jobs);
+
 // Packs into the archive, with 7-Zip ("a", "-mx5"), the regular files directly in the target
 // folder whose names match the ORG name and "*.*", never the archive itself, a temporary
 // file of the program, a link, a FIFO or a device. 7-Zip gets the exact names through a list

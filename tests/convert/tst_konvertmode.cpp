@@ -18,6 +18,7 @@ private Q_SLOTS:
     void wrongArgumentsAndSettings_data();
     void wrongArgumentsAndSettings();
     void failedKindNamesThePicture();
+    void smallMemoryBudgetStillMakesEveryPicture();
 
 private:
     int run(const QStringList &arguments);
@@ -115,6 +116,11 @@ void TestKonvertMode::wrongArgumentsAndSettings_data()
                            << "Geben Sie eine ganze Zahl zwischen 0 und 100 ein.";
     QTest::newRow("number") << QStringList {"--set", "QUAD_BREITE=x", "--target", "web", "pics"}
                             << "Geben Sie eine positive ganze Zahl ein.";
+    QTest::newRow("memory no number")
+            << QStringList {"--memory-mb", "viel", "--target", "web", "pics"}
+            << "--memory-mb erwartet";
+    QTest::newRow("memory zero") << QStringList {"--memory-mb", "0", "--target", "web", "pics"}
+                                 << "--memory-mb erwartet";
     QTest::newRow("name") << QStringList {"--set",    "ZIP_NAME=..", "--set", "CHECK_ZIP=1",
                                           "--target", "web",         "pics"}
                           << "Der Name \"..\" ist kein Dateiname im Zielverzeichnis";
@@ -158,6 +164,20 @@ void TestKonvertMode::failedKindNamesThePicture()
     QVERIFY(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden")));
     QVERIFY(QFile::exists(m_dir->filePath("web/pic0.jpg"))
             && !QFile::exists(m_dir->filePath("web/pic2.jpg")));
+}
+
+void TestKonvertMode::smallMemoryBudgetStillMakesEveryPicture()
+{
+    // One megabyte holds none of these pictures decoded: each runs alone, one after the other.
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run({"--settings", m_settings, "--memory-mb", "1", "--existing", "keep", "--target",
+                  target, m_dir->filePath("pics")}),
+             0);
+    for (int i = 0; i < 3; ++i) {
+        for (const char *stem : {"orgpic", "big", "pic", "small", "quad"})
+            QVERIFY2(QFile::exists(QString("%1/%2%3.jpg").arg(target, stem).arg(i)),
+                     qPrintable(m_stderr));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKonvertMode)

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void sevenZipFailures_data();
     void sevenZipFailures();
     void sourcePictureIsNeverOverwritten();
+    void progressComesInPictureOrder_data();
     void progressComesInPictureOrder();
     void badNamesAreRefusedBeforeAnythingStarts_data();
     void badNamesAreRefusedBeforeAnythingStarts();
@@ -257,8 +258,20 @@ void TestKonvertRun::sourcePictureIsNeverOverwritten()
     QVERIFY(QFile::exists(dir.filePath("tn2.jpg")));
 }
 
+// A budget too small for any picture lets each run alone; one for about a big picture makes
+// the big ones wait for each other while the small ones go on. Neither may change the order or
+// leave a picture out, nor stop the run.
+void TestKonvertRun::progressComesInPictureOrder_data()
+{
+    QTest::addColumn<qint64>("memoryBudget"); // 0: the run's own
+    QTest::newRow("default budget") << qint64(0);
+    QTest::newRow("every picture alone") << qint64(1);
+    QTest::newRow("room for about one big picture") << qint64(20) * 1024 * 1024;
+}
+
 void TestKonvertRun::progressComesInPictureOrder()
 {
+    QFETCH(qint64, memoryBudget);
     QTemporaryDir dir;
     CBildArray list;
     // Big and small pictures mixed, so that the workers finish out of order.
@@ -272,6 +285,8 @@ void TestKonvertRun::progressComesInPictureOrder()
     settings[KIND_ZIP].enabled = false;
     QDir().mkdir(dir.filePath("web"));
     CKonvertRun run;
+    if (memoryBudget > 0)
+        run.setMemoryBudget(memoryBudget);
     Recorder recorder(run);
     QVERIFY(runToEnd(run, recorder, list, settings));
     for (const char *kind : {"QUAD", "KLEIN", "GROSS", "MITTEL", "ORG"}) {

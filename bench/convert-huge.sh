@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# How much memory `pixwand convert` needs for a folder of huge pictures, and how long an
+# ordinary folder takes, with the same binary: run it once with the binary before a change and
+# once after, to see that the memory budget holds and the speed stays.
+#
+#   bench/convert-huge.sh
+#
+# The huge set is made here with libvips (kept in $BENCH_CACHE, default
+# /tmp/pixwand-bench-huge): two pictures of 16383 x 16383 (lossless WebP when Qt's WebP plugin
+# is installed, else PNG), one JPEG of 16000 x 16000 and twenty photos of 4000 x 3000, mixed so
+# that the huge ones meet photos in flight. The ordinary set is $BENCH_COUNT (default 200)
+# copies of the twenty photos. Every kind but ZIP is made (7-Zip is timed in convert.sh).
+# Prints the wall time and the peak resident memory (/usr/bin/time -v) of each run.
+#
+# PIXWAND names the binary (default build/release/pixwand, a Release build);
+# BENCH_MEMORY_MB, when set, is passed as --memory-mb.
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")/.."
+
+COUNT=${BENCH_COUNT:-200}
+CACHE=${BENCH_CACHE:-/tmp/pixwand-bench-huge}
+PIXWAND=${PIXWAND:-build/release/pixwand}
+WORK=$(mktemp -d /tmp/pixwand-bench.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+
+[ -x "$PIXWAND" ] || { echo "no Release build at $PIXWAND" >&2; exit 2; }
+missing=()
+command -v vips >/dev/null || missing+=(libvips-tools)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The format of the two largest pictures: WebP stops at 16383 pixels a side, which is also our
+# own limit, and Qt decodes it only at full size, as it does PNG.
+HUGE_FORMAT=png
+if find /usr/lib -path '*/qt6/plugins/imageformats/libqwebp.so' 2>/dev/null | grep -q .; then
+    HUGE_FORMAT=webp
+    command -v cwebp >/dev/null || apt-get install -y -qq --no-install-recommends webp >/dev/null
+fi
+
+# A photo-like picture: smooth shapes in three colours with some grain, about 5 MB as JPEG.
+make_photo() { # path width height seed
+    local tmp="$WORK/make" seed=$((10#$4))
+    mkdir -p "$tmp"
+    vips perlin "$tmp/r.v" "$2" "$3" --cell-size 300 --seed "$seed"
+    vips perlin "$tmp/g.v" "$2" "$3" --cell-size 120 --seed "$((seed + 1000))"
+    vips perlin "$tmp/b.v" "$2" "$3" --cell-size 500 --seed "$((seed + 2000))"
+    vips bandjoin "$tmp/r.v $tmp/g.v $tmp/b.v" "$tmp/rgb.v"
+    vips linear "$tmp/rgb.v" "$tmp/lin.v" "110 110 110" "128 128 128"
+    vips gaussnoise "$tmp/noise.v" "$2" "$3" --sigma 12 --mean 0
+    vips add "$tmp/lin.v" "$tmp/noise.v" "$tmp/sum.v"
+    vips cast "$tmp/sum.v" "$tmp/photo.v" uchar
+    vips copy "$tmp/photo.v" "$1"
+    rm -rf "$tmp"
+}
+
+make_sets() {
+    mkdir -p "$CACHE/photos" "$CACHE/huge-$HUGE_FORMAT"
+    for i in $(seq -w 1 20); do
+        local photo="$CACHE/photos/photo$i.jpg"
+        [ -f "$photo" ] || { echo "making $photo" >&2; make_photo "$photo[Q=90]" 4000 3000 "$i" || exit 1; }
+    done
+    # Names in the order of the run: photos, a huge one, photos, the JPEG, photos, a huge one.
+    local huge="$CACHE/huge-$HUGE_FORMAT"
+    for i in $(seq -w 1 20); do
+        local n=$((10#$i < 8 ? 10#$i : 10#$i < 15 ? 10#$i + 1 : 10#$i + 2))
+        ln -sf "../photos/photo$i.jpg" "$huge/$(printf %02d "$n")-photo.jpg"
+    done
+    # Upscaled photos, not noise, to keep the files (and the time to make them) reasonable.
+    [ -f "$huge/08-huge.$HUGE_FORMAT" ] || make_huge "$CACHE/photos/photo01.jpg" "$huge/08-huge"
+    [ -f "$huge/16-huge.jpg" ] || vips thumbnail "$CACHE/photos/photo02.jpg" \
+        "$huge/16-huge.jpg[Q=90]" 16000 --height 16000 --size force
+    [ -f "$huge/23-huge.$HUGE_FORMAT" ] || make_huge "$CACHE/photos/photo03.jpg" "$huge/23-huge"
+}
+
+# A 16383 x 16383 picture in HUGE_FORMAT. Lossy WebP cannot hold a million macroblocks (its
+# first partition overflows), so the WebP is lossless, made by cwebp from a PNG.
+make_huge() { # photo stem
+    vips thumbnail "$1" "$WORK/huge.png[compression=1]" 16383 --height 16383 --size force
+    if [ "$HUGE_FORMAT" = webp ]; then
+        cwebp -quiet -lossless -z 0 "$WORK/huge.png" -o "$2.webp"
+        rm -f "$WORK/huge.png"
+    else
+        mv "$WORK/huge.png" "$2.png"
+    fi
+}
+
+# Runs pixwand convert under /usr/bin/time; sets SECONDS_TAKEN and PEAK_MB (MiB).
+measure() { # source target
+    local log="$WORK/time.log"
+    local options=(--settings /dev/null --set CHECK_ZIP=0 --existing keep)
+    [ -n "${BENCH_MEMORY_MB:-}" ] && options+=(--memory-mb "$BENCH_MEMORY_MB")
+    mkdir -p "$2"
+    /usr/bin/time -v -o "$log" "$PIXWAND" convert "${options[@]}" --target "$2" "$1" \
+        >/dev/null 2>"$WORK/stderr.log" || { cat "$WORK/stderr.log" >&2; return 1; }
+    SECONDS_TAKEN=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0;
+        for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$log")
+    PEAK_MB=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$log")
+    local pictures
+    pictures=$(find -L "$1" -maxdepth 1 -type f | wc -l)
+    [ "$pictures" -gt 0 ] && [ "$(find "$2" -name 'quad*.jpg' | wc -l)" -eq "$pictures" ] \
+        || { echo "pixwand made too few files from $1" >&2; return 1; }
+}
+
+make_sets
+mkdir -p "$WORK/ordinary"
+for n in $(seq 0 $((COUNT - 1))); do
+    ln -s "$CACHE/photos/photo$(printf %02d $((n % 20 + 1))).jpg" \
+        "$WORK/ordinary/img$(printf %04d "$n").jpg"
+done
+
+echo "$PIXWAND on $(nproc) cores${BENCH_MEMORY_MB:+, --memory-mb $BENCH_MEMORY_MB}"
+measure "$CACHE/huge-$HUGE_FORMAT" "$WORK/out-huge"
+printf '%-46s %7s s  peak %5s MiB (target < 1500)\n' \
+    "huge set (2 x 16383² $HUGE_FORMAT, 16000² JPEG, 20 x 12 MP)" "$SECONDS_TAKEN" "$PEAK_MB"
+rm -rf "$WORK/out-huge"
+measure "$WORK/ordinary" "$WORK/out-ordinary"
+printf '%-46s %7s s  peak %5s MiB\n' "ordinary set ($COUNT x 12 MP)" "$SECONDS_TAKEN" "$PEAK_MB"
