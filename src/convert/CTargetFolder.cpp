@@ -130,6 +130,9 @@ bool CTargetFolder::PrepareTargetFolder(const QString &strTarget, const QString 
                                         const CProtectedFiles &sources, IPrompt &prompt)
 {
     const int nFiles = CountFiles(strTarget);
+    // An empty folder leaves nothing to decide: no question that only keeps the user waiting.
+    if (nFiles == 0)
+        return true;
     if (IsSameFolder(strTarget, strSourceDir)) {
         return prompt.ask(questionText(strTarget, nFiles, true), IPrompt::Yes | IPrompt::No,
                           IPrompt::No)

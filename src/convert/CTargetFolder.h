@@ -17,7 +17,8 @@ public:
     // target is the picture folder strSourceDir, only whether they may be overwritten
     // (Yes/No, No default; No calls the run off). Otherwise whether they are to be deleted
     // (Yes/No/Cancel, No default): Yes deletes them, No keeps them, Cancel calls the run off.
-    // Returns false when the run is called off.
+    // Returns false when the run is called off. A folder that holds no file (or does not
+    // exist yet) is not asked about.
     //
     // The folders are compared as the real folders they name, so the picture folder typed
     // with "/" at the end, "./", ".." or through a link still counts as the picture folder.

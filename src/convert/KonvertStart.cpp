@@ -47,6 +47,8 @@ bool startKonvertRun(CKonvertRun &run, CKonvertSettings &settings, const CBildAr
     const QString target = settings.m_strTargetDir;
     if (target.isEmpty())
         return refuse(prompt, noTargetFolderText());
+    if (pictures.size() == 0)
+        return refuse(prompt, noPicturesText());
     // The folder is made first, so that it can be locked before anything is asked or
     // deleted; a run called off at the question takes away the empty folder it made.
     const bool made = !QFileInfo(target).isDir();

@@ -21,3 +21,8 @@ QString targetBusyText(const QString &folder)
                           "bis sie fertig ist.")
             .arg(folder);
 }
+
+QString noPicturesText()
+{
+    return QStringLiteral("Es sind keine Bilder eingelesen: es gibt nichts umzuwandeln.");
+}

@@ -8,3 +8,4 @@ QString noTargetFolderText(); // "Kein Zielverzeichnis angegeben."
 QString sourceClashText(const QString &path);
 QString pictureNotMadeText(const QString &path);
 QString targetBusyText(const QString &folder);
+QString noPicturesText();

@@ -262,8 +262,8 @@ void TestHostileTarget::leftoversOfAKilledRunAreClearedAndNeverRead()
     CKonvertSettings settings;
     settings[KIND_ZIP].enabled = false;
     QVERIFY(convert(settings, prompt, run));
-    // The question counts only the user's files: none.
-    QVERIFY(prompt.questions().value(0).text.contains("stehen 0 Dateien"));
+    // Only what the killed run left is there: nothing of the user's to ask about.
+    QVERIFY(prompt.questions().isEmpty());
     for (const QString &entry : entriesOf(target()))
         QVERIFY2(!isOurs(entry), qPrintable(entry));
     QCOMPARE(TestFiles::read(elsewhere("folder/inside.jpg")), QByteArray("inside"));

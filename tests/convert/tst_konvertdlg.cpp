@@ -371,13 +371,7 @@ void TestKonvertDlg::fullRunMakesEveryOutput()
     QVERIFY(!m_pMain->isEnabled());
 
     QVERIFY(finished.wait(60000));
-    QCOMPARE(m_prompt.questions().size(), 1);
-    QCOMPARE(m_prompt.questions().at(0).text,
-             QString("Im Verzeichnis \"%1\" stehen 0 Dateien.\nSollen diese Dateien gelöscht "
-                     "werden?")
-                     .arg(target()));
-    QCOMPARE(m_prompt.questions().at(0).buttons, IPrompt::Yes | IPrompt::No | IPrompt::Cancel);
-    QCOMPARE(m_prompt.questions().at(0).defaultButton, IPrompt::No);
+    QVERIFY(m_prompt.questions().isEmpty()); // a new target folder: nothing to ask about
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.messages().join('|')));
     for (QLabel *counter : {dlg->row(KIND_ORG)->counter(), dlg->row(KIND_GROSS)->counter(),
                             dlg->row(KIND_MITTEL)->counter(), dlg->row(KIND_KLEIN)->counter(),

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void wrongArgumentsAndSettings_data();
     void wrongArgumentsAndSettings();
     void failedKindNamesThePicture();
+    void folderWithoutPicturesWritesNothing();
     void smallMemoryBudgetStillMakesEveryPicture();
 
 private:
@@ -54,12 +55,14 @@ void TestKonvertMode::convertsWithSettingsAndOverrides()
 {
     const QByteArray before = TestFiles::read(m_settings);
     const QString target = m_dir->filePath("web");
+    TestFiles::write(target + "/alt.txt", "kept");
     QCOMPARE(run({"--settings", m_settings, "--set", "GROSS_PROZENT=50", "--set", "QUAD_BREITE=150",
                   "--target", target, m_dir->filePath("pics")}),
              0);
     QVERIFY2(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden\n")),
              qPrintable(m_stderr));
     QVERIFY(m_stderr.contains("Sollen diese Dateien gelöscht werden?\n-> Nein"));
+    QCOMPARE(TestFiles::read(target + "/alt.txt"), QByteArray("kept"));
     QCOMPARE(QImage(target + "/big2.jpg").size(), QSize(400, 300));
     QCOMPARE(QImage(target + "/quad0.jpg").size(), QSize(150, 100));
     QVERIFY(QFile::exists(target + "/small2.jpg"));
@@ -178,6 +181,19 @@ void TestKonvertMode::smallMemoryBudgetStillMakesEveryPicture()
             QVERIFY2(QFile::exists(QString("%1/%2%3.jpg").arg(target, stem).arg(i)),
                      qPrintable(m_stderr));
     }
+}
+
+// Nothing to convert: no archive of nothing, no "Fertig", no target folder.
+void TestKonvertMode::folderWithoutPicturesWritesNothing()
+{
+    QDir().mkpath(m_dir->filePath("empty"));
+    QCOMPARE(run({"--settings", m_settings, "--set", "CHECK_ZIP=1", "--target",
+                  m_dir->filePath("web"), m_dir->filePath("empty")}),
+             1);
+    QVERIFY2(m_stderr.contains("Es sind keine Bilder eingelesen: es gibt nichts umzuwandeln."),
+             qPrintable(m_stderr));
+    QVERIFY(!m_stderr.contains("Fertig"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("web")));
 }
 
 QTEST_GUILESS_MAIN(TestKonvertMode)

@@ -18,7 +18,7 @@ private Q_SLOTS:
     void otherFolderAnswers();
     void pictureFolderHoweverTypedIsOnlyOverwritten_data();
     void pictureFolderHoweverTypedIsOnlyOverwritten();
-    void missingTargetCountsNoFiles();
+    void emptyOrMissingTargetIsNotAskedAbout();
     void undeletableFileCallsTheRunOff();
     void sourcePicturesAreNeverDeleted();
     void folderThatCannotBeMadeIsReported();
@@ -98,13 +98,16 @@ void TestTargetFolder::pictureFolderHoweverTypedIsOnlyOverwritten()
     }
 }
 
-void TestTargetFolder::missingTargetCountsNoFiles()
+void TestTargetFolder::emptyOrMissingTargetIsNotAskedAbout()
 {
     QTemporaryDir dir;
     CScriptedPrompt prompt({IPrompt::Yes});
     const QString target = dir.filePath("new");
     QVERIFY(CTargetFolder::PrepareTargetFolder(target, dir.path(), {}, prompt));
-    QCOMPARE(prompt.questions()[0].text, kDeleteQuestion.arg(target).arg(0));
+    QVERIFY(prompt.questions().isEmpty()); // nothing there, nothing to decide
+    QDir().mkpath(target + "/only-a-folder");
+    QVERIFY(CTargetFolder::PrepareTargetFolder(target, dir.path(), {}, prompt));
+    QVERIFY(prompt.questions().isEmpty());
     QVERIFY(CTargetFolder::CreateTargetFolder(target, prompt));
     QVERIFY(QFileInfo(target).isDir());
     QVERIFY(CTargetFolder::CreateTargetFolder(target, prompt)); // it exists: fine
