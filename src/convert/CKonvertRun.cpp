@@ -36,6 +36,27 @@ void keepPictureBuffersInHeap()
 #endif
 }
 
+// The pools hand work over, and report it done, through Qt's own queue and locks, which the
+// thread sanitizer cannot see (Qt is not built for it). These marks show it the order the
+// pools guarantee: what was made before a start is seen by the work, and what the work did
+// is seen after waitForDone.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateHappensBefore(const char *file, int line, const volatile void *address);
+extern "C" void AnnotateHappensAfter(const char *file, int line, const volatile void *address);
+char g_poolHandover;
+void handOver()
+{
+    AnnotateHappensBefore(__FILE__, __LINE__, &g_poolHandover);
+}
+void takeOver()
+{
+    AnnotateHappensAfter(__FILE__, __LINE__, &g_poolHandover);
+}
+#else
+void handOver() { }
+void takeOver() { }
+#endif
+
 bool isPictureKind(int nKind)
 {
     return kindDescription(nKind).isPerPicture();
@@ -57,6 +78,7 @@ CKonvertRun::~CKonvertRun()
     Wait();
     m_pool.waitForDone();
     m_zipPool.waitForDone();
+    takeOver();
 }
 
 void CKonvertRun::holdLockUntilEnd(std::unique_ptr<FolderLock> lock)
@@ -99,6 +121,7 @@ bool CKonvertRun::Start(const CBildArray &list, const CKonvertSettings &settings
     }
     m_pool.waitForDone(); // the last run's workers may still be returning
     m_zipPool.waitForDone();
+    takeOver();
 
     QString target = QFileInfo(settings.m_strTargetDir).absoluteFilePath();
     if (!target.endsWith(u'/'))
@@ -197,7 +220,12 @@ void CKonvertRun::SubmitPictures()
             return;
         const int position = m_nNextToSubmit++;
         ++m_nInFlight;
-        m_pool.start([this, position, cost] { RunPicture(position, cost); });
+        handOver();
+        m_pool.start([this, position, cost] {
+            takeOver();
+            RunPicture(position, cost);
+            handOver();
+        });
     }
 }
 
@@ -295,7 +323,12 @@ void CKonvertRun::EndKind(int nKind, bool bOk)
         return;
     if (bOk && !m_calledOff) {
         m_zipStarted = true;
-        m_zipPool.start([this] { RunZip(); });
+        handOver();
+        m_zipPool.start([this] {
+            takeOver();
+            RunZip();
+            handOver();
+        });
         return;
     }
     // Without every ORG copy the archive would be incomplete: 7-Zip is not run.
