@@ -2,12 +2,12 @@
 
 #include "app/CAboutDlg.h"
 #include "browser/PictureReading.h"
-#include "framework/IPrompt.h"
 #include "canvas/CCanvas.h"
 #include "files/CProfile.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
 #include "framework/DialogUnits.h"
+#include "framework/IPrompt.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -305,7 +305,10 @@ void CPixwandDlg::ShowProgress(const QString &path, int index, int count)
 {
     if (m_pStatusBar)
         m_pStatusBar->SetPaneText(
-                0, QStringLiteral("%1 (%2 von %3)").arg(path).arg(index).arg(count), false);
+                0,
+                QStringLiteral("%1 (%2 von %3)")
+                        .arg(path, QString::number(index), QString::number(count)),
+                false);
 }
 
 void CPixwandDlg::OnBnClickedConvert()

@@ -3,6 +3,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -27,12 +28,15 @@ QString wordOf(IPrompt::Button button)
     return QString();
 }
 
+// The whole line, however long: a rest left unread would answer the next question.
 QString readLine()
 {
-    char buffer[256];
-    if (!std::fgets(buffer, sizeof buffer, stdin))
-        return QString();
-    return QString::fromLocal8Bit(buffer).trimmed();
+    char *line = nullptr;
+    size_t capacity = 0;
+    const ssize_t length = ::getline(&line, &capacity, stdin);
+    const QString text = length > 0 ? QString::fromLocal8Bit(line, length).trimmed() : QString();
+    std::free(line);
+    return text;
 }
 
 } // namespace

@@ -117,8 +117,7 @@ QString CKonvertProgress::FailureLine(int nKind) const
                              : QStringLiteral(":\n") + line.m_strFailure.trimmed());
     }
     return QStringLiteral("%1: angehalten bei Bild %2 von %3 (%4): %5")
-            .arg(KonvertKindName(nKind))
-            .arg(line.m_nPosition + 1)
-            .arg(m_pictures.size())
-            .arg(m_pictures.value(line.m_nPosition), line.m_strFailure);
+            .arg(KonvertKindName(nKind), QString::number(line.m_nPosition + 1),
+                 QString::number(m_pictures.size()), m_pictures.value(line.m_nPosition),
+                 line.m_strFailure);
 }

@@ -31,7 +31,8 @@ QString questionText(const QString &strTarget, int nFiles, bool bSameFolder)
     const QString question = bSameFolder
             ? QStringLiteral("Sollen diese Dateien überschieben werden?")
             : QStringLiteral("Sollen diese Dateien gelöscht werden?");
-    return QStringLiteral("Im Verzeichnis \"%1\" stehen %2 Dateien.\n").arg(strTarget).arg(nFiles)
+    return QStringLiteral("Im Verzeichnis \"%1\" stehen %2 Dateien.\n")
+                   .arg(strTarget, QString::number(nFiles))
             + question;
 }
 

@@ -1,6 +1,7 @@
 #include "KonvertTestKit.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace KonvertTestKit;
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void wrongArgumentsAndSettings();
     void failedKindNamesThePicture();
     void folderWithoutPicturesWritesNothing();
+    void terminalAnswerIsTheWholeLine();
     void smallMemoryBudgetStillMakesEveryPicture();
 
 private:
@@ -194,6 +196,36 @@ void TestKonvertMode::folderWithoutPicturesWritesNothing()
              qPrintable(m_stderr));
     QVERIFY(!m_stderr.contains("Fertig"));
     QVERIFY(!QFileInfo::exists(m_dir->filePath("web")));
+}
+
+// On a terminal the answer is the whole line typed, however long: 260 blanks and "j" mean
+// "Ja", not the default of an empty first piece.
+void TestKonvertMode::terminalAnswerIsTheWholeLine()
+{
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        QSKIP("no 'script' to give the program a terminal (util-linux)");
+    const QString target = m_dir->filePath("web");
+    TestFiles::write(target + "/alt.txt", "old");
+    QStringList command
+            = {TestFiles::pixwandBinary(), "convert", "--settings", m_settings, "--target", target,
+               m_dir->filePath("pics")};
+    for (QString &word : command)
+        word = "'" + word.replace("'", "'\\''") + "'";
+    QProcess process;
+    process.start(script, {"-qec", command.join(' '), "/dev/null"});
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                process.waitForReadyRead(100);
+                return process.peek(1 << 20).contains("Enter = Nein");
+            },
+            30000));
+    process.write(QByteArray(260, ' ') + "j\n");
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(target + "/alt.txt"));
+    QVERIFY(QFileInfo::exists(target + "/pic0.jpg"));
 }
 
 QTEST_GUILESS_MAIN(TestKonvertMode)

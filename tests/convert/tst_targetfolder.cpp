@@ -19,6 +19,7 @@ private Q_SLOTS:
     void pictureFolderHoweverTypedIsOnlyOverwritten_data();
     void pictureFolderHoweverTypedIsOnlyOverwritten();
     void emptyOrMissingTargetIsNotAskedAbout();
+    void folderNameWithPlaceholdersIsShownAsItIs();
     void undeletableFileCallsTheRunOff();
     void sourcePicturesAreNeverDeleted();
     void folderThatCannotBeMadeIsReported();
@@ -96,6 +97,18 @@ void TestTargetFolder::pictureFolderHoweverTypedIsOnlyOverwritten()
         QCOMPARE(prompt.questions()[0].defaultButton, IPrompt::No);
         QCOMPARE(QDir(dir.filePath("pics")).entryList(QDir::Files).size(), 5);
     }
+}
+
+// A folder may be called anything, "Urlaub %1" too: the question shows the name unchanged
+// and the right count.
+void TestTargetFolder::folderNameWithPlaceholdersIsShownAsItIs()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("Urlaub %1 %2");
+    TestFiles::write(target + "/alt.jpg");
+    CScriptedPrompt prompt({IPrompt::No});
+    QVERIFY(CTargetFolder::PrepareTargetFolder(target, dir.path(), {}, prompt));
+    QCOMPARE(prompt.questions().value(0).text, kDeleteQuestion.arg(target, "1"));
 }
 
 void TestTargetFolder::emptyOrMissingTargetIsNotAskedAbout()
