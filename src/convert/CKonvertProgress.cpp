@@ -12,11 +12,12 @@ constexpr int kRedrawMilliseconds = 100;
 } // namespace
 
 CKonvertProgress::CKonvertProgress(const CKonvertRun &run, QStringList pictures, QTextStream &err,
-                                   bool bTerminal)
+                                   bool bTerminal, int lineIntervalMs)
     : m_run(run)
     , m_pictures(std::move(pictures))
     , m_err(err)
     , m_bTerminal(bTerminal)
+    , m_lineIntervalMs(lineIntervalMs)
 {
     connect(&run, &CKonvertRun::kindStarted, this, &CKonvertProgress::OnKindStarted);
     connect(&run, &CKonvertRun::kindProgress, this, &CKonvertProgress::OnKindProgress);
@@ -28,6 +29,8 @@ CKonvertProgress::CKonvertProgress(const CKonvertRun &run, QStringList pictures,
 
 void CKonvertProgress::OnKindStarted(int nKind, int, int nMaximum)
 {
+    if (!m_lastLine.isValid())
+        m_lastLine.start();
     m_lines[nKind] = Line {true, nMaximum, 0, QString(), false, QString()};
     Redraw(true);
 }
@@ -37,6 +40,21 @@ void CKonvertProgress::OnKindProgress(int nKind, int nPosition, const QString &s
     m_lines[nKind].m_nPosition = nPosition;
     m_lines[nKind].m_strLabel = strLabel;
     Redraw(false);
+    if (!m_bTerminal && m_lastLine.isValid() && m_lastLine.elapsed() >= m_lineIntervalMs)
+        PrintProgressLine();
+}
+
+// Without a terminal nothing is redrawn; a line now and then shows in a log that the run
+// lives: every kind that has begun, with its counter.
+void CKonvertProgress::PrintProgressLine()
+{
+    QStringList counters;
+    for (KonvertKind kind : kindsInStartOrder()) {
+        if (m_lines[kind].m_bShown && !m_lines[kind].m_strLabel.isEmpty())
+            counters << KonvertKindName(kind) + u' ' + m_lines[kind].m_strLabel;
+    }
+    m_err << QStringLiteral("In Arbeit: ") << counters.join(QStringLiteral(", ")) << Qt::endl;
+    m_lastLine.start();
 }
 
 void CKonvertProgress::OnKindFailed(int nKind, int, const QString &strMessage)
@@ -50,11 +68,14 @@ void CKonvertProgress::OnKindFinished(int nKind, bool bOk)
 {
     if (!m_bTerminal) {
         const Line &line = m_lines[nKind];
-        m_err << KonvertKindName(nKind) << ": " << line.m_strLabel << ' '
-              << (bOk                           ? "fertig"
-                          : m_run.isCalledOff() ? "abgebrochen"
-                                                : "Fehler")
-              << Qt::endl;
+        const QString outcome = bOk   ? QStringLiteral("fertig")
+                : m_run.isCalledOff() ? QStringLiteral("abgebrochen")
+                                      : QStringLiteral("Fehler");
+        // The archive's label already says its outcome, and a kind without pictures has none.
+        const bool sayLabel = !line.m_strLabel.isEmpty()
+                && line.m_strLabel.compare(outcome, Qt::CaseInsensitive) != 0;
+        m_err << KonvertKindName(nKind) << ": "
+              << (sayLabel ? line.m_strLabel + u' ' + outcome : outcome) << Qt::endl;
     }
     Redraw(true);
 }

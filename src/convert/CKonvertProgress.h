@@ -20,8 +20,10 @@ class CKonvertProgress : public QObject
 
 public:
     // pictures: the file of each position, for the lines about failed kinds.
-    CKonvertProgress(const CKonvertRun &run, QStringList pictures, QTextStream &err,
-                     bool bTerminal);
+    // Without a terminal a line with every kind's counter comes at most every
+    // lineIntervalMs while kinds run.
+    CKonvertProgress(const CKonvertRun &run, QStringList pictures, QTextStream &err, bool bTerminal,
+                     int lineIntervalMs = 5000);
 
 private:
     struct Line
@@ -42,6 +44,7 @@ private:
     void OnFinished();
     void Redraw(bool bForce);
     QString BarOf(int nKind) const;
+    void PrintProgressLine();
     QString FailureLine(int nKind) const;
 
     const CKonvertRun &m_run;
@@ -51,4 +54,6 @@ private:
     Line m_lines[KIND_COUNT];
     int m_nDrawnLines = 0;
     QElapsedTimer m_lastDraw;
+    int m_lineIntervalMs;
+    QElapsedTimer m_lastLine;
 };

@@ -1,6 +1,7 @@
 #include "CKonvertRun.h"
 
 #include "convert/KonvertTexts.h"
+#include "files/ErrorText.h"
 #include "files/FolderLock.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
@@ -299,7 +300,7 @@ void CKonvertRun::PutInPlace(int nKind, int nPosition)
     progress.m_messages.insert(
             nPosition,
             QStringLiteral("%1 kann nicht geschrieben werden: %2")
-                    .arg(staged.finalPath, QString::fromLocal8Bit(std::strerror(result.error))));
+                    .arg(staged.finalPath, errorText(result.error)));
 }
 
 void CKonvertRun::FailKind(int nKind, int nPosition, const QString &strMessage)

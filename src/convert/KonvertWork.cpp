@@ -2,6 +2,7 @@
 
 #include "convert/KonvertTexts.h"
 #include "files/CAtomicFile.h"
+#include "files/ErrorText.h"
 #include "files/CProtectedFiles.h"
 #include "files/FolderScan.h"
 #include "files/PrivateFolder.h"
@@ -20,11 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 QSize decodeSizeFor(const KonvertJob &job, QSize pictureSize)
 {
@@ -104,7 +100,7 @@ KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pict
     if (!staged.ok)
         outcome.m_strMessage
                 = QStringLiteral("%1 kann nicht geschrieben werden: %2")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(staged.error)));
+                          .arg(path, errorText(staged.error));
     return outcome;
 }
 
@@ -117,7 +113,7 @@ KonvertOutcome copyOriginal(const KonvertJob &job, const KonvertSource &source, 
     if (!result.ok)
         outcome.m_strMessage = QStringLiteral("%1 kann nicht nach %2 kopiert werden: %3")
                                        .arg(source.m_strPath, path,
-                                            QString::fromLocal8Bit(std::strerror(result.error)));
+                                            errorText(result.error));
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #include "imaging/ImageOps.h"
 
 #include "files/CAtomicFile.h"
+#include "files/ErrorText.h"
 #include "imaging/CBild.h"
 
 #include <QBuffer>
@@ -269,7 +270,7 @@ bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QStr
     const CAtomicFile::Result result = CAtomicFile::Write(path, bytes, CAtomicFile::Sync::Rename);
     if (!result) {
         SetError(error,
-                 result.error ? QString::fromLocal8Bit(std::strerror(result.error))
+                 result.error ? errorText(result.error)
                               : QStringLiteral("Schreibfehler"));
         return false;
     }

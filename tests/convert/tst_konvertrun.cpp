@@ -1,8 +1,10 @@
 #include "KonvertTestKit.h"
+#include "convert/CKonvertProgress.h"
 #include "files/CAtomicFile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 using namespace KonvertTestKit;
 
@@ -13,6 +15,7 @@ class TestKonvertRun : public QObject
 
 private Q_SLOTS:
     void threePicturesMakeAllFifteenFilesAndTheArchive();
+    void commandLineProgressShowsLifeAndPlainOutcomes();
     void orgOffMakesNoArchive();
     void emptyListEndsAtOnceAndStillRunsSevenZip();
     void namesAreTakenLiterally();
@@ -332,6 +335,30 @@ void TestKonvertRun::badNamesAreRefusedBeforeAnythingStarts()
     QVERIFY2(message.contains(": Der Name \""), qPrintable(message));
     QVERIFY(recorder.lines.isEmpty());
     QVERIFY(!run.isRunning());
+}
+
+// Without a terminal: lines with the counters come while kinds run (here at every step), and
+// each kind's last line says its outcome once, with no empty counter.
+void TestKonvertRun::commandLineProgressShowsLifeAndPlainOutcomes()
+{
+    QTemporaryDir dir;
+    CBildArray list;
+    load(list, makePictures(dir.path(), 4));
+    CKonvertSettings settings = settingsInto(dir.filePath("web"), fakeZip(dir.path(), "exit 2\n"));
+    QDir().mkpath(dir.filePath("web"));
+    CKonvertRun run;
+    QString text;
+    QTextStream err(&text);
+    CKonvertProgress progress(run, {}, err, false, 0);
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder, list, settings));
+    err.flush();
+    const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+    const qsizetype firstLife = lines.indexOf(QRegularExpression("In Arbeit: .*\\d+ / 4.*"));
+    const qsizetype quadDone = lines.indexOf("QUAD: 4 / 4 fertig");
+    QVERIFY2(firstLife >= 0 && quadDone > firstLife, qPrintable(text));
+    QVERIFY2(lines.contains("ZIP: Fehler"), qPrintable(lines.mid(lines.size() - 8).join(" | ")));
+    QVERIFY2(!text.contains("Fehler Fehler") && !text.contains(":  "), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestKonvertRun)
