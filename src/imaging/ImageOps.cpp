@@ -39,7 +39,8 @@ bool FitByPercent(QSize picture, quint32 percent, QRect *fit)
     if (!TruncateToInt(double(picture.width()) * double(p) / 100.0, &width)
         || !TruncateToInt(double(p) * double(picture.height()) / 100.0, &height))
         return false;
-    fit->setSize(QSize(width, height));
+    // A tiny or thin picture keeps at least one pixel each way: a 1 x 1 at 60 % is still made.
+    fit->setSize(QSize(qMax(1, width), qMax(1, height)));
     return true;
 }
 
@@ -61,6 +62,12 @@ bool FitIntoBox(QSize picture, QRect *fit)
     if (!TruncateToInt(double(w) * double(scale), &width)
         || !TruncateToInt(double(scale) * double(h), &height))
         return false;
+    // A strip 20000 x 20 fitted into 160 x 90 keeps a line of height: at least one pixel
+    // each way for any box that has pixels.
+    if (boxWidth > 0 && boxHeight > 0) {
+        width = qMax(1, width);
+        height = qMax(1, height);
+    }
     if (picture.width() >= picture.height())
         fit->translate(0, int((qint64(boxHeight) - height) / 2));
     else

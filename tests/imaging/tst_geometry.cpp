@@ -71,6 +71,14 @@ void TestGeometry::fitsPictureIntoBoxOrByPercent_data()
             << QSize(333, 333) << QRect(0, 0, 10, 10) << 50u << QRect(0, 0, 166, 166);
     QTest::newRow("percent keeps box corner")
             << QSize(4000, 3000) << QRect(5, 7, 1, 1) << 60u << QRect(5, 7, 2400, 1800);
+
+    // Never less than one pixel each way, however small or thin the picture.
+    QTest::newRow("1 x 1 at 60 percent")
+            << QSize(1, 1) << QRect(0, 0, 3000, 1500) << 60u << QRect(0, 0, 1, 1);
+    QTest::newRow("strip into small box")
+            << QSize(20000, 20) << QRect(0, 0, 160, 90) << 0u << QRect(0, 44, 160, 1);
+    QTest::newRow("tall strip into small box")
+            << QSize(20, 20000) << QRect(0, 0, 160, 90) << 0u << QRect(79, 0, 1, 89);
 }
 
 void TestGeometry::fitsPictureIntoBoxOrByPercent()

@@ -203,12 +203,12 @@ QList<Entry> write(const QString &folder)
     put("animated.gif", fixture("animated.gif"));
     entries << make("animated.gif", "animated GIF", true, true, QSize(24, 16));
     put("pixel.jpg", encodeJpeg(flat(QSize(1, 1))));
-    // 60 % of one pixel is none: only the big output cannot be made.
-    entries << make("pixel.jpg", "1 x 1", true, true, QSize(1, 1), {"GROSS"});
+    // 60 % of one pixel still gives one pixel: every output is made.
+    entries << make("pixel.jpg", "1 x 1", true, true, QSize(1, 1));
     put("strip.jpg", encodeJpeg(flat(QSize(20000, 20))));
-    // Fitted into 160 x 90 it would be 0.16 pixels high.
-    entries << make("strip.jpg", "20000 x 20 strip", true, true, QSize(20000, 20), {"KLEIN"});
-    entries.last().thumbnail = false; // the same in a cell of 96 x 96
+    // Fitted into 160 x 90 it would be 0.16 pixels high: it keeps a line of one pixel, in
+    // every output and in its canvas cell.
+    entries << make("strip.jpg", "20000 x 20 strip", true, true, QSize(20000, 20));
     put("cmyk.jpg", fixture("cmyk.jpg"));
     entries << make("cmyk.jpg", "CMYK JPEG", true, true, QSize(32, 24));
     put("alpha16.png", encodePng(sixteenBitWithAlpha(QSize(40, 30))));
