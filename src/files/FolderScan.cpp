@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr qsizetype kMaxPathPart = 255;
+// A Linux path has up to 4096 bytes; a part longer than any path cannot be real.
+constexpr qsizetype kMaxPathPart = 4096;
 
 QString withSeparator(QString folder)
 {

@@ -129,6 +129,10 @@ void TestFolderScan::filtersByPrefixAndSortsLogically_data()
                                            << QStringList {"/p/äpfel2.jpg"};
     QTest::newRow("name shorter than prefix")
             << QStringList {"/p/im.jpg", "/p/imgx.jpg"} << "img" << QStringList {"/p/imgx.jpg"};
+    const QString deep = "/" + QString(300, 'd') + "/";
+    QTest::newRow("picture in a folder of 300 characters")
+            << QStringList {deep + "IMG2.jpg", "/p/IMG1.jpg", deep + "x.jpg"} << "IMG"
+            << QStringList {deep + "IMG2.jpg", "/p/IMG1.jpg"}; // the whole path sorts
 }
 
 void TestFolderScan::filtersByPrefixAndSortsLogically()
@@ -233,8 +237,11 @@ void TestFolderScan::splitsPath_data()
     QTest::newRow("two dots") << "a.b.jpg" << QStringList {"", "", "a.b", ".jpg"};
     QTest::newRow("no extension") << "/p/README" << QStringList {"", "/p/", "README", ""};
     QTest::newRow("dot in folder") << "/p.q/name" << QStringList {"", "/p.q/", "name", ""};
-    QTest::newRow("name too long")
-            << "/p/" + QString(256, 'n') + ".jpg" << QStringList {"", "", "", ""};
+    const QString deep = "/" + QString(150, 'a') + "/" + QString(150, 'b') + "/";
+    QTest::newRow("folder of 300 characters")
+            << deep + "IMG_1.jpg" << QStringList {"", deep, "IMG_1", ".jpg"};
+    QTest::newRow("part longer than any path")
+            << "/p/" + QString(4097, 'n') + ".jpg" << QStringList {"", "", "", ""};
 }
 
 void TestFolderScan::splitsPath()
