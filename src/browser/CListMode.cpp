@@ -4,6 +4,7 @@
 #include "browser/PictureReading.h"
 #include "files/FolderScan.h"
 
+#include <QCommandLineOption>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -28,6 +29,11 @@ int CListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream
 {
     ModeArguments arguments(*this, QStringLiteral("FOLDER"), QStringLiteral("Bilderverzeichnis."));
     arguments.addPictureFolderOptions();
+    const QCommandLineOption nullEnded(
+            {QStringLiteral("0"), QStringLiteral("null")},
+            QStringLiteral("Jeden Namen mit einem NUL-Byte statt einem Zeilenende abschließen "
+                           "(für Namen mit Zeilenumbruch, wie find -print0)."));
+    arguments.parser().addOption(nullEnded);
     if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
         return *exitCode;
     if (const QString problem = pictureFolderProblem(arguments.positional()); !problem.isEmpty()) {
@@ -36,8 +42,15 @@ int CListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream
     }
     const QStringList files = orderedPictureFiles(arguments.positional(), arguments.subfolders(),
                                                   arguments.prefix());
+    const QString end
+            = arguments.parser().isSet(nullEnded) ? QString(QChar(0)) : QStringLiteral("\n");
     for (const QString &file : files)
-        out << file << '\n';
+        out << file + end;
     out.flush();
+    // A full disk or a closed pipe must not pass for a complete list.
+    if (out.status() != QTextStream::Ok) {
+        err << QStringLiteral("Die Liste kann nicht vollständig ausgegeben werden.") << Qt::endl;
+        return 1;
+    }
     return 0;
 }

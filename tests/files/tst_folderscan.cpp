@@ -37,6 +37,7 @@ private Q_SLOTS:
     void listModePrintsTheReadingOrder_data();
     void listModePrintsTheReadingOrder();
     void listModeRejectsWrongArguments();
+    void listModeEndsNamesWithNulAndChecksItsWrites();
 
 private:
     QString file(const QString &relative) const { return m_dir.path() + '/' + relative; }
@@ -315,6 +316,28 @@ void TestFolderScan::listModeRejectsWrongArguments()
         QVERIFY(missing.readAllStandardOutput().isEmpty());
         QVERIFY(QString::fromUtf8(missing.readAllStandardError()).contains(reason));
     }
+}
+
+// A name may hold a line break: with -0 each name ends with a NUL byte, as find -print0
+// does. A list that cannot be written whole (a full disk) is an error, not a success.
+void TestFolderScan::listModeEndsNamesWithNulAndChecksItsWrites()
+{
+    TestFiles::write(file("nul/a.jpg"));
+    TestFiles::write(file("nul/b\nc.jpg"));
+    QProcess list;
+    list.start(TestFiles::pixwandBinary(), {"list", "-0", file("nul")});
+    QVERIFY(list.waitForFinished());
+    QCOMPARE(list.exitCode(), 0);
+    QCOMPARE(list.readAllStandardOutput(),
+             QFile::encodeName(file("nul/a.jpg")) + '\0' + QFile::encodeName(file("nul/b\nc.jpg"))
+                     + '\0');
+
+    QProcess full;
+    full.setStandardOutputFile("/dev/full");
+    full.start(TestFiles::pixwandBinary(), {"list", file("nul")});
+    QVERIFY(full.waitForFinished());
+    QCOMPARE(full.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(full.readAllStandardError()).contains("nicht vollständig"));
 }
 
 QTEST_GUILESS_MAIN(TestFolderScan)
