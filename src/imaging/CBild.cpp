@@ -9,11 +9,14 @@ bool CBild::LoadFromFile(const QString &strPath, IPrompt *prompt)
     m_strPath.clear();
     m_listedPath = strPath;
 
-    std::shared_ptr<const CPicture> picture = CPicture::Open(strPath);
+    QString reason;
+    std::shared_ptr<const CPicture> picture = CPicture::Open(strPath, &reason);
     if (!picture) {
+        // The reason, where there is one beyond "cannot open", is not thrown away.
         if (prompt)
             prompt->show(QStringLiteral("Kann Datei: ") + strPath
-                         + QStringLiteral(" nicht öffnen !"));
+                         + QStringLiteral(" nicht öffnen !")
+                         + (reason.isEmpty() ? QString() : u'\n' + reason));
         return false;
     }
     m_pImage = std::move(picture);

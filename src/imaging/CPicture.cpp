@@ -40,6 +40,20 @@ QSize Transposed(QSize size, bool swap)
     return swap ? size.transposed() : size;
 }
 
+QString unreadableText()
+{
+    return QStringLiteral("Kein Bildformat, das Pixwand liest, oder die Datei ist beschädigt.");
+}
+
+// Each 8 x 8 block of a JPEG costs at least one bit of coded data, so a file much smaller
+// than its declared size has lost its data: libjpeg would fill a 16000 x 16000 picture from
+// a 535-byte file with grey, taking seconds and a gigabyte first.
+qint64 smallestJpegBytes(QSize stored)
+{
+    const qint64 blocks = ((qint64(stored.width()) + 7) / 8) * ((qint64(stored.height()) + 7) / 8);
+    return blocks / 8;
+}
+
 } // namespace
 
 std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *error)
@@ -48,7 +62,7 @@ std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *err
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
-        SetError(error, reader.errorString());
+        SetError(error, unreadableText());
         return nullptr;
     }
     QSize stored = reader.size();
@@ -58,7 +72,9 @@ std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *err
         return nullptr;
     }
     if (!IsWithinCap(stored)) {
-        SetError(error, QStringLiteral("Das Bild ist zu groß"));
+        SetError(error,
+                 QStringLiteral("Das Bild ist zu groß (%1 x %2 Pixel).")
+                         .arg(QString::number(stored.width()), QString::number(stored.height())));
         return nullptr;
     }
     std::shared_ptr<CPicture> picture(new CPicture);
@@ -110,7 +126,7 @@ QImage CPicture::Decode(QSize minimumUprightSize, QString *error) const
     QIODevice *device = &file;
     if (IsJpeg()) {
         bytes = file.readAll();
-        if (!JpegStructure::IsComplete(bytes)) {
+        if (!JpegStructure::IsComplete(bytes) || bytes.size() < smallestJpegBytes(m_storedSize)) {
             SetError(error, QStringLiteral("Die JPEG-Datei ist unvollständig oder beschädigt"));
             return QImage();
         }

@@ -276,9 +276,7 @@ bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QStr
         return false;
     const CAtomicFile::Result result = CAtomicFile::Write(path, bytes, CAtomicFile::Sync::Rename);
     if (!result) {
-        SetError(error,
-                 result.error ? errorText(result.error)
-                              : QStringLiteral("Schreibfehler"));
+        SetError(error, result.error ? errorText(result.error) : QStringLiteral("Schreibfehler"));
         return false;
     }
     return true;

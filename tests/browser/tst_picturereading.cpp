@@ -91,7 +91,9 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
     QVERIFY(!list.at(1)->hasImage());
     QVERIFY(list.at(2)->hasImage());
     QCOMPARE(prompt.messages(),
-             QStringList {"Kann Datei: " + dir.filePath("b.jpg") + " nicht öffnen !"});
+             QStringList {"Kann Datei: " + dir.filePath("b.jpg")
+                          + " nicht öffnen !\nKein Bildformat, das Pixwand liest, oder die Datei "
+                            "ist beschädigt."});
     list.DeleteAll();
 }
 

@@ -169,8 +169,10 @@ void TestPixwandDlg::readsPicturesShowingProgressAndCount()
 
     readFolder(folder);
 
-    QCOMPARE(m_prompt.messages(),
-             QStringList {QStringLiteral("Kann Datei: %1 nicht öffnen !").arg(paths.at(4))});
+    QCOMPARE(
+            m_prompt.messages(),
+            QStringList {QStringLiteral("Kann Datei: %1 nicht öffnen !").arg(paths.at(4))
+                         + "\nKein Bildformat, das Pixwand liest, oder die Datei ist beschädigt."});
     QCOMPARE(paneWhileFifth, QStringLiteral("%1 (5 von 12)").arg(paths.at(4)));
     QCOMPARE(pane(0), QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
     QCOMPARE(pane(1), QStringLiteral("12 Bilder"));

@@ -58,7 +58,7 @@ void TestBadPictures::bombIsRefusedAtLoadWithoutMemoryGrowing()
     const qint64 before = peakResidentKilobytes();
     QString error;
     QVERIFY(!CPicture::Open(path, &error));
-    QCOMPARE(error, QString("Das Bild ist zu groß"));
+    QCOMPARE(error, QString("Das Bild ist zu groß (100000 x 100000 Pixel)."));
     CBild bild;
     CScriptedPrompt prompt;
     QVERIFY(!bild.LoadFromFile(path, &prompt));
@@ -88,7 +88,12 @@ void TestBadPictures::readsOrReportsEveryPicture()
         QCOMPARE(bild.size(), entry.size);
         QCOMPARE(bild.m_strPath, path);
     } else {
-        QCOMPARE(prompt.messages(), QStringList("Kann Datei: " + path + " nicht öffnen !"));
+        // A picture refused for its size says so; a file that is no picture needs no reason.
+        const QString reason = entry.name == "bomb.png"
+                ? "\nDas Bild ist zu groß (100000 x 100000 Pixel)."
+                : QString("\nKein Bildformat, das Pixwand liest, oder die Datei ist beschädigt.");
+        QCOMPARE(prompt.messages(),
+                 QStringList("Kann Datei: " + path + " nicht öffnen !" + reason));
         QVERIFY(bild.m_strPath.isEmpty());
     }
     QString error;

@@ -63,7 +63,8 @@ void TestBild::failedLoadShowsMessageAndEmptiesRecord()
     QVERIFY(!bild.LoadFromFile(text, &prompt));
     QCOMPARE(prompt.messages(),
              QStringList {QStringLiteral("Kann Datei: ") + text
-                          + QStringLiteral(" nicht öffnen !")});
+                          + QStringLiteral(" nicht öffnen !\nKein Bildformat, das Pixwand liest, "
+                                           "oder die Datei ist beschädigt.")});
     QVERIFY(!bild.hasImage());
     QVERIFY(bild.m_strPath.isEmpty());
     QVERIFY(bild.m_pDisplayBitmap.isNull());

@@ -98,6 +98,20 @@ QByteArray encodeJpeg(const QImage &image)
     return bytes;
 }
 
+// A small whole JPEG whose frame header claims size: its data ends long before the last line.
+QByteArray jpegDeclaring(QSize size)
+{
+    QByteArray bytes = encodeJpeg(flat(QSize(8, 8)));
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame < 0)
+        return bytes;
+    bytes[frame + 5] = char(size.height() >> 8);
+    bytes[frame + 6] = char(size.height() & 0xFF);
+    bytes[frame + 7] = char(size.width() >> 8);
+    bytes[frame + 8] = char(size.width() & 0xFF);
+    return bytes;
+}
+
 Entry make(const QString &name, const QString &what, bool opens, bool decodes, QSize size,
            const QStringList &failingKinds = {})
 {
@@ -191,6 +205,10 @@ QList<Entry> write(const QString &folder)
     const QByteArray whole = TestPictures::jpegBytes(QSize(400, 300));
     put("halved.jpg", whole.left(whole.size() / 2));
     entries << make("halved.jpg", "JPEG cut at half", true, false, QSize(400, 300), jpegKinds());
+    put("huge-declared.jpg", jpegDeclaring(QSize(16000, 16000)));
+    // Whole in its structure, but a few hundred bytes cannot hold 16000 x 16000 pixels.
+    entries << make("huge-declared.jpg", "JPEG declaring 16000 x 16000 in a few bytes", true, false,
+                    QSize(16000, 16000), jpegKinds());
     put("damaged-scan.jpg", jpegWithDamagedScan());
     // libjpeg repairs what it can of a damaged scan: the picture decodes with a smear.
     entries << make("damaged-scan.jpg", "JPEG with damaged scan", true, true, QSize(160, 120));
