@@ -65,6 +65,8 @@ private Q_SLOTS:
     void readsPicturesShowingProgressAndCount();
     void readsPrefixedPicturesInLogicalOrder();
     void emptyFolderGivesNoPictures();
+    void unusableFolderIsNamedAndKeepsThePictures_data();
+    void unusableFolderIsNamedAndKeepsThePictures();
     void removalUpdatesCountOnly();
     void switchingSortingOffClearsMarks();
     void settingsOnClose_data();
@@ -208,6 +210,35 @@ void TestPixwandDlg::emptyFolderGivesNoPictures()
     QCOMPARE(pane(1), QStringLiteral("0 Bilder"));
     QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
     QVERIFY(m_prompt.messages().isEmpty());
+}
+
+// An empty field would read the whole file system; a folder that is not there would show
+// "0 Bilder" as if it were empty. Both say what is wrong and leave the pictures as they are.
+void TestPixwandDlg::unusableFolderIsNamedAndKeepsThePictures_data()
+{
+    QTest::addColumn<QString>("folder"); // relative to the test folder; empty stays empty
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty field") << ""
+                                 << "Bitte ein Bilderverzeichnis angeben.";
+    QTest::newRow("missing") << "fehlt"
+                             << "Das Bilderverzeichnis \"@\" gibt es nicht.";
+    QTest::newRow("a file") << "fotos/a.jpg"
+                            << "\"@\" ist kein Verzeichnis.";
+}
+
+void TestPixwandDlg::unusableFolderIsNamedAndKeepsThePictures()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    const QString path = folder.isEmpty() ? folder : m_dir.filePath(folder);
+    TestPictures::writeJpegs(m_dir.filePath("fotos"), {"a.jpg", "b.jpg"});
+    createDialog();
+    readFolder(m_dir.filePath("fotos"));
+    QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
+    readFolder(path);
+    QCOMPARE(m_prompt.messages(), QStringList {message.replace("@", path)});
+    QCOMPARE(m_dlg->canvas()->images().size(), 2);
+    QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
 }
 
 void TestPixwandDlg::removalUpdatesCountOnly()
