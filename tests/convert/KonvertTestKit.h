@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "convert/CKonvertRun.h"
+#include "files/CAtomicFile.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
 
@@ -56,6 +57,19 @@ inline QString fakeZip(const QString &dir, const QByteArray &body)
 inline QString realZip()
 {
     return QStandardPaths::findExecutable("7z");
+}
+
+// The arguments a fake 7-Zip wrote to argsFile: "a", the archive in a private folder of the
+// run, the list file beside it, and the fixed switches. Check QTest::currentTestFailed().
+inline void verifySevenZipArguments(const QString &argsFile)
+{
+    const QStringList args = QString(TestFiles::read(argsFile)).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(args.size(), 6);
+    QCOMPARE(args[0], "a");
+    QVERIFY2(args[1].startsWith(CAtomicFile::temporaryPrefix()) && args[1].endsWith("/fotos.zip"),
+             qPrintable(args[1]));
+    QVERIFY2(args[2].startsWith("@" + args[1].section('/', 0, 0) + "/"), qPrintable(args[2]));
+    QCOMPARE(args.mid(3), QStringList({"-scsUTF-8", "-spd", "-mx5"}));
 }
 
 // Settings with every kind on, into target, with 7-Zip at zipProgram.

@@ -116,16 +116,11 @@ void TestKonvertRun::emptyListEndsAtOnceAndStillRunsSevenZip()
     QVERIFY(recorder.allOk);
     QVERIFY(recorder.of("progress [A-Y]").isEmpty()); // no picture label
     QVERIFY(recorder.lines.contains("started ORG 0 0"));
-    const QStringList args
-            = QString(TestFiles::read(dir.filePath("args.txt"))).split('\n', Qt::SkipEmptyParts);
     // 7-Zip runs in the target folder, writes into a private folder there and reads the
     // names to pack from a list file beside its archive.
-    QCOMPARE(args.size(), 6);
-    QCOMPARE(args[0], "a");
-    QVERIFY2(args[1].startsWith(CAtomicFile::temporaryPrefix()) && args[1].endsWith("/fotos.zip"),
-             qPrintable(args[1]));
-    QVERIFY2(args[2].startsWith("@" + args[1].section('/', 0, 0) + "/"), qPrintable(args[2]));
-    QCOMPARE(args.mid(3), QStringList({"-scsUTF-8", "-spd", "-mx5"}));
+    verifySevenZipArguments(dir.filePath("args.txt"));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QFile::exists(target + "/fotos.zip")); // renamed into place
     QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList {"fotos.zip"});
 }

@@ -153,14 +153,9 @@ void TestKonvertZip::sevenZipGetsTheExactListOfCopies()
                     + QFile::encodeName(m_dir->filePath("list.txt")) + "'; : > \"$2\"; exit 0\n");
     QVERIFY(runInto(zip));
     QVERIFY2(m_recorder->allOk, qPrintable(m_recorder->messages[KIND_ZIP]));
-    const QStringList args
-            = QString(TestFiles::read(m_dir->filePath("args.txt"))).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(args.size(), 6);
-    QCOMPARE(args[0], "a");
-    QVERIFY2(args[1].startsWith(CAtomicFile::temporaryPrefix()) && args[1].endsWith("/fotos.zip"),
-             qPrintable(args[1]));
-    QVERIFY2(args[2].startsWith("@" + args[1].section('/', 0, 0) + "/"), qPrintable(args[2]));
-    QCOMPARE(args.mid(3), QStringList({"-scsUTF-8", "-spd", "-mx5"}));
+    verifySevenZipArguments(m_dir->filePath("args.txt"));
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(TestFiles::read(m_dir->filePath("list.txt")),
              QByteArray("./orgpic0.jpg\n./orgpic1.jpg\n"));
     QCOMPARE(QString(TestFiles::read(m_dir->filePath("cwd.txt"))).trimmed(),
