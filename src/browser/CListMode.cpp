@@ -3,8 +3,10 @@
 #include "app/ModeArguments.h"
 #include "browser/PictureReading.h"
 #include "files/FolderScan.h"
+#include "files/RawPath.h"
 
 #include <QCommandLineOption>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -44,11 +46,18 @@ int CListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream
                                                   arguments.prefix());
     const QString end
             = arguments.parser().isSet(nullEnded) ? QString(QChar(0)) : QStringLiteral("\n");
-    for (const QString &file : files)
-        out << file + end;
+    // The names' own bytes, also where they are not UTF-8 (see RawPath). A full disk or a
+    // closed pipe must not pass for a complete list.
     out.flush();
-    // A full disk or a closed pipe must not pass for a complete list.
-    if (out.status() != QTextStream::Ok) {
+    QIODevice *device = out.device();
+    bool written = device != nullptr && out.status() == QTextStream::Ok;
+    for (const QString &file : files) {
+        const QByteArray bytes = encodePath(file + end);
+        written = written && device->write(bytes) == bytes.size();
+    }
+    if (auto *file = qobject_cast<QFile *>(device))
+        written = written && file->flush();
+    if (!written) {
         err << QStringLiteral("Die Liste kann nicht vollständig ausgegeben werden.") << Qt::endl;
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "browser/PictureReading.h"
 #include "canvas/CCanvas.h"
 #include "files/CProfile.h"
+#include "files/RawPath.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
 #include "framework/DialogUnits.h"
@@ -307,7 +308,7 @@ void CPixwandDlg::ShowProgress(const QString &path, int index, int count)
         m_pStatusBar->SetPaneText(
                 0,
                 QStringLiteral("%1 (%2 von %3)")
-                        .arg(path, QString::number(index), QString::number(count)),
+                        .arg(displayPath(path), QString::number(index), QString::number(count)),
                 false);
 }
 

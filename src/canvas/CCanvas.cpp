@@ -1,6 +1,7 @@
 #include "CCanvas.h"
 
 #include "files/FolderScan.h"
+#include "files/RawPath.h"
 #include "imaging/CBild.h"
 #include "imaging/ImageOps.h"
 
@@ -251,7 +252,7 @@ void CCanvas::DrawCaption(QPainter &painter, const CBild &record, const QRect &c
     const QRectF layout(cell.x(), cell.y() + cell.height() - 24.0, cell.width(), 24.0);
     painter.save();
     painter.setClipRect(layout, Qt::IntersectClip);
-    painter.drawText(layout, Qt::AlignCenter | Qt::TextWordWrap, name + ext);
+    painter.drawText(layout, Qt::AlignCenter | Qt::TextWordWrap, displayPath(name + ext));
     painter.restore();
 }
 

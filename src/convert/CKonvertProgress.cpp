@@ -1,6 +1,7 @@
 #include "CKonvertProgress.h"
 
 #include "convert/CKonvertRun.h"
+#include "files/RawPath.h"
 
 #include <QTextStream>
 
@@ -139,6 +140,6 @@ QString CKonvertProgress::FailureLine(int nKind) const
     }
     return QStringLiteral("%1: angehalten bei Bild %2 von %3 (%4): %5")
             .arg(KonvertKindName(nKind), QString::number(line.m_nPosition + 1),
-                 QString::number(m_pictures.size()), m_pictures.value(line.m_nPosition),
-                 line.m_strFailure);
+                 QString::number(m_pictures.size()),
+                 displayPath(m_pictures.value(line.m_nPosition)), line.m_strFailure);
 }

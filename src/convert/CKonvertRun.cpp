@@ -297,10 +297,9 @@ void CKonvertRun::PutInPlace(int nKind, int nPosition)
     if (result)
         return;
     progress.m_results[nPosition] = 2;
-    progress.m_messages.insert(
-            nPosition,
-            QStringLiteral("%1 kann nicht geschrieben werden: %2")
-                    .arg(staged.finalPath, errorText(result.error)));
+    progress.m_messages.insert(nPosition,
+                               QStringLiteral("%1 kann nicht geschrieben werden: %2")
+                                       .arg(staged.finalPath, errorText(result.error)));
 }
 
 void CKonvertRun::FailKind(int nKind, int nPosition, const QString &strMessage)

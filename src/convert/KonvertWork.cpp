@@ -2,10 +2,11 @@
 
 #include "convert/KonvertTexts.h"
 #include "files/CAtomicFile.h"
-#include "files/ErrorText.h"
 #include "files/CProtectedFiles.h"
+#include "files/ErrorText.h"
 #include "files/FolderScan.h"
 #include "files/PrivateFolder.h"
+#include "files/RawPath.h"
 #include "imaging/CPicture.h"
 #include "imaging/ImageOps.h"
 #include "process/CMyCreateProcessWithStdHandle.h"
@@ -98,9 +99,8 @@ KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pict
     const CAtomicFile::Result staged = CAtomicFile::Stage(path, bytes, &outcome.m_staged);
     outcome.m_bOk = staged.ok;
     if (!staged.ok)
-        outcome.m_strMessage
-                = QStringLiteral("%1 kann nicht geschrieben werden: %2")
-                          .arg(path, errorText(staged.error));
+        outcome.m_strMessage = QStringLiteral("%1 kann nicht geschrieben werden: %2")
+                                       .arg(path, errorText(staged.error));
     return outcome;
 }
 
@@ -111,9 +111,9 @@ KonvertOutcome copyOriginal(const KonvertJob &job, const KonvertSource &source, 
             = CAtomicFile::StageCopy(source.m_strPath, path, &outcome.m_staged);
     outcome.m_bOk = result.ok;
     if (!result.ok)
-        outcome.m_strMessage = QStringLiteral("%1 kann nicht nach %2 kopiert werden: %3")
-                                       .arg(source.m_strPath, path,
-                                            errorText(result.error));
+        outcome.m_strMessage
+                = QStringLiteral("%1 kann nicht nach %2 kopiert werden: %3")
+                          .arg(displayPath(source.m_strPath), path, errorText(result.error));
     return outcome;
 }
 

@@ -1,5 +1,7 @@
 #include "CAtomicFile.h"
 
+#include "files/RawPath.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -173,9 +175,11 @@ CAtomicFile::Result writeBytes(const QString &path, const QByteArray &bytes, con
 
 CAtomicFile::Result copyFile(const QString &source, const QString &target, const Finish &finish)
 {
-    QFile input(source);
+    // The source by its bytes (see RawPath): a picture's name need not be UTF-8.
+    QFile input;
     errno = 0;
-    if (!input.open(QIODevice::ReadOnly))
+    const int sourceFd = ::open(encodePath(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (sourceFd < 0 || !input.open(sourceFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return {false, errnoOr(ENOENT)};
     PendingFile file(target);
     if (file.fd() < 0)

@@ -2,12 +2,18 @@
 
 #include "files/CAtomicFile.h"
 #include "files/CSortStringArray.h"
+#include "files/RawPath.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,15 +27,39 @@ QString withSeparator(QString folder)
     return folder;
 }
 
-// The entries of one folder, by name without regard to case, then exactly, so that the
-// order is the same on every run.
-QFileInfoList sortedEntries(const QString &folder)
+// One entry of a folder: its name (raw bytes kept, see RawPath) and what it leads to, links
+// followed, as a picture behind a link counts as a picture.
+struct Entry
 {
-    QFileInfoList entries = QDir(folder).entryInfoList(
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
-    std::sort(entries.begin(), entries.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        const int order = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a.fileName() < b.fileName();
+    QString name;
+    bool isDir = false;
+    bool isFile = false; // a regular file: never a pipe, socket or device
+    QString fileName() const { return name; }
+};
+
+// The entries of one folder, by name without regard to case, then exactly, so that the
+// order is the same on every run. Read by their bytes, so a name that is not UTF-8 is kept.
+QList<Entry> sortedEntries(const QString &folder)
+{
+    QList<Entry> entries;
+    const QByteArray path = encodePath(folder);
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(path.constData()), ::closedir);
+    if (!dir)
+        return entries;
+    while (const dirent *item = ::readdir(dir.get())) {
+        if (!std::strcmp(item->d_name, ".") || !std::strcmp(item->d_name, ".."))
+            continue;
+        const QByteArray entryPath
+                = path + QByteArray(path.endsWith('/') ? "" : "/") + QByteArray(item->d_name);
+        struct stat info;
+        if (::stat(entryPath.constData(), &info) != 0)
+            continue;
+        entries.append({decodePath(QByteArray(item->d_name)), S_ISDIR(info.st_mode),
+                        S_ISREG(info.st_mode)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        const int order = a.name.compare(b.name, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.name < b.name;
     });
     return entries;
 }
@@ -37,9 +67,11 @@ QFileInfoList sortedEntries(const QString &folder)
 // True the first time a real folder is met; links that lead back are passed over.
 bool enterOnce(const QString &folder, QSet<QString> *visited)
 {
-    const QString real = QFileInfo(folder).canonicalFilePath();
-    if (real.isEmpty())
+    char *resolved = ::realpath(encodePath(folder).constData(), nullptr);
+    if (!resolved)
         return false;
+    const QString real = decodePath(QByteArray(resolved));
+    std::free(resolved);
     if (visited->contains(real))
         return false;
     visited->insert(real);
@@ -50,14 +82,14 @@ void listFiles(const QString &folder, bool recursive, QStringList *files, QSet<Q
 {
     if (!enterOnce(folder, visited))
         return;
-    for (const QFileInfo &entry : sortedEntries(folder)) {
+    for (const Entry &entry : sortedEntries(folder)) {
         const QString path = folder + entry.fileName();
         if (CAtomicFile::isTemporaryName(entry.fileName()))
             continue; // half-made by a run, or left by a killed one: never a picture
-        if (entry.isDir()) {
+        if (entry.isDir) {
             if (recursive)
                 listFiles(path + u'/', recursive, files, visited);
-        } else if (entry.isFile()) {
+        } else if (entry.isFile) {
             files->append(path);
         }
     }
@@ -68,13 +100,13 @@ void countFiles(const QString &folder, const QString &mask, bool recursive, int 
 {
     if (!enterOnce(folder, visited))
         return;
-    for (const QFileInfo &entry : sortedEntries(folder)) {
+    for (const Entry &entry : sortedEntries(folder)) {
         if (!MatchesFileMask(entry.fileName(), mask))
             continue;
-        if (entry.isDir()) {
+        if (entry.isDir) {
             if (recursive)
                 countFiles(folder + entry.fileName() + u'/', mask, recursive, count, visited);
-        } else if (entry.isFile()) {
+        } else if (entry.isFile) {
             ++*count;
         }
     }

@@ -33,6 +33,7 @@ void FilterAndSortByPrefix(QStringList &files, const QString &strPrefix);
 QStringList ListPictureFiles(const QString &strFolder, bool bRecursive, const QString &strPrefix);
 
 // Splits a path into drive (always empty here), folder with its separators, file name up to
-// its last dot and extension from that dot. A part longer than a whole Linux path (4096) empties all four.
+// its last dot and extension from that dot. A part longer than a whole Linux path (4096) empties
+// all four.
 void SplitPath(const QString &strPath, QString &strDrive, QString &strDir, QString &strName,
                QString &strExt);

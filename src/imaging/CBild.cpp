@@ -1,5 +1,6 @@
 #include "imaging/CBild.h"
 
+#include "files/RawPath.h"
 #include "framework/IPrompt.h"
 
 bool CBild::LoadFromFile(const QString &strPath, IPrompt *prompt)
@@ -14,7 +15,7 @@ bool CBild::LoadFromFile(const QString &strPath, IPrompt *prompt)
     if (!picture) {
         // The reason, where there is one beyond "cannot open", is not thrown away.
         if (prompt)
-            prompt->show(QStringLiteral("Kann Datei: ") + strPath
+            prompt->show(QStringLiteral("Kann Datei: ") + displayPath(strPath)
                          + QStringLiteral(" nicht öffnen !")
                          + (reason.isEmpty() ? QString() : u'\n' + reason));
         return false;

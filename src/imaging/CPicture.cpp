@@ -1,5 +1,6 @@
 #include "imaging/CPicture.h"
 
+#include "files/RawPath.h"
 #include "imaging/JpegStructure.h"
 
 #include <QBuffer>
@@ -7,7 +8,10 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +44,22 @@ QSize Transposed(QSize size, bool swap)
     return swap ? size.transposed() : size;
 }
 
+// Opens the file by its bytes (see RawPath), so a name that is not UTF-8 opens too. Only a
+// regular file: a pipe put in a picture's place would block the reader for ever.
+bool openRaw(QFile &file, const QString &path)
+{
+    const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
 QString unreadableText()
 {
     return QStringLiteral("Kein Bildformat, das Pixwand liest, oder die Datei ist beschädigt.");
@@ -59,7 +79,12 @@ qint64 smallestJpegBytes(QSize stored)
 std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *error)
 {
     RaiseAllocationLimit();
-    QImageReader reader(path);
+    QFile file;
+    if (!openRaw(file, path)) {
+        SetError(error, unreadableText());
+        return nullptr;
+    }
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) {
         SetError(error, unreadableText());
@@ -114,8 +139,8 @@ QSize CPicture::DecodedSizeFor(QSize minimumUprightSize) const
 QImage CPicture::Decode(QSize minimumUprightSize, QString *error) const
 {
     RaiseAllocationLimit();
-    QFile file(m_strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openRaw(file, m_strPath)) {
         SetError(error, file.errorString());
         return QImage();
     }

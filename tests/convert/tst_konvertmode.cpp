@@ -4,6 +4,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace KonvertTestKit;
 
 // `pixwand convert`: the run from the command line, with its answers and exit codes.
@@ -21,6 +25,7 @@ private Q_SLOTS:
     void failedKindNamesThePicture();
     void folderWithoutPicturesWritesNothing();
     void terminalAnswerIsTheWholeLine();
+    void folderFromTheWildConvertsEveryGoodPicture();
     void smallMemoryBudgetStillMakesEveryPicture();
 
 private:
@@ -226,6 +231,57 @@ void TestKonvertMode::terminalAnswerIsTheWholeLine()
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(target + "/alt.txt"));
     QVERIFY(QFileInfo::exists(target + "/pic0.jpg"));
+}
+
+// A folder as users have them: a 1 x 1 picture, a 20000 x 20 strip, a Latin-1 name from an
+// old camera, a picture 300 characters deep read with a prefix, a pipe among the pictures
+// and a JPEG cut short. Every good picture is listed and converted, the pipe is passed over
+// without being opened, and the damaged one is named where its kinds stop.
+void TestKonvertMode::folderFromTheWildConvertsEveryGoodPicture()
+{
+    const QString pics = m_dir->filePath("wild");
+    const QString deep = pics + "/z" + QString(150, u'a') + "/" + QString(150, u'b');
+    makePicture(pics + "/IMG1.png", QSize(1, 1));
+    makePicture(pics + "/IMG2.jpg", QSize(20000, 20));
+    makePicture(pics + "/latin.jpg", QSize(64, 48));
+    const QByteArray latin1 = QFile::encodeName(pics)
+            + "/IMG3 Gr\xfc\xdf"
+              "e.jpg";
+    QCOMPARE(::rename(QFile::encodeName(pics + "/latin.jpg").constData(), latin1.constData()), 0);
+    makePicture(deep + "/IMG4.jpg", QSize(64, 48));
+    makePicture(deep + "/whole.jpg", QSize(400, 300));
+    const QByteArray whole = TestFiles::read(deep + "/whole.jpg");
+    QFile::remove(deep + "/whole.jpg");
+    TestFiles::write(deep + "/IMG9.jpg", whole.left(whole.size() / 2));
+    QCOMPARE(::mkfifo(QFile::encodeName(pics + "/IMG5.jpg").constData(), 0600), 0);
+
+    QProcess list;
+    list.start(TestFiles::pixwandBinary(), {"list", "--subfolders", "--prefix", "img", pics});
+    QVERIFY(list.waitForFinished(30000));
+    QCOMPARE(list.exitCode(), 0);
+    QCOMPARE(list.readAllStandardOutput(),
+             QFile::encodeName(pics + "/IMG1.png\n" + pics + "/IMG2.jpg\n") + latin1 + "\n"
+                     + QFile::encodeName(deep + "/IMG4.jpg\n" + deep + "/IMG9.jpg\n"));
+
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run({"--settings", m_settings, "--subfolders", "--prefix", "img", "--existing", "keep",
+                  "--target", target, pics}),
+             1);
+    for (const char *stem : {"big", "pic", "small", "quad"}) {
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(QImage(QString("%1/%2%3.jpg").arg(target, stem).arg(i)).width() >= 1,
+                     qPrintable(QString("%1%2").arg(stem).arg(i)));
+        QVERIFY(!QFileInfo::exists(QString("%1/%2%3.jpg").arg(target, stem).arg(4)));
+    }
+    QCOMPARE(TestFiles::read(target + "/orgpic2.jpg"), [&] {
+        QFile source;
+        const int fd = ::open(latin1.constData(), O_RDONLY);
+        source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        return source.readAll();
+    }());
+    QVERIFY2(m_stderr.contains(
+                     QString("KLEIN: angehalten bei Bild 5 von 5 (%1/IMG9.jpg)").arg(deep)),
+             qPrintable(m_stderr));
 }
 
 QTEST_GUILESS_MAIN(TestKonvertMode)

@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 #include "files/FolderScan.h"
+#include "files/RawPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ private Q_SLOTS:
     }
 
     void listsOddNamesAsTheyAre();
-    void skipsNamesThatAreNoTextWithoutStopping();
+    void keepsNamesThatAreNoText();
     void listsTenThousandFilesInOrder();
     void passesOverUnreadableSubfolder();
 
@@ -53,18 +54,25 @@ void TestFolderFaults::listsOddNamesAsTheyAre()
     QCOMPARE(process.readAllStandardOutput(), (file("-dir/a.jpg") + '\n').toUtf8());
 }
 
-void TestFolderFaults::skipsNamesThatAreNoTextWithoutStopping()
+// A name that is no valid UTF-8 (Latin-1 from an old camera) is listed with its bytes kept,
+// so the file can be opened by the path listed, and shown with the bytes replaced.
+void TestFolderFaults::keepsNamesThatAreNoText()
 {
-    // Qt cannot name a file whose name is no valid UTF-8, so it cannot be read; the others can.
     TestFiles::write(file("a.jpg"));
-    const QByteArray raw = QFile::encodeName(m_dir.path()) + "/bad\xff\xfe.jpg";
+    const QByteArray raw = QFile::encodeName(m_dir.path())
+            + "/Gr\xfc\xdf"
+              "e \xff.jpg";
     FILE *handle = fopen(raw.constData(), "w");
     QVERIFY(handle);
     fclose(handle);
     TestFiles::write(file("z.jpg"));
     QStringList listed;
     ListFilesInFolder(m_dir.path(), true, &listed);
-    QCOMPARE(listed, (QStringList {file("a.jpg"), file("z.jpg")}));
+    QCOMPARE(listed.size(), 3);
+    QCOMPARE(encodePath(listed[1]), raw);
+    QCOMPARE(displayPath(listed[1]), file(QString::fromUtf16(u"Gr\uFFFD\uFFFDe \uFFFD.jpg")));
+    QCOMPARE(decodePath(encodePath(listed[1])), listed[1]);
+    ::unlink(raw.constData()); // Qt's clean-up could not name it
 }
 
 void TestFolderFaults::listsTenThousandFilesInOrder()
