@@ -1,6 +1,7 @@
 #include "CTargetFolder.h"
 
 #include "files/CAtomicFile.h"
+#include "files/RawPath.h"
 #include "framework/IPrompt.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ void forEachEntry(int folder, const std::function<void(const char *name, bool is
 
 int openFolder(const QString &folder)
 {
-    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::open(encodePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 bool isOurs(const char *name)
@@ -92,7 +93,7 @@ bool deleteEntries(const QString &folderPath, bool recursive, const CProtectedFi
     bool allDeleted = true;
     const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
     forEachEntry(folder, [&](const char *name, bool isFolder) {
-        const QString path = prefix + QFile::decodeName(name);
+        const QString path = prefix + decodePath(QByteArray(name));
         if (isOurs(name))
             return;
         if (isFolder) {

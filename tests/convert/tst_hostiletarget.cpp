@@ -6,6 +6,7 @@
 #include "files/CAtomicFile.h"
 #include "files/FolderLock.h"
 #include "files/FolderScan.h"
+#include "files/RawPath.h"
 #include "gallery/PhpPage.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <unistd.h>
 
 using namespace KonvertTestKit;
 
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void linksUnderOutputNamesAreReplacedNotFollowed_data();
     void linksUnderOutputNamesAreReplacedNotFollowed();
     void deletingRemovesLinksThemselvesAndNoFolder();
+    void sourceWithALatin1NameIsNotDeleted();
     void secondRunIntoTheSameFolderIsRefused();
     void secondProcessIntoTheSameFolderIsRefused();
     void leftoversOfAKilledRunAreClearedAndNeverRead();
@@ -189,6 +192,25 @@ void TestHostileTarget::deletingRemovesLinksThemselvesAndNoFolder()
     QCOMPARE(TestFiles::read(target() + "/sub/keep.jpg"), QByteArray("x"));
     QCOMPARE(TestFiles::read(elsewhere("victim.jpg")), QByteArray("precious"));
     QCOMPARE(TestFiles::read(elsewhere("folder/inside.jpg")), QByteArray("inside"));
+}
+
+// A source picture among the target's files keeps its protection when its name is not
+// UTF-8: deleting compares the names by their bytes.
+void TestHostileTarget::sourceWithALatin1NameIsNotDeleted()
+{
+    const QByteArray raw = QFile::encodeName(target())
+            + "/Gr\xfc\xdf"
+              "e.jpg";
+    FILE *handle = fopen(raw.constData(), "w");
+    QVERIFY(handle);
+    fclose(handle);
+    TestFiles::write(target() + "/old.txt");
+    CScriptedPrompt prompt({IPrompt::Yes});
+    QVERIFY(CTargetFolder::PrepareTargetFolder(target(), m_dir->filePath("pics"),
+                                               CProtectedFiles({decodePath(raw)}), prompt));
+    QVERIFY(QFileInfo::exists(target() + "/old.txt") == false);
+    QCOMPARE(::access(raw.constData(), F_OK), 0);
+    ::unlink(raw.constData());
 }
 
 // While a run goes on in a folder, a second one into it is refused before it asks, deletes
