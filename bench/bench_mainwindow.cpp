@@ -5,9 +5,9 @@
 //   bench_mainwindow [COUNT] [READCOUNT]   (defaults 200 photos of 12 MP, 1000 for reading)
 // Run with QT_QPA_PLATFORM=offscreen or under Xvfb.
 
-#include "files/CProfile.h"
 #include "browser/CPixwandDlg.h"
 #include "canvas/CCanvas.h"
+#include "files/CProfile.h"
 #include "framework/IPrompt.h"
 
 #include <QApplication>

@@ -11,7 +11,6 @@
 #include <QMutexLocker>
 #include <QThread>
 
-#include <cstring>
 #include <mutex>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -298,8 +297,7 @@ void CKonvertRun::PutInPlace(int nKind, int nPosition)
         return;
     progress.m_results[nPosition] = 2;
     progress.m_messages.insert(nPosition,
-                               QStringLiteral("%1 kann nicht geschrieben werden: %2")
-                                       .arg(staged.finalPath, errorText(result.error)));
+                               notWrittenText(staged.finalPath, errorText(result.error)));
 }
 
 void CKonvertRun::FailKind(int nKind, int nPosition, const QString &strMessage)

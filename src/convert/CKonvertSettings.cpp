@@ -280,15 +280,15 @@ QString CKonvertSettings::NumbersProblem(int kind) const
     const bool scaledByPercent
             = description.has(KindNumber::Percent) && kinds[kind].number(KindNumber::Percent) != 0;
     for (int n = 0; n < kKindNumberCount; ++n) {
-        const KindNumberSpec &spec = description.numbers[n];
+        const KindNumberLimits &limits = description.numbers[n];
         const bool isBox
                 = KindNumber(n) == KindNumber::Width || KindNumber(n) == KindNumber::Height;
         const quint32 minimum
-                = isKindEnabled(kind) && !(isBox && scaledByPercent) ? spec.minimum : 0;
+                = isKindEnabled(kind) && !(isBox && scaledByPercent) ? limits.minimum : 0;
         const quint32 value = kinds[kind].numbers[n];
-        if (spec.present && (value < minimum || value > spec.maximum))
+        if (limits.present && (value < minimum || value > limits.maximum))
             return numberField(kind, KindNumber(n)) + QStringLiteral(": ")
-                    + outOfRangePrompt(minimum, spec.maximum);
+                    + outOfRangePrompt(minimum, limits.maximum);
     }
     return QString();
 }

@@ -4,17 +4,17 @@
 
 namespace {
 
-constexpr KindNumberSpec kNone {};
-constexpr KindNumberSpec anyNumber(quint32 value)
+constexpr KindNumberLimits kNone {};
+constexpr KindNumberLimits anyNumber(quint32 value)
 {
     return {true, value, UINT_MAX, 0};
 }
 // A box of no pixels makes no picture.
-constexpr KindNumberSpec pixels(quint32 value)
+constexpr KindNumberLimits pixels(quint32 value)
 {
     return {true, value, UINT_MAX, 1};
 }
-constexpr KindNumberSpec upTo100(quint32 value)
+constexpr KindNumberLimits upTo100(quint32 value)
 {
     return {true, value, 100};
 }

@@ -22,7 +22,7 @@ enum class KindNumber : int { Percent = 0, Width = 1, Height = 2, Quality = 3 };
 constexpr int kKindNumberCount = 4;
 
 // One number of a kind: whether the kind has it, its default and the values it may take.
-struct KindNumberSpec
+struct KindNumberLimits
 {
     bool present = false;
     quint32 defaultValue = 0;
@@ -49,7 +49,7 @@ struct KindDescription
     const char *defaultName;
     // An archive's name is its whole file name; the others' a stem before the number.
     KindShape shape;
-    std::array<KindNumberSpec, kKindNumberCount> numbers;
+    std::array<KindNumberLimits, kKindNumberCount> numbers;
     bool heightReadOnly; // the square's height follows the settings file only
     int dialogRow; // top to bottom
     int settingsOrder; // the order of its keys in the settings file

@@ -10,6 +10,11 @@ QString sourceClashText(const QString &path)
     return QStringLiteral("%1 ist ein Quellbild und wird nicht überschrieben.").arg(path);
 }
 
+QString notWrittenText(const QString &path, const QString &reason)
+{
+    return QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(path, reason);
+}
+
 QString pictureNotMadeText(const QString &path)
 {
     return QStringLiteral("Das Bild für %1 kann nicht erstellt werden.").arg(path);

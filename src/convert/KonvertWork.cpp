@@ -92,15 +92,13 @@ KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pict
     QString error;
     QByteArray bytes;
     if (!EncodeJpeg(bitmap, job.m_nQuality, &bytes, &error)) {
-        outcome.m_strMessage
-                = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(path, error);
+        outcome.m_strMessage = notWrittenText(path, error);
         return outcome;
     }
     const CAtomicFile::Result staged = CAtomicFile::Stage(path, bytes, &outcome.m_staged);
     outcome.m_bOk = staged.ok;
     if (!staged.ok)
-        outcome.m_strMessage = QStringLiteral("%1 kann nicht geschrieben werden: %2")
-                                       .arg(path, errorText(staged.error));
+        outcome.m_strMessage = notWrittenText(path, errorText(staged.error));
     return outcome;
 }
 
