@@ -5,7 +5,7 @@ cd "$(dirname "$(readlink -f "$0")")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
           libgl-dev p7zip-full)
-TEST_PACKAGES=(php-cli clang libclang-rt-14-dev)
+TEST_PACKAGES=(php-cli clang libclang-rt-14-dev xvfb xdotool x11-utils x11-apps dpkg-dev)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -38,7 +38,8 @@ if [ "${1:-}" = "test" ]; then
         -DPIXWAND_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     configure_and_build build/tsan -DCMAKE_BUILD_TYPE=Debug -DPIXWAND_TSAN=ON -- thread_tests
     configure_and_build build/test -DCMAKE_BUILD_TYPE=Debug -DPIXWAND_SANITIZE=ON \
-        -DPIXWAND_FUZZ_BUILD_DIR="$PWD/build/fuzz" -DPIXWAND_TSAN_BUILD_DIR="$PWD/build/tsan"
+        -DPIXWAND_FUZZ_BUILD_DIR="$PWD/build/fuzz" -DPIXWAND_TSAN_BUILD_DIR="$PWD/build/tsan" \
+        -DPIXWAND_RELEASE_BUILD_DIR="$PWD/build/release"
     ctest --test-dir build/test --output-on-failure --timeout 1200
 else
     install_missing "${PACKAGES[@]}"

@@ -1,0 +1,222 @@
+#include "GalleryScene.h"
+
+#include "convert/KonvertKind.h"
+#include "framework/DialogUnits.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+
+#include <unistd.h>
+
+using DialogUnits::ToPixels;
+
+namespace {
+
+// The canvas's place in the main window and its grid: fixed cells with gaps, inside the
+// sunken frame.
+constexpr QPoint canvasOrigin(10 + 2, 170 + 2);
+constexpr int cellSize = 100;
+constexpr int cellPitch = 105;
+constexpr int columns = 6; // at the window's first size
+
+// The conversion dialog's kind rows, in dialog units.
+constexpr int firstRowTop = 44;
+constexpr int rowPitch = 32;
+
+QString commonPrefix(const QStringList &names)
+{
+    QString prefix = names.value(0);
+    for (const QString &name : names) {
+        while (!name.startsWith(prefix))
+            prefix.chop(1);
+    }
+    return prefix;
+}
+
+} // namespace
+
+bool isNear(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+            && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+GalleryScene::GalleryScene(const XSession &session, int pictureCount)
+    : m_session(session)
+    , m_program(session)
+{
+    for (int i = 0; i < pictureCount; ++i)
+        addPicture(QStringLiteral("p%1.jpg").arg(i + 1, 3, 10, QLatin1Char('0')),
+                   QColor::fromHsv((i * 67) % 360, 255, 220));
+}
+
+void GalleryScene::addPicture(const QString &name, const QColor &colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    if (!image.save(m_pictures.filePath(name), "JPEG", 95))
+        qFatal("cannot write %s", qPrintable(name));
+    m_colours << colour;
+    m_names << name;
+}
+
+void GalleryScene::presetFolders(const QStringList &kinds)
+{
+    const QString dialog = QStringLiteral("PIXWANDDLG"), konvert = QStringLiteral("KONVERTDLG");
+    m_program.presetSetting(dialog, QStringLiteral("BILDVERZ"), pictureFolder());
+    m_program.presetSetting(dialog, QStringLiteral("SUBVERZ"), QStringLiteral("0"));
+    // Without a prefix the pictures come in the order the folder lists them.
+    m_program.presetSetting(dialog, QStringLiteral("PREFIX"), commonPrefix(m_names));
+    m_program.presetSetting(konvert, QStringLiteral("ERG_VERZ"), targetFolder());
+    for (KonvertKind kind : kindsInDialogOrder()) {
+        const QString stem = QString::fromLatin1(kindDescription(kind).stem);
+        m_program.presetSetting(konvert, QStringLiteral("CHECK_") + stem,
+                                kinds.contains(stem) ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+QPoint GalleryScene::folderField()
+{
+    return ToPixels(89, 4, 200, 14).center();
+}
+
+QPoint GalleryScene::prefixField()
+{
+    return ToPixels(318, 24, 66, 14).center();
+}
+
+QPoint GalleryScene::readButton()
+{
+    return ToPixels(163, 80, 72, 14).center();
+}
+
+QPoint GalleryScene::convertButton()
+{
+    return ToPixels(249, 80, 83, 14).center();
+}
+
+QPoint GalleryScene::closeButton()
+{
+    return ToPixels(371, 80, 70, 14).center();
+}
+
+QRect GalleryScene::cellRect(int index, int scrolledRows)
+{
+    const int row = index / columns - scrolledRows, column = index % columns;
+    return QRect(canvasOrigin + QPoint(column * cellPitch, row * cellPitch),
+                 QSize(cellSize, cellSize));
+}
+
+QPoint GalleryScene::cellCentre(int index, int scrolledRows)
+{
+    // A little above the middle, clear of the caption.
+    return cellRect(index, scrolledRows).center() - QPoint(0, 10);
+}
+
+QPoint GalleryScene::freeSpot()
+{
+    return ToPixels(400, 95, 40, 5).center();
+}
+
+QRect GalleryScene::statusPathPane()
+{
+    // The first pane of the status bar at the window's first size, less its borders.
+    return QRect(4, 495 - 18, 500, 14);
+}
+
+QPoint GalleryScene::startButton()
+{
+    return ToPixels(7, 250, 60, 16).center();
+}
+
+QPoint GalleryScene::phpButton()
+{
+    return ToPixels(137, 250, 60, 16).center();
+}
+
+QPoint GalleryScene::cancelButton()
+{
+    return ToPixels(424, 250, 60, 16).center();
+}
+
+QPoint GalleryScene::percentField()
+{
+    const int top = firstRowTop + rowPitch * kindDescription(KIND_GROSS).dialogRow;
+    return ToPixels(146, top + 12, 22, 13).center();
+}
+
+QRect GalleryScene::progressBar(int kind)
+{
+    const int top = firstRowTop + rowPitch * kindDescription(kind).dialogRow;
+    return ToPixels(356, top + 13, 78, 10);
+}
+
+QColor GalleryScene::colourAt(quint64 window, QPoint point) const
+{
+    const QImage shot = m_session.screenshot(window);
+    return shot.valid(point) ? QColor(shot.pixel(point)) : QColor();
+}
+
+bool GalleryScene::waitForCellColour(int index, const QColor &colour, int scrolledRows) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        if (isNear(colourAt(window(), cellCentre(index, scrolledRows)), colour))
+            return true;
+        QThread::msleep(200);
+    }
+    keepScreenshot(QStringLiteral("cell%1").arg(index));
+    qWarning("cell %d shows %s, not %s", index,
+             qPrintable(colourAt(window(), cellCentre(index, scrolledRows)).name()),
+             qPrintable(colour.name()));
+    return false;
+}
+
+QList<quint64> GalleryScene::messageBoxes() const
+{
+    QList<quint64> boxes = m_session.windows(QStringLiteral("^pixwand$"), m_program.pid());
+    boxes.removeAll(window());
+    return boxes;
+}
+
+quint64 GalleryScene::waitForMessageBox(int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (const QList<quint64> boxes = messageBoxes(); !boxes.isEmpty()) {
+            QThread::msleep(300);
+            return boxes.first();
+        }
+        QThread::msleep(100);
+    }
+    return 0;
+}
+
+quint64 GalleryScene::openConversionDialog()
+{
+    m_session.click(window(), convertButton());
+    const quint64 dialog
+            = m_session.waitForWindow(QStringLiteral("^Dialog zur Herstellung"), m_program.pid());
+    if (!dialog)
+        keepScreenshot(QStringLiteral("no-conversion-dialog"));
+    return dialog;
+}
+
+void GalleryScene::keepScreenshot(const QString &what) const
+{
+    static int count = 0;
+    if (const QString folder = qEnvironmentVariable("PIXWAND_E2E_SHOTS"); !folder.isEmpty())
+        m_session.screenshot().save(
+                QStringLiteral("%1/%2-%3.png").arg(folder).arg(++count).arg(what));
+}
+
+QColor GalleryScene::outputColour(const QString &stem, int position) const
+{
+    const QImage image(QDir(targetFolder())
+                               .filePath(stem + QString::number(position) + QLatin1String(".jpg")));
+    return image.isNull() ? QColor() : QColor(image.pixel(image.width() / 2, image.height() / 2));
+}

@@ -1,0 +1,69 @@
+#include "PixwandProcess.h"
+
+#include "files/CProfile.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <signal.h>
+#include <sys/prctl.h>
+
+PixwandProcess::PixwandProcess(const XSession &session)
+    : m_session(session)
+{
+    QDir().mkpath(m_home.path() + QLatin1String("/config/pixwand"));
+}
+
+PixwandProcess::~PixwandProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString PixwandProcess::settingsFile() const
+{
+    return m_home.path() + QLatin1String("/config/pixwand/pixwand.ini");
+}
+
+void PixwandProcess::presetSetting(const QString &section, const QString &key, const QString &value)
+{
+    CProfile profile;
+    profile.setPath(settingsFile());
+    profile.WriteProfileString(section, key, value);
+}
+
+QString PixwandProcess::setting(const QString &section, const QString &key) const
+{
+    CProfile profile;
+    profile.setPath(settingsFile());
+    return profile.GetProfileString(section, key, QStringLiteral("<none>"));
+}
+
+bool PixwandProcess::start(const QStringList &arguments)
+{
+    QProcessEnvironment environment = m_session.environment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QLatin1String("/config"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_process.start(qEnvironmentVariable("PIXWAND_BINARY"), arguments);
+    if (!m_process.waitForStarted())
+        return false;
+    m_mainWindow = m_session.waitForWindow(QStringLiteral("^Pixwand$"), m_process.processId());
+    return m_mainWindow != 0;
+}
+
+bool PixwandProcess::waitForCleanExit(int timeoutMs)
+{
+    const bool ended = m_process.waitForFinished(timeoutMs);
+    m_output += QString::fromLocal8Bit(m_process.readAll());
+    if (!ended)
+        return false;
+    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
+        qWarning("pixwand ended with %d: %s", m_process.exitCode(), qPrintable(m_output));
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}

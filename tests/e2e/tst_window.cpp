@@ -1,0 +1,494 @@
+// The program as a user meets it: its own process on a private X server, driven only by
+// real key presses and pointer events, judged by the windows it shows, the files it writes,
+// its settings file and what the screen shows.
+
+#include "GalleryScene.h"
+#include "XSession.h"
+
+#include "convert/KonvertKind.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QThread>
+#include <climits>
+
+#include <unistd.h>
+
+namespace {
+
+int countPixels(const QImage &image, const std::function<bool(const QColor &)> &matches)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += matches(QColor(image.pixel(x, y))) ? 1 : 0;
+    return count;
+}
+
+bool containsColour(const QImage &image, const QColor &colour)
+{
+    return countPixels(image, [&](const QColor &c) { return isNear(c, colour, 30); }) > 400;
+}
+
+// How many pixels of two pictures of text differ clearly, at the horizontal shift that makes
+// them most alike: the same text drawn one pixel further right counts as the same.
+int textDifference(const QImage &a, const QImage &b)
+{
+    int best = INT_MAX;
+    for (int shift = -3; shift <= 3; ++shift) {
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 3; x < a.width() - 3; ++x)
+                differing += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x + shift, y))) > 100;
+        best = qMin(best, differing);
+    }
+    return best;
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
+
+QStringList temporaryFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".pixwand-tmp-*")},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+} // namespace
+
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void enterInAFieldReadsThePictures_data();
+    void enterInAFieldReadsThePictures();
+    void rightClickOpensOneMenu();
+    void windowHasItsIcon();
+    void readingABigFolderStopsOnEscape();
+    void unreadableFilesAreNamedInOneMessage();
+    void failedKindShowsARedBar();
+    void percentFieldIsCheckedWhenLeft();
+    void conversionDialogBelongsToTheMainWindow();
+    void canvasScrollsWithTheKeyboard();
+    void statusFollowsTheWheel();
+    void captionsAreElidedInTheMiddle();
+    void captionsReadOnDarkPhotos();
+    void callingARunOff();
+    void fromFolderToGallery();
+
+private:
+    XSession m_session;
+    QString m_whyNot;
+};
+
+void WindowTest::initTestCase()
+{
+    m_whyNot = m_session.start();
+    if (!m_whyNot.isEmpty())
+        qInfo("The tests at the real window are skipped: %s", qPrintable(m_whyNot));
+}
+
+void WindowTest::init()
+{
+    if (!m_whyNot.isEmpty())
+        QSKIP(qPrintable(m_whyNot));
+}
+
+void WindowTest::enterInAFieldReadsThePictures_data()
+{
+    QTest::addColumn<bool>("inPrefixField");
+    QTest::newRow("folder field") << false;
+    QTest::newRow("prefix field") << true;
+}
+
+void WindowTest::enterInAFieldReadsThePictures()
+{
+    QFETCH(bool, inPrefixField);
+    GalleryScene scene(m_session, 3);
+    scene.program().presetSetting(QStringLiteral("PIXWANDDLG"), QStringLiteral("SUBVERZ"),
+                                  QStringLiteral("0"));
+    if (inPrefixField)
+        scene.program().presetSetting(QStringLiteral("PIXWANDDLG"), QStringLiteral("BILDVERZ"),
+                                      scene.pictureFolder());
+    QVERIFY(scene.start());
+
+    m_session.click(scene.window(),
+                    inPrefixField ? GalleryScene::prefixField() : GalleryScene::folderField());
+    m_session.type(inPrefixField ? QStringLiteral("p00") : scene.pictureFolder());
+    m_session.key(QStringLiteral("Return"));
+
+    QVERIFY2(scene.waitForCellColour(0, scene.pictureColour(0)), "Enter did not read the pictures");
+    QVERIFY(scene.waitForCellColour(2, scene.pictureColour(2)));
+    QVERIFY(scene.program().isRunning());
+    QVERIFY(scene.messageBoxes().isEmpty());
+
+    // Escape still closes the window, and the settings are kept.
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(scene.program().waitForCleanExit());
+    QCOMPARE(scene.program().setting(QStringLiteral("PIXWANDDLG"), QStringLiteral("BILDVERZ")),
+             scene.pictureFolder());
+    if (inPrefixField)
+        QCOMPARE(scene.program().setting(QStringLiteral("PIXWANDDLG"), QStringLiteral("PREFIX")),
+                 QStringLiteral("p00"));
+}
+
+void WindowTest::rightClickOpensOneMenu()
+{
+    GalleryScene scene(m_session, 3);
+    scene.presetFolders();
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QVERIFY(scene.waitForCellColour(1, scene.pictureColour(1)));
+
+    m_session.click(scene.window(), GalleryScene::cellCentre(0)); // marks it
+    const int before = m_session.windowsOf(scene.program().pid()).size();
+    m_session.click(scene.window(), GalleryScene::cellCentre(1), 3);
+    QCOMPARE(m_session.windowsOf(scene.program().pid()).size(), before + 1);
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(waitFor([&] { return m_session.windowsOf(scene.program().pid()).size() == before; }));
+
+    // The window's own menu still opens on a free spot.
+    m_session.click(scene.window(), GalleryScene::freeSpot(), 3);
+    QCOMPARE(m_session.windowsOf(scene.program().pid()).size(), before + 1);
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(waitFor([&] { return m_session.windowsOf(scene.program().pid()).size() == before; }));
+    QVERIFY(scene.program().isRunning());
+}
+
+void WindowTest::windowHasItsIcon()
+{
+    GalleryScene scene(m_session, 0);
+    QVERIFY(scene.start());
+    const QString icon = m_session.property(scene.window(), QStringLiteral("_NET_WM_ICON"));
+    QVERIFY2(icon.contains(QLatin1String("Icon (")), qPrintable(icon));
+}
+
+void WindowTest::readingABigFolderStopsOnEscape()
+{
+    // Thousands of photos in subfolders, as a first start over a whole disk meets them; hard
+    // links keep the fixture cheap.
+    GalleryScene scene(m_session, 1);
+    const QByteArray photo = QFile::encodeName(scene.pictureFolder() + QLatin1String("/p001.jpg"));
+    for (int folder = 0; folder < 30; ++folder) {
+        const QString sub = scene.pictureFolder() + QStringLiteral("/f%1").arg(folder);
+        QVERIFY(QDir().mkdir(sub));
+        for (int i = 0; i < 1000; ++i)
+            QCOMPARE(link(photo.constData(),
+                          QFile::encodeName(sub + QStringLiteral("/x%1.jpg").arg(i)).constData()),
+                     0);
+    }
+    scene.presetFolders();
+    scene.program().presetSetting(QStringLiteral("PIXWANDDLG"), QStringLiteral("SUBVERZ"),
+                                  QStringLiteral("1"));
+    QVERIFY(scene.start());
+
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QThread::msleep(1500);
+    m_session.key(QStringLiteral("Escape"));
+    QThread::msleep(1500);
+    QVERIFY2(scene.program().isRunning(), "Escape while reading closed the window");
+    QVERIFY(scene.waitForCellColour(0, scene.pictureColour(0)));
+
+    // The reading has stopped: the window answers at once and closes with its settings.
+    QElapsedTimer clock;
+    clock.start();
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(scene.program().waitForCleanExit(10000));
+    QVERIFY2(clock.elapsed() < 8000, "the window did not answer while reading");
+    QCOMPARE(scene.program().setting(QStringLiteral("PIXWANDDLG"), QStringLiteral("SUBVERZ")),
+             QStringLiteral("1"));
+}
+
+void WindowTest::unreadableFilesAreNamedInOneMessage()
+{
+    GalleryScene scene(m_session, 2);
+    for (const char *name : {"p003.jpg", "p004.png", "p005.jpg", "p006.tif"}) {
+        QFile junk(scene.pictureFolder() + u'/' + QLatin1String(name));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("this is not a picture at all\n");
+    }
+    scene.presetFolders();
+    QVERIFY(scene.start());
+
+    m_session.click(scene.window(), GalleryScene::readButton());
+    const quint64 box = scene.waitForMessageBox();
+    QVERIFY2(box, "nobody was told about the unreadable files");
+    m_session.focus(box);
+    m_session.key(QStringLiteral("Return"));
+    QThread::msleep(1500);
+    QVERIFY2(scene.messageBoxes().isEmpty(), "one message per unreadable file");
+    QVERIFY(scene.waitForCellColour(0, scene.pictureColour(0)));
+    QVERIFY(scene.waitForCellColour(1, scene.pictureColour(1)));
+}
+
+void WindowTest::failedKindShowsARedBar()
+{
+    GalleryScene scene(m_session, 2);
+    scene.presetFolders({QStringLiteral("GROSS"), QStringLiteral("KLEIN")});
+    // A folder where the first big picture goes: that kind fails at its first picture.
+    QVERIFY(QDir().mkpath(scene.targetFolder() + QLatin1String("/big0.jpg")));
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QVERIFY(scene.waitForCellColour(1, scene.pictureColour(1)));
+    const quint64 dialog = scene.openConversionDialog();
+    QVERIFY(dialog);
+
+    m_session.click(dialog, GalleryScene::startButton());
+    QVERIFY(waitFor(
+            [&] { return QFile::exists(scene.targetFolder() + QLatin1String("/tn1.jpg")); }));
+    QThread::msleep(1500);
+    const QImage shot = m_session.screenshot(dialog);
+    const auto isRed
+            = [](const QColor &c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; };
+    const QRect gross = GalleryScene::progressBar(KIND_GROSS);
+    const QRect klein = GalleryScene::progressBar(KIND_KLEIN);
+    QVERIFY2(countPixels(shot.copy(gross), isRed) > gross.width() * gross.height() / 2,
+             "the failed kind's bar is not red");
+    QCOMPARE(countPixels(shot.copy(klein), isRed), 0);
+}
+
+void WindowTest::percentFieldIsCheckedWhenLeft()
+{
+    GalleryScene scene(m_session, 1);
+    scene.presetFolders();
+    QVERIFY(scene.start());
+    const quint64 dialog = scene.openConversionDialog();
+    QVERIFY(dialog);
+
+    // Clearing the field to type a new value is not an error yet.
+    m_session.click(dialog, GalleryScene::percentField());
+    m_session.key(QStringLiteral("ctrl+a"));
+    m_session.key(QStringLiteral("BackSpace"));
+    m_session.type(QStringLiteral("4"));
+    QThread::msleep(800);
+    QVERIFY2(scene.messageBoxes().isEmpty(), "a message while typing");
+    m_session.type(QStringLiteral("5x"));
+    QVERIFY(scene.messageBoxes().isEmpty());
+
+    // Leaving the field with a value that is no number is.
+    m_session.key(QStringLiteral("Tab"));
+    const quint64 box = scene.waitForMessageBox(5000);
+    QVERIFY2(box, "leaving a field with garbage said nothing");
+    m_session.focus(box);
+    m_session.key(QStringLiteral("Return"));
+    QVERIFY(waitFor([&] { return scene.messageBoxes().isEmpty(); }));
+}
+
+void WindowTest::conversionDialogBelongsToTheMainWindow()
+{
+    GalleryScene scene(m_session, 1);
+    scene.presetFolders();
+    QVERIFY(scene.start());
+    m_session.xdotool({QStringLiteral("windowmove"), QString::number(scene.window()),
+                       QStringLiteral("20"), QStringLiteral("30")});
+    QThread::msleep(500);
+    const quint64 dialog = scene.openConversionDialog();
+    QVERIFY(dialog);
+
+    const QString owner = m_session.property(dialog, QStringLiteral("WM_TRANSIENT_FOR"));
+    QVERIFY2(owner.contains(QStringLiteral("0x%1").arg(scene.window(), 0, 16)), qPrintable(owner));
+    const QPoint offset
+            = m_session.geometry(dialog).center() - m_session.geometry(scene.window()).center();
+    QVERIFY2(offset.manhattanLength() < 40, "the dialog is not centred on the main window");
+}
+
+void WindowTest::canvasScrollsWithTheKeyboard()
+{
+    GalleryScene scene(m_session, 40);
+    scene.presetFolders();
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QVERIFY(scene.waitForCellColour(0, scene.pictureColour(0)));
+    m_session.click(scene.window(), GalleryScene::cellCentre(0));
+
+    const auto cellZeroInPlace = [&] {
+        return isNear(scene.colourAt(scene.window(), GalleryScene::cellCentre(0)),
+                      scene.pictureColour(0));
+    };
+    const auto lastInView = [&] {
+        return containsColour(m_session.screenshot(scene.window()), scene.pictureColour(39));
+    };
+    QVERIFY(!lastInView());
+    m_session.key(QStringLiteral("End"));
+    QVERIFY2(waitFor(lastInView, 5000), "End did not scroll to the last picture");
+    m_session.key(QStringLiteral("Home"));
+    QVERIFY2(waitFor(cellZeroInPlace, 5000), "Home did not scroll to the first picture");
+    for (const char *key : {"Next", "Down"}) {
+        m_session.key(QStringLiteral("Home"));
+        QVERIFY(waitFor(cellZeroInPlace, 5000));
+        m_session.key(QLatin1String(key));
+        QVERIFY2(waitFor([&] { return !cellZeroInPlace(); }, 5000), key);
+    }
+}
+
+void WindowTest::statusFollowsTheWheel()
+{
+    GalleryScene scene(m_session, 40);
+    scene.presetFolders();
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QVERIFY(scene.waitForCellColour(0, scene.pictureColour(0)));
+
+    m_session.moveTo(scene.window(), GalleryScene::cellCentre(0));
+    QThread::msleep(500);
+    const QImage pathBefore
+            = m_session.screenshot(scene.window()).copy(GalleryScene::statusPathPane());
+    m_session.wheel(scene.window(), GalleryScene::cellCentre(0), 3);
+    QVERIFY(!isNear(scene.colourAt(scene.window(), GalleryScene::cellCentre(0)),
+                    scene.pictureColour(0)));
+    const QImage pathAfter
+            = m_session.screenshot(scene.window()).copy(GalleryScene::statusPathPane());
+    QVERIFY2(pathBefore != pathAfter, "the status still names the picture scrolled away");
+}
+
+void WindowTest::captionsAreElidedInTheMiddle()
+{
+    // Two names too long for a caption that differ only at their end.
+    GalleryScene scene(m_session, 0);
+    const QString stem = QStringLiteral("holiday_at_the_lake_with_the_whole_family_");
+    scene.addPicture(stem + QLatin1String("morning.jpg"), Qt::white);
+    scene.addPicture(stem + QLatin1String("evening.jpg"), Qt::white);
+    scene.presetFolders();
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QVERIFY(scene.waitForCellColour(1, Qt::white));
+
+    const QImage shot = m_session.screenshot(scene.window());
+    const auto caption = [&](int index) {
+        const QRect cell = GalleryScene::cellRect(index);
+        return shot.copy(cell.left() + 5, cell.bottom() - 16, cell.width() - 10, 14);
+    };
+    QVERIFY2(textDifference(caption(0), caption(1)) > 20,
+             "both captions show only the part the names have in common");
+    // And the caption stays inside its cell rather than running past its edges.
+    const QRect cell = GalleryScene::cellRect(0);
+    const QImage edges[] = {shot.copy(cell.left() + 3, cell.bottom() - 16, 3, 14),
+                            shot.copy(cell.right() - 5, cell.bottom() - 16, 3, 14)};
+    for (const QImage &edge : edges)
+        QCOMPARE(countPixels(edge, [](const QColor &c) { return c.lightness() < 80; }), 0);
+}
+
+void WindowTest::captionsReadOnDarkPhotos()
+{
+    GalleryScene scene(m_session, 0);
+    scene.addPicture(QStringLiteral("night.jpg"), Qt::black, QSize(120, 160));
+    scene.presetFolders();
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QVERIFY(scene.waitForCellColour(0, Qt::black));
+
+    const QRect cell = GalleryScene::cellRect(0);
+    const QImage caption = m_session.screenshot(scene.window())
+                                   .copy(cell.center().x() - 30, cell.bottom() - 16, 60, 16);
+    const int light = countPixels(caption, [](const QColor &c) { return c.lightness() > 160; });
+    QVERIFY2(light > 60, "the caption does not stand out from a dark photo");
+}
+
+void WindowTest::callingARunOff()
+{
+    // Enough big photos that the run is still going when the user changes their mind.
+    GalleryScene scene(m_session, 0);
+    for (int i = 0; i < 60; ++i)
+        scene.addPicture(QStringLiteral("big%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                         QColor::fromHsv(i * 6, 200, 200), QSize(3000, 2000));
+    scene.presetFolders(
+            {QStringLiteral("GROSS"), QStringLiteral("MITTEL"), QStringLiteral("KLEIN")});
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QVERIFY(scene.waitForCellColour(0, scene.pictureColour(0)));
+    const quint64 dialog = scene.openConversionDialog();
+    QVERIFY(dialog);
+    m_session.click(dialog, GalleryScene::startButton());
+    QThread::msleep(1000);
+
+    // "Nein", the default, lets the run go on.
+    m_session.key(QStringLiteral("Escape"));
+    quint64 question = scene.waitForMessageBox(5000);
+    QVERIFY2(question, "Escape during a run asked nothing");
+    m_session.focus(question);
+    m_session.key(QStringLiteral("Return"));
+    QVERIFY(waitFor([&] { return scene.messageBoxes().isEmpty(); }, 5000));
+    QVERIFY(m_session.windows(QStringLiteral("^Dialog zur Herstellung")).contains(dialog));
+
+    // "Ja" stops it: nothing temporary stays, the last pictures are never made.
+    m_session.click(dialog, GalleryScene::cancelButton());
+    question = scene.waitForMessageBox(5000);
+    QVERIFY2(question, "Abbrechen during a run asked nothing");
+    m_session.focus(question);
+    m_session.key(QStringLiteral("alt+j"));
+    QVERIFY(waitFor([&] { return scene.messageBoxes().isEmpty(); }, 5000));
+    QThread::msleep(3000);
+    QVERIFY(!QFile::exists(scene.targetFolder() + QLatin1String("/tn59.jpg")));
+    QVERIFY(temporaryFiles(scene.targetFolder()).isEmpty());
+
+    // Now the dialog closes without a question, and the program goes on.
+    m_session.focus(dialog);
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(m_session.waitUntilNoWindow(QStringLiteral("^Dialog zur Herstellung")));
+    QVERIFY(scene.messageBoxes().isEmpty());
+    m_session.focus(scene.window());
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(scene.program().waitForCleanExit());
+}
+
+void WindowTest::fromFolderToGallery()
+{
+    GalleryScene scene(m_session, 4);
+    scene.presetFolders({QStringLiteral("GROSS"), QStringLiteral("KLEIN")});
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(scene.waitForCellColour(i, scene.pictureColour(i)));
+
+    // Swap the first and third with two clicks, then drag the fourth onto the first place.
+    m_session.click(scene.window(), GalleryScene::cellCentre(0));
+    m_session.click(scene.window(), GalleryScene::cellCentre(2));
+    QVERIFY(scene.waitForCellColour(0, scene.pictureColour(2)));
+    m_session.drag(scene.window(), GalleryScene::cellCentre(3), GalleryScene::cellCentre(0));
+    const int order[] = {3, 2, 1, 0};
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(scene.waitForCellColour(i, scene.pictureColour(order[i])),
+                 "the drag did not move it");
+
+    const quint64 dialog = scene.openConversionDialog();
+    QVERIFY(dialog);
+    m_session.click(dialog, GalleryScene::startButton());
+    QVERIFY(waitFor(
+            [&] { return QFile::exists(scene.targetFolder() + QLatin1String("/tn3.jpg")); }));
+    QThread::msleep(1000);
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(isNear(scene.outputColour(QStringLiteral("big"), i),
+                       scene.pictureColour(order[i])));
+        QVERIFY(isNear(scene.outputColour(QStringLiteral("tn"), i), scene.pictureColour(order[i])));
+    }
+
+    // The gallery page, written from its dialog.
+    m_session.click(dialog, GalleryScene::phpButton());
+    const quint64 php = m_session.waitForWindow(QStringLiteral("^PHP Datei schreiben$"));
+    QVERIFY(php);
+    m_session.key(QStringLiteral("shift+Tab"));
+    m_session.key(QStringLiteral("shift+Tab"));
+    m_session.key(QStringLiteral("shift+Tab"));
+    m_session.key(QStringLiteral("space"));
+    QVERIFY(waitFor(
+            [&] { return QFile::exists(scene.targetFolder() + QLatin1String("/m_index.php")); },
+            5000));
+}
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
