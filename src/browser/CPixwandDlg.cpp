@@ -151,6 +151,10 @@ void CPixwandDlg::WidenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel)
     WidenToText(prefixLabel, m_editPrefix->x() - gap);
     WidenToText(m_checkAllowSort, m_staticHint->x() - gap);
     WidenToText(m_checkShowFileName, m_btnRead->x() - gap);
+    // The button keeps its size when it turns into the longer "Einlesen abbrechen".
+    m_btnRead->setText(QString::fromUtf8(stopReadingText));
+    WidenToText(m_btnRead, m_btnConvert->x() - gap);
+    m_btnRead->setText(QString::fromUtf8(readText));
 }
 
 bool CPixwandDlg::OnInitDialog()

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -490,7 +491,11 @@ void TestPixwandDlg::readingCanBeCalledOff()
     QVERIFY(readButton->isEnabled());
     QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
     // The window paints and takes input meanwhile: the progress arrives in the status bar.
-    QTRY_COMPARE(pane(0), QStringLiteral("%1 (1 von 10)").arg(paths.at(0)));
+    // (Which of the first three files it names depends on the machine's speed.)
+    QTRY_VERIFY(QRegularExpression(QStringLiteral("^%1/f[012]\\.jpg \\([123] von 10\\)$")
+                                           .arg(QRegularExpression::escape(folder)))
+                        .match(pane(0))
+                        .hasMatch());
 
     if (way == QLatin1String("escape"))
         QTest::keyClick(readButton, Qt::Key_Escape);
