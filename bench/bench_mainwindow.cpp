@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -70,7 +71,10 @@ double readFolder(CPixwandDlg *dialog, const QString &folder)
     dialog->findChild<QLineEdit *>(QStringLiteral("editFolder"))->setText(folder);
     QElapsedTimer timer;
     timer.start();
+    QEventLoop loop;
+    QObject::connect(dialog, &CPixwandDlg::picturesRead, &loop, &QEventLoop::quit);
     dialog->OnBnClickedReadPictures();
+    loop.exec();
     return timer.nsecsElapsed() / 1e6;
 }
 

@@ -13,12 +13,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 
 using DialogUnits::ToPixels;
 
@@ -32,8 +35,8 @@ const char hintText[] = "1. Bild markieren. 2. Bild anklicken, so beide Bilder v
                         "Wenn Shift-Taste gedrückt, so 1. Bild vor dem 2. Bild verschieben.\n"
                         "Wenn Strg-Taste gedrückt, so 1. Bild nach dem 2. Bild verschieben.";
 
-// How often the reading lets the window paint its progress.
-constexpr int progressIntervalMs = 40;
+const char readText[] = "Bilder Einlesen";
+const char stopReadingText[] = "Einlesen abbrechen";
 
 QLabel *createStatic(QWidget *parent, const char *text, const QRect &rect)
 {
@@ -109,7 +112,7 @@ void CPixwandDlg::CreateControls()
             = createCheckBox(this, "checkShowFileName", "Mit Dateiname am unteren Bildrand",
                              ToPixels(7, 82, 127, 10));
 
-    m_btnRead = createButton(this, "btnRead", "Bilder Einlesen", ToPixels(163, 80, 72, 14));
+    m_btnRead = createButton(this, "btnRead", readText, ToPixels(163, 80, 72, 14));
     m_btnConvert
             = createButton(this, "btnConvert", "Fotoumwandlung ...", ToPixels(249, 80, 83, 14));
     m_btnClose = createButton(this, "btnClose", "Fenster schließen", ToPixels(371, 80, 70, 14));
@@ -126,9 +129,17 @@ void CPixwandDlg::CreateControls()
     connect(m_checkAllowSort, &QCheckBox::clicked, this, &CPixwandDlg::OnBnClickedAllowSort);
     connect(m_canvas, &CCanvas::PictureRemoved, this, &CPixwandDlg::ShowPictureCount);
     connect(m_canvas, &CCanvas::statusTextChanged, this, [this](const QString &text) {
-        if (m_pStatusBar)
+        if (m_pStatusBar && !m_bReading) // the reading's progress has the pane meanwhile
             m_pStatusBar->SetPaneText(0, text);
     });
+    connect(&m_reading, &PictureReadingJob::listing, this, &CPixwandDlg::ShowListing);
+    connect(&m_reading, &PictureReadingJob::progress, this, &CPixwandDlg::ShowProgress);
+    connect(&m_reading, &PictureReadingJob::finished, this, &CPixwandDlg::OnReadingFinished);
+
+    // A folder dropped on a field is meant for the window, not typed into the field as a URL.
+    setAcceptDrops(true);
+    m_editFolder->setAcceptDrops(false);
+    m_editPrefix->setAcceptDrops(false);
 }
 
 void CPixwandDlg::WidenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel)
@@ -140,6 +151,10 @@ void CPixwandDlg::WidenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel)
     WidenToText(prefixLabel, m_editPrefix->x() - gap);
     WidenToText(m_checkAllowSort, m_staticHint->x() - gap);
     WidenToText(m_checkShowFileName, m_btnRead->x() - gap);
+    // The button keeps its size when it turns into the longer "Einlesen abbrechen".
+    m_btnRead->setText(QString::fromUtf8(stopReadingText));
+    WidenToText(m_btnRead, m_btnConvert->x() - gap);
+    m_btnRead->setText(QString::fromUtf8(readText));
 }
 
 bool CPixwandDlg::OnInitDialog()
@@ -263,7 +278,12 @@ void CPixwandDlg::ShowPictureCount()
 
 void CPixwandDlg::OnBnClickedReadPictures()
 {
-    if (m_bReading || !UpdateData(true))
+    // While reading, the button is "Einlesen abbrechen".
+    if (m_bReading) {
+        StopReading();
+        return;
+    }
+    if (!UpdateData(true))
         return;
     SaveSettings();
     // Nothing is emptied for a folder that gives no pictures: the user sees why instead.
@@ -271,35 +291,54 @@ void CPixwandDlg::OnBnClickedReadPictures()
         m_pPrompt->show(problem, IPrompt::Warning);
         return;
     }
+    StartReading();
+}
+
+void CPixwandDlg::StartReading()
+{
+    m_bReading = true;
+    m_bCloseAfterReading = false;
+    m_btnRead->setText(QString::fromUtf8(stopReadingText));
+    m_btnConvert->setEnabled(false);
+    m_reading.start(m_editFolder->text(), m_bSubFolders, m_strPrefix);
+}
+
+void CPixwandDlg::StopReading()
+{
+    if (m_bReading)
+        m_reading.stop();
+}
+
+void CPixwandDlg::OnReadingFinished()
+{
+    m_bReading = false;
+    m_btnRead->setText(QString::fromUtf8(readText));
     m_canvas->setDrawFileNames(m_bShowFileName);
     m_canvas->DeleteAllImages();
-    m_canvas->images().reserve(1000);
-    ReadPictures();
+    m_reading.takeRecords(m_canvas->images());
     m_canvas->UpdateScrollRange();
     m_canvas->viewport()->update();
     m_btnConvert->setEnabled(m_canvas->images().size() > 0);
     ShowPictureCount();
+    ShowReadingEnd(m_reading.result());
+    Q_EMIT picturesRead();
+    if (m_bCloseAfterReading)
+        OnCancel();
 }
 
-void CPixwandDlg::ReadPictures()
+void CPixwandDlg::ShowReadingEnd(const PicturesRead &read)
 {
-    // Only the headers are read, so this is quick; meanwhile the window paints its progress
-    // but takes no input, so nobody starts a second reading or closes the window under it.
-    m_bReading = true;
-    m_btnRead->setEnabled(false);
-    m_btnConvert->setEnabled(false);
-    QElapsedTimer sincePaint;
-    sincePaint.start();
-    readPictures(m_editFolder->text(), m_bSubFolders, m_strPrefix, m_canvas->images(), *m_pPrompt,
-                 [&](const QString &path, int index, int count) {
-                     ShowProgress(path, index, count);
-                     if (sincePaint.elapsed() >= progressIntervalMs) {
-                         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                         sincePaint.restart();
-                     }
-                 });
-    m_btnRead->setEnabled(true);
-    m_bReading = false;
+    if (m_pStatusBar && read.stopped)
+        m_pStatusBar->SetPaneText(
+                0,
+                read.listingComplete ? QStringLiteral("Einlesen abgebrochen nach %1 von %2 Dateien")
+                                               .arg(read.paths.size())
+                                               .arg(read.listed)
+                                     : QStringLiteral("Einlesen abgebrochen"));
+    // One message for all of them: one box a file makes a big folder impossible to read.
+    if (const QString message = unreadableFilesMessage(read);
+        !message.isEmpty() && !m_bCloseAfterReading)
+        m_pPrompt->show(message, IPrompt::Warning);
 }
 
 void CPixwandDlg::ShowProgress(const QString &path, int index, int count)
@@ -310,6 +349,13 @@ void CPixwandDlg::ShowProgress(const QString &path, int index, int count)
                 QStringLiteral("%1 (%2 von %3)")
                         .arg(displayPath(path), QString::number(index), QString::number(count)),
                 false);
+}
+
+void CPixwandDlg::ShowListing(const QString &folder)
+{
+    if (m_pStatusBar)
+        m_pStatusBar->SetPaneText(0, QStringLiteral("Durchsuche %1").arg(displayPath(folder)),
+                                  false);
 }
 
 void CPixwandDlg::OnBnClickedConvert()
@@ -340,13 +386,71 @@ void CPixwandDlg::OnAbout()
 
 void CPixwandDlg::contextMenuEvent(QContextMenuEvent *event)
 {
+    // Only what no child takes arrives here: a free spot of the window.
     m_pSystemMenu->popup(event->globalPos());
+}
+
+void CPixwandDlg::keyPressEvent(QKeyEvent *event)
+{
+    // Escape during a reading calls the reading off, not the window.
+    if (m_bReading && event->key() == Qt::Key_Escape) {
+        StopReading();
+        return;
+    }
+    CModelessMain::keyPressEvent(event);
+}
+
+void CPixwandDlg::OnOK()
+{
+    // The window has nothing to confirm. Enter in a field of the folder is what the user does
+    // after typing it, so it reads; ending the program there would lose what was typed.
+    const QWidget *focus = focusWidget();
+    if (!m_bReading && (focus == m_editFolder || focus == m_editPrefix))
+        OnBnClickedReadPictures();
 }
 
 void CPixwandDlg::OnCancel()
 {
-    if (!CanClose() || !isEnabled())
+    if (!isEnabled())
         return;
+    if (m_bReading) {
+        m_bCloseAfterReading = true;
+        StopReading();
+        return;
+    }
     SaveSettings();
     DestroyWindow();
+}
+
+QString CPixwandDlg::DroppedFolder(const QMimeData *data) const
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // A dropped picture stands for the folder it lies in.
+        const QFileInfo info(url.toLocalFile());
+        if (info.isDir())
+            return info.absoluteFilePath();
+        if (info.exists())
+            return info.absolutePath();
+    }
+    return QString();
+}
+
+void CPixwandDlg::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_bReading && isEnabled() && !DroppedFolder(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CPixwandDlg::dropEvent(QDropEvent *event)
+{
+    const QString folder = DroppedFolder(event->mimeData());
+    if (m_bReading || folder.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_editFolder->setText(folder);
+    OnBnClickedReadPictures();
 }

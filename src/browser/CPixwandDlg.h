@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/PictureReadingJob.h"
 #include "framework/CModelessMain.h"
 #include "framework/CMyTooltipCtrl.h"
 
@@ -14,6 +15,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPushButton;
 
 // The main window: the user chooses a picture folder, whether subfolders count and which
@@ -21,8 +23,14 @@ class QPushButton;
 // them there while "Sortieren erlauben" is on, and opens the conversion dialog for them.
 //
 // Its five choices live in section "PIXWANDDLG" of the profile; they are written when
-// pictures are read and when the window is closed with Cancel (Escape, the close box,
-// "Fenster schließen"), never when it is closed with OK (Enter outside a push button).
+// pictures are read and when the window is closed (Escape, the close box, "Fenster
+// schließen"). Enter in the folder or the prefix field reads the pictures; a folder dropped on
+// the window (or a file, for its folder) goes into the folder field and is read.
+//
+// The reading runs on a thread of its own: the status bar shows how far it got, "Bilder
+// Einlesen" becomes "Einlesen abbrechen", and that button or Escape calls it off; closing the
+// window calls it off and closes when it has ended. The pictures read, up to a stop, replace
+// the list when the reading ends; the files that could not be read are named in one message.
 // Message boxes go through the prompt. Profile and prompt must outlive the dialog.
 class CPixwandDlg : public CModelessMain
 {
@@ -47,19 +55,29 @@ public:
 
     CCanvas *canvas() const { return m_canvas; }
     QMenu *systemMenu() const { return m_pSystemMenu; }
+    PictureReadingJob &readingJob() { return m_reading; }
+    bool isReading() const { return m_bReading; }
 
 public Q_SLOTS:
     void OnBnClickedReadPictures();
     virtual void OnBnClickedConvert();
     void OnBnClickedAllowSort();
     void OnAbout();
+    void OnOK() override;
     void OnCancel() override;
+
+Q_SIGNALS:
+    // A reading ended, to its end or stopped, and the list shows what it read.
+    void picturesRead();
 
 protected:
     bool OnInitDialog() override;
     bool DoDataExchange(bool bSaveAndValidate) override;
     void resizeEvent(QResizeEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool CanClose() const override { return !m_bReading; }
 
 private:
@@ -68,8 +86,13 @@ private:
     void CreateSystemMenu();
     void RegisterTooltips();
     void SetUpStatusBar();
-    void ReadPictures();
+    void StartReading();
+    void StopReading();
+    void OnReadingFinished();
     void ShowProgress(const QString &path, int index, int count);
+    void ShowListing(const QString &folder);
+    void ShowReadingEnd(const PicturesRead &read);
+    QString DroppedFolder(const QMimeData *data) const;
 
     const int m_nMinWidth = 690;
     const int m_nMinHeight = 495;
@@ -97,4 +120,6 @@ private:
     QString m_strPrefix;
     bool m_bShowFileName = true;
     bool m_bReading = false;
+    bool m_bCloseAfterReading = false;
+    PictureReadingJob m_reading;
 };

@@ -1,10 +1,50 @@
 #include "PictureReading.h"
 
 #include "files/FolderScan.h"
+#include "files/RawPath.h"
+#include "framework/IPrompt.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
 
 #include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+// More paths than this make a message box taller than the screen.
+constexpr int namedUnreadableFiles = 20;
+
+// Keeps the message a record gives for a file it cannot read, so that the caller decides
+// whether it is shown at once or together with the others.
+class MessageKeeper : public IPrompt
+{
+public:
+    Button ask(const QString &, Buttons, Button defaultButton, Icon) override
+    {
+        return defaultButton;
+    }
+    void show(const QString &text, Icon) override { message = text; }
+    QString message;
+};
+
+// Reads the file at path into a new record and decides whether it goes into the list: the one
+// place where a listed file is kept or left out.
+void readFile(const QString &path, CBildArray &list, IPrompt *prompt, PicturesRead &read)
+{
+    auto record = std::make_unique<CBild>();
+    MessageKeeper keeper;
+    if (!record->LoadFromFile(path, &keeper)) {
+        // Kept without a picture: it is still the user's file, and a run must not write over it.
+        read.unreadable.append({path, keeper.message});
+        if (prompt)
+            prompt->show(keeper.message);
+    }
+    list.append(record.release());
+    read.paths.append(path);
+}
+
+} // namespace
 
 QString pictureFolderProblem(const QString &folder)
 {
@@ -21,18 +61,56 @@ QString pictureFolderProblem(const QString &folder)
     return QString();
 }
 
-QStringList readPictures(const QString &folder, bool subfolders, const QString &prefix,
-                         CBildArray &list, IPrompt &prompt, const PictureReadingProgress &progress)
+PicturesRead readPictures(const QString &folder, bool subfolders, const QString &prefix,
+                          CBildArray &list, IPrompt *prompt, const PictureReadingHooks &hooks)
 {
-    const QStringList paths = ListPictureFiles(folder, subfolders, prefix);
-    const int count = int(paths.size());
-    list.reserve(list.size() + count);
-    for (int i = 0; i < count; ++i) {
-        auto *record = new CBild;
-        if (progress)
-            progress(paths.at(i), i + 1, count);
-        record->LoadFromFile(paths.at(i), &prompt);
-        list.append(record);
+    auto stopRequested = [&hooks] { return hooks.stopRequested && hooks.stopRequested(); };
+    PicturesRead read;
+    const QStringList paths = ListPictureFiles(
+            folder, subfolders, prefix,
+            [&](const QString &listed) {
+                if (stopRequested())
+                    return false;
+                if (hooks.listing)
+                    hooks.listing(listed);
+                return true;
+            },
+            &read.listingComplete);
+    if (!read.listingComplete) {
+        read.stopped = true;
+        return read;
     }
-    return paths;
+    read.listed = int(paths.size());
+    list.reserve(list.size() + read.listed);
+    for (int i = 0; i < read.listed; ++i) {
+        if (stopRequested()) {
+            read.stopped = true;
+            break;
+        }
+        if (hooks.progress)
+            hooks.progress(paths.at(i), i + 1, read.listed);
+        readFile(paths.at(i), list, prompt, read);
+    }
+    return read;
+}
+
+QString unreadableFilesMessage(const PicturesRead &read)
+{
+    const int count = int(read.unreadable.size());
+    if (count == 0)
+        return QString();
+    QStringList lines {QStringLiteral("Kann %1 von %2 Dateien nicht öffnen:")
+                               .arg(count)
+                               .arg(read.paths.size())};
+    for (int i = 0; i < qMin(count, namedUnreadableFiles); ++i)
+        lines << displayPath(read.unreadable.at(i).path);
+    if (count == 1) {
+        // The reason follows the record's own first line, "Kann Datei: ... nicht öffnen !".
+        const QString &message = read.unreadable.first().message;
+        if (const qsizetype reason = message.indexOf(u'\n'); reason >= 0)
+            lines << message.mid(reason + 1);
+    }
+    if (count > namedUnreadableFiles)
+        lines << QStringLiteral("... und %1 weitere.").arg(count - namedUnreadableFiles);
+    return lines.join(u'\n');
 }

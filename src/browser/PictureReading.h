@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,34 @@ class IPrompt;
 // of pictures listed.
 using PictureReadingProgress = std::function<void(const QString &path, int index, int count)>;
 
+// What a reading can be told and asked while it goes on. Every hook runs on the reading's
+// thread; none is needed.
+struct PictureReadingHooks
+{
+    PictureReadingProgress progress;
+    // Each folder before its entries are listed (with its separator).
+    std::function<void(const QString &folder)> listing;
+    // Asked before each folder is listed and each file is read; true ends the reading there.
+    std::function<bool()> stopRequested;
+};
+
+// A file that went into the list without a picture, and the message that says why.
+struct UnreadableFile
+{
+    QString path;
+    QString message;
+};
+
+// What one reading did.
+struct PicturesRead
+{
+    QStringList paths; // the files appended to the list, in its order
+    QList<UnreadableFile> unreadable; // those of them without a picture, in the same order
+    int listed = 0; // how many files the listing gave (0 when it was stopped)
+    bool listingComplete = false;
+    bool stopped = false; // ended by stopRequested before the last file
+};
+
 // Why pictures cannot be read from folder, in German, or nothing when they can: an empty
 // text (which would read the whole file system), a folder that does not exist, a file, a
 // folder that cannot be read.
@@ -20,9 +49,17 @@ QString pictureFolderProblem(const QString &folder);
 // Reads the pictures of a folder as the main window and the command line both read them:
 // lists the folder (with subfolders when asked, filtered and ordered by the prefix), then
 // appends one record per file to the list, in that order, loading only its header. A file
-// that cannot be opened stays in the list without a picture; the prompt has said why. The
+// that cannot be opened stays in the list without a picture; when there is a prompt it is
+// told at once ("Kann Datei: ... nicht öffnen !"), and the result names it either way. The
 // folder is used as given, so a caller that wants absolute paths passes an absolute folder.
-// Returns the listed paths. Runs on the calling thread; the prompt may be asked from it.
-QStringList readPictures(const QString &folder, bool subfolders, const QString &prefix,
-                         CBildArray &list, IPrompt &prompt,
-                         const PictureReadingProgress &progress = {});
+// A stop keeps what was appended until then.
+//
+// Runs on the calling thread, which may be a worker when prompt is null: without a prompt
+// nothing but the list and the hooks is touched.
+PicturesRead readPictures(const QString &folder, bool subfolders, const QString &prefix,
+                          CBildArray &list, IPrompt *prompt, const PictureReadingHooks &hooks = {});
+
+// One message for all the files of a reading that could not be read, or nothing when every
+// file could: "Kann N von M Dateien nicht öffnen:", then the first of their paths, one a line
+// (the reason too when there is only one), and how many more there are.
+QString unreadableFilesMessage(const PicturesRead &read);

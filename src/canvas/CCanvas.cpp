@@ -5,6 +5,9 @@
 #include "imaging/CBild.h"
 #include "imaging/ImageOps.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +17,11 @@
 namespace {
 
 const QColor backgroundColour(220, 220, 220);
+const QColor dropMarkerColour(0, 90, 255);
+// Light enough for black text on the darkest photo, thin enough to let the photo show.
+const QColor captionBandColour(255, 255, 255, 190);
+// While dragging, the pointer this close to an edge scrolls the canvas.
+constexpr int dragScrollMargin = 12;
 
 struct MenuEntry
 {
@@ -42,6 +50,7 @@ CCanvas::CCanvas(QWidget *parent)
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
+    setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(RowPitch());
@@ -178,6 +187,38 @@ void CCanvas::scrollContentsBy(int, int dy)
 {
     // Moves the pixels already drawn and paints only the strip that comes into view.
     viewport()->scroll(0, dy);
+    // Another picture lies under the pointer now, though the pointer did not move.
+    ShowPathUnderPointer();
+}
+
+void CCanvas::keyPressEvent(QKeyEvent *event)
+{
+    QScrollBar *bar = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Qt::Key_Down:
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    default:
+        // Escape, Enter and the rest belong to the window.
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void CCanvas::wheelEvent(QWheelEvent *event)
@@ -188,6 +229,22 @@ void CCanvas::wheelEvent(QWheelEvent *event)
         bar->setValue(bar->value() - delta);
     event->accept();
     Redraw();
+}
+
+bool CCanvas::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+        m_ptPointer = static_cast<QWheelEvent *>(event)->position().toPoint();
+        m_bPointerInside = true;
+        break;
+    case QEvent::Leave:
+        m_bPointerInside = false;
+        break;
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 bool CCanvas::eventFilter(QObject *watched, QEvent *event)
@@ -218,6 +275,7 @@ void CCanvas::paintEvent(QPaintEvent *event)
         if (GetCellRect(i).intersects(visible) && GetCellRect(i).intersects(event->rect()))
             DrawCell(painter, i);
     }
+    DrawDropMarker(painter);
     painter.end();
     // Started after the paint, so the user sees the frames before any decoding begins.
     QTimer::singleShot(0, this, &CCanvas::PumpThumbnails);
@@ -240,20 +298,42 @@ void CCanvas::DrawCell(QPainter &painter, int index)
         DrawCaption(painter, *record, cell);
 }
 
-void CCanvas::DrawCaption(QPainter &painter, const CBild &record, const QRect &cell)
+QString CCanvas::CaptionText(const QString &path, const QFontMetrics &metrics, int width)
 {
     QString drive, dir, name, ext;
-    SplitPath(record.m_strPath, drive, dir, name, ext);
+    SplitPath(path, drive, dir, name, ext);
+    // The middle goes: the start names the series, the end the number and the type.
+    return metrics.elidedText(displayPath(name + ext), Qt::ElideMiddle, width);
+}
+
+void CCanvas::DrawCaption(QPainter &painter, const CBild &record, const QRect &cell)
+{
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int margin = m_nFrameWidth + 2;
+    const QString text = CaptionText(record.m_strPath, metrics, cell.width() - 2 * margin);
+    if (text.isEmpty())
+        return;
+    const QRectF layout(cell.x(), cell.y() + cell.height() - 24.0, cell.width(), 24.0);
+    QRectF band(0, 0, metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+    band.moveCenter(layout.center());
+    painter.fillRect(band, captionBandColour);
     painter.setFont(font);
     painter.setPen(QColor(0, 0, 0));
-    const QRectF layout(cell.x(), cell.y() + cell.height() - 24.0, cell.width(), 24.0);
-    painter.save();
-    painter.setClipRect(layout, Qt::IntersectClip);
-    painter.drawText(layout, Qt::AlignCenter | Qt::TextWordWrap, displayPath(name + ext));
-    painter.restore();
+    painter.drawText(layout, Qt::AlignCenter, text);
+}
+
+void CCanvas::DrawDropMarker(QPainter &painter)
+{
+    const int target = DropTarget();
+    if (target < 0)
+        return;
+    // A bar in the gap before the picture the dragged one will stand before.
+    const QRect cell = GetCellRect(target);
+    painter.fillRect(QRect(qMax(0, cell.left() - 4), cell.top() - 2, 3, cell.height() + 4),
+                     dropMarkerColour);
 }
 
 // ---------------------------------------------------------------- thumbnails
@@ -329,19 +409,63 @@ void CCanvas::DeleteAllImages()
 {
     m_thumbnails.ForgetAll();
     m_images.DeleteAll();
+    m_nPressIndex = -1; // a drag under way had its picture in the old list
+    m_bDragging = false;
 }
 
 // ---------------------------------------------------------------- mouse
 
-void CCanvas::mouseMoveEvent(QMouseEvent *event)
+void CCanvas::ShowPathUnderPointer()
 {
-    const int index = HitTest(event->position().toPoint());
+    if (!m_bPointerInside)
+        return;
+    const int index = HitTest(m_ptPointer);
     const CBild *record = index >= 0 ? m_images.at(index) : nullptr;
     Q_EMIT statusTextChanged(record ? record->m_strPath : QString());
+}
+
+int CCanvas::DropTarget() const
+{
+    if (!m_bDragging || !m_bPointerInside)
+        return -1;
+    const int target = HitTest(m_ptPointer);
+    // Before itself or before the next picture, the dragged one stays where it is.
+    if (target < 0 || target == m_nPressIndex || target == m_nPressIndex + 1)
+        return -1;
+    return target;
+}
+
+void CCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    m_ptPointer = event->position().toPoint();
+    m_bPointerInside = true;
+    if (m_nPressIndex >= 0 && !m_bDragging
+        && (m_ptPointer - m_ptPress).manhattanLength() >= QApplication::startDragDistance())
+        m_bDragging = true;
+    ShowPathUnderPointer();
+    if (m_bDragging) {
+        QScrollBar *bar = verticalScrollBar();
+        if (m_ptPointer.y() < dragScrollMargin)
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        else if (m_ptPointer.y() >= viewport()->height() - dragScrollMargin)
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        Redraw(); // the marker follows the pointer
+    }
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void CCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_bDragging) {
+        FinishDrag(event->position().toPoint());
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        m_nPressIndex = -1;
+    Click(event);
+}
+
+void CCanvas::Click(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !m_bSortEnabled) {
         QAbstractScrollArea::mouseReleaseEvent(event);
@@ -358,19 +482,46 @@ void CCanvas::mouseReleaseEvent(QMouseEvent *event)
     Redraw();
 }
 
+void CCanvas::FinishDrag(QPoint point)
+{
+    const int from = m_nPressIndex;
+    m_nPressIndex = -1;
+    m_bDragging = false;
+    const int target = HitTest(point);
+    // Released in a gap or outside, the drag is called off and nothing changes.
+    if (m_bSortEnabled && target >= 0 && target != from && from < m_images.size()) {
+        m_images.move(from, target > from ? target - 1 : target);
+        m_images.MarkOnly(-1);
+    }
+    Redraw();
+}
+
 void CCanvas::mousePressEvent(QMouseEvent *event)
 {
+    setFocus(Qt::MouseFocusReason); // for the keys that scroll
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        // Kept for a drag; a press alone does nothing, the release is the click.
+        m_nPressIndex = m_bSortEnabled ? HitTest(point) : -1;
+        m_ptPress = point;
+        m_bDragging = false;
+    }
     if (event->button() != Qt::RightButton || !m_bSortEnabled) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    const QPoint point = event->position().toPoint();
     if (m_images.GetMarkedIndex() < 0 || HitTest(point) < 0)
         return;
     m_ptContextMenu = point;
     // Shown without blocking: the command arrives when an entry is chosen, and the target
     // is the picture under the point of the right click even if the pointer moves on.
     m_pContextMenu->popup(viewport()->mapToGlobal(point));
+}
+
+void CCanvas::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The canvas has its own menu (shown on the press); the window's must not open over it.
+    event->accept();
 }
 
 void CCanvas::OnMenuSelect(quint32 nID)

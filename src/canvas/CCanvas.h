@@ -9,10 +9,12 @@
 class QMenu;
 
 // The thumbnail canvas: every picture of the list in a grid of fixed 100 x 100 cells with
-// 5-pixel gaps, row by row in list order, scrolled vertically. While sorting is enabled the
-// user marks a picture with a left click and puts it somewhere else with a second click
-// (swap; with Shift before, with Ctrl after the picture clicked) or through the context menu,
-// which can also remove it.
+// 5-pixel gaps, row by row in list order, scrolled vertically (also with the arrow keys, Page
+// Up/Down, Home and End once a click gave it the focus). While sorting is enabled the user
+// marks a picture with a left click and puts it somewhere else with a second click (swap;
+// with Shift before, with Ctrl after the picture clicked) or through the context menu, which
+// can also remove it; or drags a picture onto another, which moves it before that one. A
+// press and release closer than the platform's drag distance is a click.
 //
 // The canvas owns the image list. Thumbnails are made on a thread pool, the visible cells
 // first; until a cell's thumbnail is ready the cell shows its frame and caption only.
@@ -63,6 +65,11 @@ public:
     QMenu *contextMenu() const { return m_pContextMenu; }
     static QString MenuPrompt(quint32 nID);
 
+    // The caption of a cell: the file name, elided in the middle to the width it has.
+    static QString CaptionText(const QString &path, const QFontMetrics &metrics, int width);
+    // The picture a drag under way would be moved before, or -1.
+    int DropTarget() const;
+
 public Q_SLOTS:
     void OnSwapMarked();
     void OnMoveMarkedBefore();
@@ -86,6 +93,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -97,6 +107,10 @@ private:
     void CreateContextMenu();
     void OnMenuSelect(quint32 nID);
     void Redraw();
+    void ShowPathUnderPointer();
+    void Click(QMouseEvent *event);
+    void FinishDrag(QPoint point);
+    void DrawDropMarker(QPainter &painter);
 
     void DrawCell(QPainter &painter, int index);
     void DrawCaption(QPainter &painter, const CBild &record, const QRect &cell);
@@ -118,4 +132,12 @@ private:
 
     CThumbnailMaker m_thumbnails;
     QMenu *m_pContextMenu = nullptr;
+
+    // The pointer over the viewport, so that a scroll can name the picture that came under it.
+    QPoint m_ptPointer;
+    bool m_bPointerInside = false;
+    // A left press on a picture that may become a drag; -1 without one.
+    int m_nPressIndex = -1;
+    QPoint m_ptPress;
+    bool m_bDragging = false;
 };

@@ -167,7 +167,8 @@ int CKonvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStr
     // Absolute, so that the messages name the pictures wherever the program was started.
     const QStringList pictures
             = readPictures(QFileInfo(source).absoluteFilePath(), arguments.subfolders(),
-                           arguments.prefix(), list, prompt);
+                           arguments.prefix(), list, &prompt)
+                      .paths;
     CKonvertRun run;
     if (*memoryBudget > 0)
         run.setMemoryBudget(*memoryBudget);

@@ -78,21 +78,26 @@ bool enterOnce(const QString &folder, QSet<QString> *visited)
     return true;
 }
 
-void listFiles(const QString &folder, bool recursive, QStringList *files, QSet<QString> *visited)
+// False when the visitor ended the listing.
+bool listFiles(const QString &folder, bool recursive, QStringList *files, QSet<QString> *visited,
+               const FolderVisitor &visit)
 {
     if (!enterOnce(folder, visited))
-        return;
+        return true;
+    if (visit && !visit(folder))
+        return false;
     for (const Entry &entry : sortedEntries(folder)) {
         const QString path = folder + entry.fileName();
         if (CAtomicFile::isTemporaryName(entry.fileName()))
             continue; // half-made by a run, or left by a killed one: never a picture
         if (entry.isDir) {
-            if (recursive)
-                listFiles(path + u'/', recursive, files, visited);
+            if (recursive && !listFiles(path + u'/', recursive, files, visited, visit))
+                return false;
         } else if (entry.isFile) {
             files->append(path);
         }
     }
+    return true;
 }
 
 void countFiles(const QString &folder, const QString &mask, bool recursive, int *count,
@@ -158,10 +163,11 @@ bool beginsWithPrefix(const QString &name, const QString &prefix)
 
 } // namespace
 
-void ListFilesInFolder(QString strFolder, bool bRecursive, QStringList *pFiles)
+bool ListFilesInFolder(QString strFolder, bool bRecursive, QStringList *pFiles,
+                       const FolderVisitor &visit)
 {
     QSet<QString> visited;
-    listFiles(withSeparator(std::move(strFolder)), bRecursive, pFiles, &visited);
+    return listFiles(withSeparator(std::move(strFolder)), bRecursive, pFiles, &visited, visit);
 }
 
 void CountFilesInFolder(QString strFolder, const QString &strMask, bool bRecursive, int *pnCount)
@@ -194,11 +200,14 @@ void FilterAndSortByPrefix(QStringList &files, const QString &strPrefix)
     files = matching;
 }
 
-QStringList ListPictureFiles(const QString &strFolder, bool bRecursive, const QString &strPrefix)
+QStringList ListPictureFiles(const QString &strFolder, bool bRecursive, const QString &strPrefix,
+                             const FolderVisitor &visit, bool *pComplete)
 {
     QStringList files;
     files.reserve(1000); // long listings grow in large steps
-    ListFilesInFolder(strFolder, bRecursive, &files);
+    const bool complete = ListFilesInFolder(strFolder, bRecursive, &files, visit);
+    if (pComplete)
+        *pComplete = complete;
     if (!strPrefix.isEmpty())
         FilterAndSortByPrefix(files, strPrefix);
     return files;

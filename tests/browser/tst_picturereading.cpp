@@ -2,12 +2,15 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "browser/PictureReading.h"
+#include "browser/PictureReadingJob.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 // The reading that the main window and the command line share, without a window.
 class TestPictureReading : public QObject
@@ -19,6 +22,11 @@ private Q_SLOTS:
     void readsListedFilesInOrderWithProgress();
     void keepsUnreadableFileWithoutPictureAfterSayingSo();
     void appendsToWhatTheListHolds();
+    void stopKeepsWhatWasReadSoFar_data();
+    void stopKeepsWhatWasReadSoFar();
+    void unreadableFilesMakeOneMessage_data();
+    void unreadableFilesMakeOneMessage();
+    void jobReadsOnItsOwnThreadAndStops();
 };
 
 void TestPictureReading::readsListedFilesInOrderWithProgress_data()
@@ -47,13 +55,14 @@ void TestPictureReading::readsListedFilesInOrderWithProgress()
     CBildArray list;
     CScriptedPrompt prompt;
     QStringList progress;
-    const QStringList paths = readPictures(
-            dir.path(), subfolders, prefix, list, prompt,
-            [&](const QString &path, int index, int count) {
-                // Told before the picture is in the list.
-                QCOMPARE(list.size(), index - 1);
-                progress << QStringLiteral("%1 %2/%3").arg(path).arg(index).arg(count);
-            });
+    PictureReadingHooks hooks;
+    hooks.progress = [&](const QString &path, int index, int count) {
+        // Told before the picture is in the list.
+        QCOMPARE(list.size(), index - 1);
+        progress << QStringLiteral("%1 %2/%3").arg(path).arg(index).arg(count);
+    };
+    const PicturesRead read = readPictures(dir.path(), subfolders, prefix, list, &prompt, hooks);
+    const QStringList &paths = read.paths;
 
     QStringList expectedPaths, expectedProgress;
     for (int i = 0; i < expected.size(); ++i) {
@@ -71,6 +80,9 @@ void TestPictureReading::readsListedFilesInOrderWithProgress()
         QVERIFY(list.at(i)->hasImage());
     }
     QVERIFY(prompt.messages().isEmpty());
+    QVERIFY(read.unreadable.isEmpty());
+    QVERIFY(!read.stopped);
+    QCOMPARE(read.listed, int(expected.size()));
     list.DeleteAll();
 }
 
@@ -83,9 +95,9 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
 
     CBildArray list;
     CScriptedPrompt prompt;
-    const QStringList paths = readPictures(dir.path(), false, QString(), list, prompt);
+    const PicturesRead read = readPictures(dir.path(), false, QString(), list, &prompt);
 
-    QCOMPARE(paths.size(), 3);
+    QCOMPARE(read.paths.size(), 3);
     QCOMPARE(list.size(), 3);
     QVERIFY(list.at(0)->hasImage());
     QVERIFY(!list.at(1)->hasImage());
@@ -94,6 +106,9 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
              QStringList {"Kann Datei: " + dir.filePath("b.jpg")
                           + " nicht öffnen !\nKein Bildformat, das Pixwand liest, oder die Datei "
                             "ist beschädigt."});
+    QCOMPARE(read.unreadable.size(), 1);
+    QCOMPARE(read.unreadable.first().path, dir.filePath("b.jpg"));
+    QCOMPARE(read.unreadable.first().message, prompt.messages().first());
     list.DeleteAll();
 }
 
@@ -106,9 +121,134 @@ void TestPictureReading::appendsToWhatTheListHolds()
     CBildArray list;
     list.append(new CBild);
     CScriptedPrompt prompt;
-    readPictures(dir.path(), false, QString(), list, prompt);
+    readPictures(dir.path(), false, QString(), list, &prompt);
     QCOMPARE(list.size(), 2);
     QCOMPARE(list.at(1)->m_strPath, written.first());
+    list.DeleteAll();
+}
+
+// A reading of a whole file system must be stoppable while it lists and while it reads.
+void TestPictureReading::stopKeepsWhatWasReadSoFar_data()
+{
+    QTest::addColumn<int>("stopAtAsk"); // the how-manieth question to stop answers yes
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("listingComplete");
+    // Three folders are listed (the top one, a, b), then the files are read.
+    QTest::newRow("while listing the second folder") << 2 << 0 << false;
+    QTest::newRow("before the third file") << 3 + 3 << 2 << true;
+    QTest::newRow("never") << 1000 << 5 << true;
+}
+
+void TestPictureReading::stopKeepsWhatWasReadSoFar()
+{
+    QFETCH(int, stopAtAsk);
+    QFETCH(int, kept);
+    QFETCH(bool, listingComplete);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TestPictures::writeJpegs(dir.path(), {"a/1.jpg", "a/2.jpg", "b/3.jpg", "b/4.jpg", "c.jpg"});
+
+    CBildArray list;
+    CScriptedPrompt prompt;
+    int asked = 0;
+    QStringList listed;
+    PictureReadingHooks hooks;
+    hooks.stopRequested = [&] { return ++asked >= stopAtAsk; };
+    hooks.listing = [&](const QString &folder) { listed << folder; };
+    const PicturesRead read = readPictures(dir.path(), true, QString(), list, &prompt, hooks);
+
+    QCOMPARE(list.size(), kept);
+    QCOMPARE(read.paths.size(), kept);
+    QCOMPARE(read.stopped, kept < 5);
+    QCOMPARE(read.listingComplete, listingComplete);
+    QCOMPARE(read.listed, listingComplete ? 5 : 0);
+    if (listingComplete)
+        QCOMPARE(listed, QStringList({dir.path() + "/", dir.filePath("a/"), dir.filePath("b/")}));
+    else
+        QCOMPARE(listed, QStringList {dir.path() + "/"});
+    for (int i = 0; i < list.size(); ++i)
+        QVERIFY(list.at(i)->hasImage());
+    list.DeleteAll();
+}
+
+void TestPictureReading::unreadableFilesMakeOneMessage_data()
+{
+    QTest::addColumn<int>("broken");
+    QTest::addColumn<QString>("expected"); // @ stands for the folder
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("one, with its reason")
+            << 1
+            << "Kann 1 von 3 Dateien nicht öffnen:\n@/x00.jpg\nKein Bildformat, das Pixwand "
+               "liest, oder die Datei ist beschädigt.";
+    QString twenty = "Kann 20 von 22 Dateien nicht öffnen:";
+    for (int i = 0; i < 20; ++i)
+        twenty += QStringLiteral("\n@/x%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    QTest::newRow("twenty, all named") << 20 << twenty;
+    QString more = twenty;
+    more.replace("20 von 22", "25 von 27");
+    QTest::newRow("twenty named, the rest counted") << 25 << more + "\n... und 5 weitere.";
+}
+
+void TestPictureReading::unreadableFilesMakeOneMessage()
+{
+    QFETCH(int, broken);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TestPictures::writeJpegs(dir.path(), {"a.jpg", "b.jpg"});
+    for (int i = 0; i < broken; ++i)
+        TestFiles::write(dir.filePath(QStringLiteral("x%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
+                         "no picture");
+
+    // Without a prompt, as the window reads: nothing is shown while reading.
+    CBildArray list;
+    const PicturesRead read = readPictures(dir.path(), false, QString(), list, nullptr);
+
+    QCOMPARE(read.unreadable.size(), broken);
+    QCOMPARE(list.size(), broken + 2); // still in the list, without picture
+    QCOMPARE(unreadableFilesMessage(read), expected.replace("@", dir.path()));
+    list.DeleteAll();
+}
+
+void TestPictureReading::jobReadsOnItsOwnThreadAndStops()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList names;
+    for (int i = 0; i < 6; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i);
+    TestPictures::writeJpegs(dir.path(), names);
+
+    PictureReadingJob job;
+    QSignalSpy finished(&job, &PictureReadingJob::finished);
+    QSignalSpy progress(&job, &PictureReadingJob::progress);
+    QThread *readingThread = nullptr;
+    job.setBeforeEachFile([&](int index) {
+        readingThread = QThread::currentThread();
+        if (index == 2)
+            job.stop(); // file 2 is read, file 3 no more
+    });
+    job.start(dir.path(), false, QString());
+    QVERIFY(job.isRunning());
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!job.isRunning());
+    QVERIFY(readingThread != nullptr && readingThread != QThread::currentThread());
+    QVERIFY(job.result().stopped);
+    QCOMPARE(job.result().listed, 6);
+    QCOMPARE(progress.first().at(1).toInt(), 1); // the first file is always told
+
+    CBildArray list;
+    job.takeRecords(list);
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(1)->m_strPath, dir.filePath("p1.jpg"));
+
+    // Read again to the end: the last file is always told, and the records are new.
+    job.setBeforeEachFile(nullptr);
+    job.start(dir.path(), false, QString());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(progress.last(), QVariantList({dir.filePath("p5.jpg"), 6, 6}));
+    job.takeRecords(list);
+    QCOMPARE(list.size(), 8);
     list.DeleteAll();
 }
 

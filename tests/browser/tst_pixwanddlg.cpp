@@ -2,22 +2,31 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "browser/CPixwandDlg.h"
+#include "browser/PictureReading.h"
 #include "canvas/CCanvas.h"
 #include "files/CProfile.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/ParentWindowLock.h"
 #include "imaging/CBild.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <functional>
 
@@ -71,6 +80,14 @@ private Q_SLOTS:
     void switchingSortingOffClearsMarks();
     void settingsOnClose_data();
     void settingsOnClose();
+    void enterInAFieldReadsThePictures_data();
+    void enterInAFieldReadsThePictures();
+    void readingCanBeCalledOff_data();
+    void readingCanBeCalledOff();
+    void unreadableFilesMakeOneMessage();
+    void rightClickOnCanvasOpensOnlyItsMenu();
+    void droppedFolderIsRead_data();
+    void droppedFolderIsRead();
     void loadsStoredSettings();
     void tooltipsAndAboutEntry();
     void conversionGetsFolderTextAndListAndDisablesWindow();
@@ -84,8 +101,12 @@ private:
         return m_dlg->findChild<T *>(QLatin1String(name));
     }
     void readFolder(const QString &folder);
+    bool clickReadAndWait();
+    void rightClick(QWidget *widget, QPoint point);
 
     QTemporaryDir m_dir;
+    QSemaphore m_reached; // a reading has come to the file it is held at
+    QSemaphore m_proceed; // a reading held at a file goes on
     CProfile m_profile;
     CWatchingPrompt m_prompt;
     QPointer<CPixwandDlg> m_dlg;
@@ -102,7 +123,9 @@ void TestPixwandDlg::init()
 
 void TestPixwandDlg::cleanup()
 {
+    m_proceed.release(1000); // a reading a failed test held must end, or the window waits
     delete m_dlg.data();
+    m_proceed.acquire(m_proceed.available());
     QDir(m_dir.path()).removeRecursively();
     QDir().mkpath(m_dir.path());
 }
@@ -118,7 +141,18 @@ void TestPixwandDlg::createDialog()
 void TestPixwandDlg::readFolder(const QString &folder)
 {
     child<QLineEdit>("editFolder")->setText(folder);
+    // A folder that cannot be read is refused at once; the others are read on a thread.
+    if (pictureFolderProblem(folder).isEmpty())
+        QVERIFY(clickReadAndWait());
+    else
+        QTest::mouseClick(child<QPushButton>("btnRead"), Qt::LeftButton);
+}
+
+bool TestPixwandDlg::clickReadAndWait()
+{
+    QSignalSpy read(m_dlg.data(), &CPixwandDlg::picturesRead);
     QTest::mouseClick(child<QPushButton>("btnRead"), Qt::LeftButton);
+    return read.wait(20000);
 }
 
 void TestPixwandDlg::firstStartShowsDefaults()
@@ -166,16 +200,17 @@ void TestPixwandDlg::readsPicturesShowingProgressAndCount()
         paths << path;
     }
     createDialog();
-    QString paneWhileFifth;
-    m_prompt.onShow = [&] { paneWhileFifth = pane(0); };
+    QString paneAtMessage;
+    m_prompt.onShow = [&] { paneAtMessage = pane(0); };
 
     readFolder(folder);
 
+    // Told once the reading has ended, with the progress of its last file in view.
     QCOMPARE(
             m_prompt.messages(),
-            QStringList {QStringLiteral("Kann Datei: %1 nicht öffnen !").arg(paths.at(4))
+            QStringList {QStringLiteral("Kann 1 von 12 Dateien nicht öffnen:\n%1").arg(paths.at(4))
                          + "\nKein Bildformat, das Pixwand liest, oder die Datei ist beschädigt."});
-    QCOMPARE(paneWhileFifth, QStringLiteral("%1 (5 von 12)").arg(paths.at(4)));
+    QCOMPARE(paneAtMessage, QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
     QCOMPARE(pane(0), QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
     QCOMPARE(pane(1), QStringLiteral("12 Bilder"));
     QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
@@ -286,17 +321,14 @@ void TestPixwandDlg::switchingSortingOffClearsMarks()
 void TestPixwandDlg::settingsOnClose_data()
 {
     QTest::addColumn<QString>("way");
-    QTest::addColumn<bool>("saved");
-    QTest::newRow("Enter in the prefix field") << "enter" << false;
-    QTest::newRow("Escape") << "escape" << true;
-    QTest::newRow("Fenster schließen") << "button" << true;
-    QTest::newRow("close box") << "close" << true;
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Fenster schließen") << "button";
+    QTest::newRow("close box") << "close";
 }
 
 void TestPixwandDlg::settingsOnClose()
 {
     QFETCH(QString, way);
-    QFETCH(bool, saved);
     createDialog();
     child<QLineEdit>("editFolder")->setText(QStringLiteral("/bilder/urlaub"));
     QLineEdit *prefix = child<QLineEdit>("editPrefix");
@@ -304,20 +336,13 @@ void TestPixwandDlg::settingsOnClose()
     child<QCheckBox>("checkSubFolders")->setChecked(false);
     prefix->setFocus();
 
-    if (way == QLatin1String("enter"))
-        QTest::keyClick(prefix, Qt::Key_Return);
-    else if (way == QLatin1String("escape"))
+    if (way == QLatin1String("escape"))
         QTest::keyClick(prefix, Qt::Key_Escape);
     else if (way == QLatin1String("button"))
         QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
     else
         m_dlg->close();
     QTRY_VERIFY(m_dlg.isNull());
-
-    if (!saved) {
-        QVERIFY(!QFileInfo::exists(m_profile.path()));
-        return;
-    }
     QCOMPARE(m_profile.GetProfileString(section, "BILDVERZ"), QStringLiteral("/bilder/urlaub"));
     QCOMPARE(m_profile.GetProfileInt(section, "SUBVERZ", -1), 0);
     QCOMPARE(m_profile.GetProfileInt(section, "CHECKSORT", -1), 1);
@@ -395,6 +420,201 @@ void TestPixwandDlg::conversionGetsFolderTextAndListAndDisablesWindow()
     QVERIFY(!m_dlg->close()); // cannot be closed meanwhile
     delete convertDlg.data();
     QVERIFY(m_dlg->isEnabled());
+}
+
+// The window has nothing to confirm: Enter after typing a folder or a prefix reads, and the
+// program goes on.
+void TestPixwandDlg::enterInAFieldReadsThePictures_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the folder field") << "editFolder" << int(Qt::Key_Return);
+    QTest::newRow("Enter of the keypad in the folder field") << "editFolder" << int(Qt::Key_Enter);
+    QTest::newRow("Return in the prefix field") << "editPrefix" << int(Qt::Key_Return);
+}
+
+void TestPixwandDlg::enterInAFieldReadsThePictures()
+{
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"bild2.jpg", "bild1.jpg", "anderes.jpg"});
+    createDialog();
+    child<QLineEdit>("editFolder")->setText(folder);
+    child<QLineEdit>("editPrefix")->setText(QStringLiteral("bild"));
+    QLineEdit *edit = child<QLineEdit>(qPrintable(field));
+    edit->setFocus();
+    QSignalSpy read(m_dlg.data(), &CPixwandDlg::picturesRead);
+
+    QTest::keyClick(edit, Qt::Key(key));
+
+    QVERIFY(read.wait(20000));
+    QVERIFY(!m_dlg.isNull());
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
+    QCOMPARE(m_profile.GetProfileString(section, "BILDVERZ"), folder);
+    QCOMPARE(m_profile.GetProfileString(section, "PREFIX"), QStringLiteral("bild"));
+}
+
+// A reading of a big tree shows its progress while the window stays usable, and the user can
+// call it off; the pictures read until then are kept.
+void TestPixwandDlg::readingCanBeCalledOff_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Einlesen abbrechen") << "button";
+    QTest::newRow("close box: stops, then closes") << "close";
+}
+
+void TestPixwandDlg::readingCanBeCalledOff()
+{
+    QFETCH(QString, way);
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    QStringList names;
+    for (int i = 0; i < 10; ++i)
+        names << QStringLiteral("f%1.jpg").arg(i);
+    const QStringList paths = TestPictures::writeJpegs(folder, names);
+    createDialog();
+    child<QLineEdit>("editFolder")->setText(folder);
+    m_dlg->readingJob().setBeforeEachFile([this](int index) {
+        if (index == 3) {
+            m_reached.release();
+            m_proceed.acquire();
+        }
+    });
+    QSignalSpy read(m_dlg.data(), &CPixwandDlg::picturesRead);
+    QPushButton *readButton = child<QPushButton>("btnRead");
+    QTest::mouseClick(readButton, Qt::LeftButton);
+    QVERIFY(m_reached.tryAcquire(1, 20000));
+
+    QCOMPARE(readButton->text(), QStringLiteral("Einlesen abbrechen"));
+    QVERIFY(readButton->isEnabled());
+    QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
+    // The window paints and takes input meanwhile: the progress arrives in the status bar.
+    // (Which of the first three files it names depends on the machine's speed.)
+    QTRY_VERIFY(QRegularExpression(QStringLiteral("^%1/f[012]\\.jpg \\([123] von 10\\)$")
+                                           .arg(QRegularExpression::escape(folder)))
+                        .match(pane(0))
+                        .hasMatch());
+
+    if (way == QLatin1String("escape"))
+        QTest::keyClick(readButton, Qt::Key_Escape);
+    else if (way == QLatin1String("button"))
+        QTest::mouseClick(readButton, Qt::LeftButton);
+    else
+        QVERIFY(!m_dlg->close()); // not at once: the reading ends first
+    m_proceed.release();
+
+    if (way == QLatin1String("close")) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg.isNull(), 20000);
+        QCOMPARE(m_profile.GetProfileString(section, "BILDVERZ"), folder);
+        QVERIFY(m_prompt.messages().isEmpty());
+        return;
+    }
+    QVERIFY(read.wait(20000));
+    QVERIFY(!m_dlg.isNull()); // Escape called off the reading, not the window
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(pane(0), QStringLiteral("Einlesen abgebrochen nach 3 von 10 Dateien"));
+    QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
+    QCOMPARE(readButton->text(), QStringLiteral("Bilder Einlesen"));
+    QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
+    QCOMPARE(m_dlg->canvas()->images().at(2)->m_strPath, paths.at(2));
+    QVERIFY(m_prompt.messages().isEmpty());
+}
+
+// The first start reads "/" if the user lets it: one box a file would make that endless.
+void TestPixwandDlg::unreadableFilesMakeOneMessage()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg"});
+    for (int i = 0; i < 25; ++i)
+        TestFiles::write(folder + QStringLiteral("/x%1.txt").arg(i, 2, 10, QLatin1Char('0')),
+                         "kein Bild");
+    createDialog();
+    readFolder(folder);
+    QCOMPARE(m_prompt.messages().size(), 1);
+    const QStringList lines = m_prompt.messages().first().split(u'\n');
+    QCOMPARE(lines.first(), QStringLiteral("Kann 25 von 26 Dateien nicht öffnen:"));
+    QCOMPARE(lines.at(1), folder + QStringLiteral("/x00.txt"));
+    QCOMPARE(lines.last(), QStringLiteral("... und 5 weitere."));
+    QCOMPARE(pane(1), QStringLiteral("26 Bilder"));
+}
+
+void TestPixwandDlg::rightClickOnCanvasOpensOnlyItsMenu()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg"});
+    createDialog();
+    readFolder(folder);
+    CCanvas *canvas = m_dlg->canvas();
+    QWidget *viewport = canvas->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, canvas->GetCellRect(0).center());
+    QCOMPARE(canvas->images().GetMarkedIndex(), 0);
+
+    rightClick(viewport, canvas->GetCellRect(1).center());
+    QTRY_VERIFY(canvas->contextMenu()->isVisible());
+    QVERIFY(!m_dlg->systemMenu()->isVisible());
+    canvas->contextMenu()->hide();
+
+    // Nor on a spot of the canvas without a picture.
+    rightClick(viewport, QPoint(400, 50));
+    QVERIFY(!m_dlg->systemMenu()->isVisible());
+    QVERIFY(!canvas->contextMenu()->isVisible());
+
+    // A free spot of the window still has the window's menu.
+    const QPoint freeSpot(4, canvas->y() - 4);
+    QCOMPARE(m_dlg->childAt(freeSpot), nullptr);
+    rightClick(m_dlg, freeSpot);
+    QTRY_VERIFY(m_dlg->systemMenu()->isVisible());
+    m_dlg->systemMenu()->hide();
+}
+
+void TestPixwandDlg::rightClick(QWidget *widget, QPoint point)
+{
+    // As the window system does it: the press, then the context-menu event, which goes up
+    // to the parents until one takes it.
+    QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, point);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, point, widget->mapToGlobal(point));
+    QApplication::sendEvent(widget, &menu);
+    QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, point);
+}
+
+void TestPixwandDlg::droppedFolderIsRead_data()
+{
+    QTest::addColumn<QString>("dropped"); // relative to the test folder, or a URL
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a folder") << "fotos" << true;
+    QTest::newRow("a picture stands for its folder") << "fotos/b.jpg" << true;
+    QTest::newRow("a web address") << "https://example.org/fotos/" << false;
+    QTest::newRow("a file that is not there") << "fotos/fehlt.jpg" << false;
+}
+
+void TestPixwandDlg::droppedFolderIsRead()
+{
+    QFETCH(QString, dropped);
+    QFETCH(bool, read);
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg"});
+    createDialog();
+    QMimeData data;
+    data.setUrls({dropped.contains(u':') ? QUrl(dropped)
+                                         : QUrl::fromLocalFile(m_dir.filePath(dropped))});
+    data.setText(data.urls().first().toString()); // as file managers offer it too
+    const QPoint point = m_dlg->canvas()->geometry().center();
+
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_dlg, &enter);
+    QCOMPARE(enter.isAccepted(), read);
+    if (!read) {
+        QCOMPARE(child<QLineEdit>("editFolder")->text(), QString());
+        return;
+    }
+    QSignalSpy picturesRead(m_dlg.data(), &CPixwandDlg::picturesRead);
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_dlg, &drop);
+    QVERIFY(picturesRead.wait(20000));
+    QCOMPARE(child<QLineEdit>("editFolder")->text(), folder);
+    QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
 }
 
 QTEST_MAIN(TestPixwandDlg)

@@ -6,6 +6,7 @@
 #include "imaging/CBild.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
@@ -39,6 +40,13 @@ private Q_SLOTS:
     void resizeReturnsToFirstRow();
     void drawsThumbnailsFramesAndCaptions();
     void dropsThumbnailOfRemovedRecord();
+    void scrollsWithKeysOnceClicked();
+    void scrollingShowsThePathUnderThePointer();
+    void longCaptionsAreElidedInTheMiddle();
+    void captionsReadOnDarkPictures();
+    void dragMovesPictureBeforeTarget_data();
+    void dragMovesPictureBeforeTarget();
+    void dragShowsWhereThePictureWillGo();
 
 private:
     void fill(const QStringList &names);
@@ -46,6 +54,7 @@ private:
     QStringList order() const;
     QPoint centreOf(int index) const { return m_canvas->GetCellRect(index).center(); }
     QString paneText(int pane) const { return m_dialog->statusBar()->GetPaneText(pane); }
+    void fillNumbered(int count);
 
     QTemporaryDir m_dir;
     QPointer<CModelessMain> m_dialog;
@@ -189,6 +198,11 @@ void TestCanvas::ignoresClicksWhileSortingIsOff()
 
     QCOMPARE(order().join(QString()), QStringLiteral("ABC"));
     QVERIFY(!m_canvas->contextMenu()->isVisible());
+
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(2));
+    QTest::mouseMove(viewport, centreOf(0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    QCOMPARE(order().join(QString()), QStringLiteral("ABC")); // no drag either
 }
 
 void TestCanvas::showsPathUnderPointer()
@@ -403,6 +417,152 @@ void TestCanvas::dropsThumbnailOfRemovedRecord()
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
     for (int i = 0; i < m_canvas->images().size(); ++i)
         QVERIFY(!m_canvas->images().at(i)->m_pDisplayBitmap.isNull());
+}
+
+void TestCanvas::fillNumbered(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("P%1.jpg").arg(i);
+    fill(names);
+}
+
+void TestCanvas::scrollsWithKeysOnceClicked()
+{
+    fillNumbered(30); // 5 rows, largest position 226, page 210
+    m_canvas->setSortEnabled(false);
+    QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(102, 50));
+    QCOMPARE(m_dialog->focusWidget(), m_canvas);
+
+    const QList<QPair<Qt::Key, int>> steps = {
+            {Qt::Key_Down, 105}, {Qt::Key_PageDown, 226}, {Qt::Key_Up, 121},
+            {Qt::Key_Home, 0},   {Qt::Key_End, 226},      {Qt::Key_PageUp, 16},
+    };
+    for (const auto &[key, position] : steps) {
+        QTest::keyClick(m_canvas, key);
+        QCOMPARE(m_canvas->verticalScrollBar()->value(), position);
+    }
+}
+
+void TestCanvas::scrollingShowsThePathUnderThePointer()
+{
+    fillNumbered(30);
+    const QPoint pointer(50, 50);
+    QTest::mouseMove(m_canvas->viewport(), pointer);
+    QTRY_COMPARE(paneText(0), m_canvas->images().at(0)->m_strPath);
+
+    // A notch towards the user scrolls 120 pixels: row 1 lies under the pointer now.
+    QWheelEvent notch(QPointF(pointer), m_canvas->viewport()->mapToGlobal(QPointF(pointer)),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(m_canvas->viewport(), &notch);
+    QCOMPARE(paneText(0), m_canvas->images().at(6)->m_strPath);
+
+    QTest::keyClick(m_canvas, Qt::Key_End); // 226: row 2
+    QCOMPARE(paneText(0), m_canvas->images().at(12)->m_strPath);
+}
+
+void TestCanvas::longCaptionsAreElidedInTheMiddle()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QString longName
+            = QStringLiteral("/fotos/Urlaub_am_Meer_mit_der_ganzen_Familie_0815.jpg");
+    const QString caption = CCanvas::CaptionText(longName, metrics, 90);
+    QVERIFY2(metrics.horizontalAdvance(caption) <= 90, qPrintable(caption));
+    QVERIFY2(caption.startsWith(QStringLiteral("Ur")), qPrintable(caption));
+    QVERIFY2(caption.endsWith(QStringLiteral(".jpg")), qPrintable(caption));
+    QVERIFY2(caption.contains(QChar(0x2026)), qPrintable(caption));
+    QCOMPARE(CCanvas::CaptionText(QStringLiteral("/fotos/IMG_1.jpg"), metrics, 90),
+             QStringLiteral("IMG_1.jpg"));
+}
+
+void TestCanvas::captionsReadOnDarkPictures()
+{
+    QImage black(200, 200, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QString path = m_dir.filePath(QStringLiteral("dark/Nacht.jpg"));
+    TestPictures::writeImage(path, black);
+    auto *record = new CBild;
+    QVERIFY(record->LoadFromFile(path, &m_prompt));
+    m_canvas->DeleteAllImages();
+    m_canvas->images().append(record);
+    m_canvas->UpdateScrollRange();
+    m_canvas->setDrawFileNames(true);
+    m_canvas->viewport()->update();
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+
+    const QImage shot = m_canvas->viewport()->grab().toImage();
+    int light = 0, dark = 0;
+    for (int x = 10; x < 90; ++x) {
+        for (int y = 78; y < 97; ++y) {
+            const int lightness = shot.pixelColor(x, y).lightness();
+            light += lightness > 150 ? 1 : 0;
+            dark += lightness < 40 ? 1 : 0;
+        }
+    }
+    // Black letters on a light band: both show within the lowest 24 pixels.
+    QVERIFY2(light > 100, qPrintable(QString::number(light)));
+    QVERIFY2(dark > 20, qPrintable(QString::number(dark)));
+    QVERIFY(shot.pixelColor(50, 40).lightness() < 40); // the photo above stays as it is
+}
+
+void TestCanvas::dragMovesPictureBeforeTarget_data()
+{
+    QTest::addColumn<int>("marked"); // before the drag; -1 for none
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("markedAfter");
+    const auto centre = [](int index) { return QPoint(50 + 105 * index, 50); };
+    QTest::newRow("A onto D") << -1 << 0 << centre(3) << "BCADE" << -1;
+    QTest::newRow("E onto B") << -1 << 4 << centre(4 - 3) << "AEBCD" << -1;
+    QTest::newRow("onto the next picture") << -1 << 1 << centre(2) << "ABCDE" << -1;
+    QTest::newRow("released in a gap") << -1 << 0 << QPoint(312, 50) << "ABCDE" << -1;
+    QTest::newRow("another picture marked") << 1 << 3 << centre(0) << "DABCE" << -1;
+    // Closer than the drag distance, the press and release are a click: A gets marked.
+    QTest::newRow("a short move is a click") << -1 << 0 << centre(0) + QPoint(3, 2) << "ABCDE" << 0;
+    QTest::newRow("a short move swaps with the marked")
+            << 1 << 3 << centre(3) + QPoint(-2, 3) << "ADCBE" << -1;
+}
+
+void TestCanvas::dragMovesPictureBeforeTarget()
+{
+    QFETCH(int, marked);
+    QFETCH(int, from);
+    QFETCH(QPoint, to);
+    QFETCH(QString, expected);
+    QFETCH(int, markedAfter);
+    fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
+    m_canvas->images().MarkOnly(marked);
+    QWidget *viewport = m_canvas->viewport();
+
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(from));
+    QTest::mouseMove(viewport, (centreOf(from) + to) / 2);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+
+    QCOMPARE(order().join(QString()), expected);
+    QCOMPARE(m_canvas->images().GetMarkedIndex(), markedAfter);
+}
+
+void TestCanvas::dragShowsWhereThePictureWillGo()
+{
+    fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
+    QWidget *viewport = m_canvas->viewport();
+    const QPoint gapBeforeD(m_canvas->GetCellRect(3).left() - 3, 50);
+    QCOMPARE(viewport->grab().toImage().pixelColor(gapBeforeD), QColor(220, 220, 220));
+
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(0));
+    QTest::mouseMove(viewport, centreOf(3));
+    QCOMPARE(m_canvas->DropTarget(), 3);
+    QCOMPARE(viewport->grab().toImage().pixelColor(gapBeforeD), QColor(0, 90, 255));
+
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(3));
+    QCOMPARE(m_canvas->DropTarget(), -1);
+    QCOMPARE(viewport->grab().toImage().pixelColor(gapBeforeD), QColor(220, 220, 220));
 }
 
 QTEST_MAIN(TestCanvas)
