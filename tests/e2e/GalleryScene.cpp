@@ -77,6 +77,12 @@ void GalleryScene::presetFolders(const QStringList &kinds)
     }
 }
 
+bool GalleryScene::readPictures()
+{
+    m_session.click(window(), readButton());
+    return m_colours.isEmpty() || waitForCellColour(m_colours.size() - 1, m_colours.last());
+}
+
 QPoint GalleryScene::folderField()
 {
     return ToPixels(89, 4, 200, 14).center();
@@ -212,6 +218,12 @@ void GalleryScene::keepScreenshot(const QString &what) const
     if (const QString folder = qEnvironmentVariable("PIXWAND_E2E_SHOTS"); !folder.isEmpty())
         m_session.screenshot().save(
                 QStringLiteral("%1/%2-%3.png").arg(folder).arg(++count).arg(what));
+}
+
+void GalleryScene::document(quint64 window, const QString &name) const
+{
+    if (const QString folder = qEnvironmentVariable("PIXWAND_DOCS_SCREENSHOTS"); !folder.isEmpty())
+        m_session.screenshot(window).save(folder + u'/' + name + QLatin1String(".png"));
 }
 
 QColor GalleryScene::outputColour(const QString &stem, int position) const

@@ -32,6 +32,8 @@ public:
     bool start() { return m_program.start(); }
     PixwandProcess &program() { return m_program; }
     quint64 window() const { return m_program.mainWindow(); }
+    // Clicks "Bilder Einlesen" and waits until the last picture shows.
+    bool readPictures();
 
     // Places in the main window.
     static QPoint folderField();
@@ -63,6 +65,9 @@ public:
     quint64 openConversionDialog();
     // With PIXWAND_E2E_SHOTS set, keeps the screen in that folder to see what went wrong.
     void keepScreenshot(const QString &what) const;
+    // With PIXWAND_DOCS_SCREENSHOTS set, keeps a window's picture there under name + ".png":
+    // the README's screenshots come from here.
+    void document(quint64 window, const QString &name) const;
     // The colour of the JPEG a kind wrote for a position.
     QColor outputColour(const QString &stem, int position) const;
 

@@ -262,11 +262,21 @@ void XSession::click(quint64 window, QPoint point, int button, const QString &mo
 
 void XSession::drag(quint64 window, QPoint from, QPoint to) const
 {
-    moveTo(window, from);
+    const QPoint origin = geometry(window).topLeft();
+    dragOnScreen(origin + from, origin + to);
+}
+
+void XSession::dragOnScreen(QPoint from, QPoint to) const
+{
+    const auto moveOnScreen = [this](QPoint at) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                 QString::number(at.y())});
+    };
+    moveOnScreen(from);
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     constexpr int steps = 10;
     for (int step = 1; step <= steps; ++step) {
-        moveTo(window, from + (to - from) * step / steps);
+        moveOnScreen(from + (to - from) * step / steps);
         QThread::msleep(30);
     }
     QThread::msleep(200);

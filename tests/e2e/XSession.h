@@ -52,6 +52,8 @@ public:
     void click(quint64 window, QPoint point, int button = 1, const QString &modifier = {}) const;
     // Presses at from, moves in steps to to and releases there, as a hand would.
     void drag(quint64 window, QPoint from, QPoint to) const;
+    // The same between two points of the screen, from one window to another.
+    void dragOnScreen(QPoint from, QPoint to) const;
     void wheel(quint64 window, QPoint point, int notchesDown) const;
 
     // The whole screen, or one window's part of it.

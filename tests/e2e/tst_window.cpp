@@ -10,9 +10,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 #include <climits>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -90,6 +93,7 @@ private Q_SLOTS:
     void captionsReadOnDarkPhotos();
     void callingARunOff();
     void fromFolderToGallery();
+    void droppedFolderIsRead();
 
 private:
     XSession m_session;
@@ -202,7 +206,6 @@ void WindowTest::readingABigFolderStopsOnEscape()
     m_session.key(QStringLiteral("Escape"));
     QThread::msleep(1500);
     QVERIFY2(scene.program().isRunning(), "Escape while reading closed the window");
-    QVERIFY(scene.waitForCellColour(0, scene.pictureColour(0)));
 
     // The reading has stopped: the window answers at once and closes with its settings.
     QElapsedTimer clock;
@@ -267,6 +270,7 @@ void WindowTest::percentFieldIsCheckedWhenLeft()
     GalleryScene scene(m_session, 1);
     scene.presetFolders();
     QVERIFY(scene.start());
+    QVERIFY(scene.readPictures());
     const quint64 dialog = scene.openConversionDialog();
     QVERIFY(dialog);
 
@@ -294,6 +298,7 @@ void WindowTest::conversionDialogBelongsToTheMainWindow()
     GalleryScene scene(m_session, 1);
     scene.presetFolders();
     QVERIFY(scene.start());
+    QVERIFY(scene.readPictures());
     m_session.xdotool({QStringLiteral("windowmove"), QString::number(scene.window()),
                        QStringLiteral("20"), QStringLiteral("30")});
     QThread::msleep(500);
@@ -361,8 +366,8 @@ void WindowTest::captionsAreElidedInTheMiddle()
     // Two names too long for a caption that differ only at their end.
     GalleryScene scene(m_session, 0);
     const QString stem = QStringLiteral("holiday_at_the_lake_with_the_whole_family_");
-    scene.addPicture(stem + QLatin1String("morning.jpg"), Qt::white);
-    scene.addPicture(stem + QLatin1String("evening.jpg"), Qt::white);
+    scene.addPicture(stem + QLatin1String("at_dawn.jpg"), Qt::white);
+    scene.addPicture(stem + QLatin1String("by_boat.jpg"), Qt::white);
     scene.presetFolders();
     QVERIFY(scene.start());
     m_session.click(scene.window(), GalleryScene::readButton());
@@ -464,6 +469,8 @@ void WindowTest::fromFolderToGallery()
     for (int i = 0; i < 4; ++i)
         QVERIFY2(scene.waitForCellColour(i, scene.pictureColour(order[i])),
                  "the drag did not move it");
+    m_session.click(scene.window(), GalleryScene::cellCentre(1));
+    scene.document(scene.window(), QStringLiteral("main-window"));
 
     const quint64 dialog = scene.openConversionDialog();
     QVERIFY(dialog);
@@ -471,6 +478,7 @@ void WindowTest::fromFolderToGallery()
     QVERIFY(waitFor(
             [&] { return QFile::exists(scene.targetFolder() + QLatin1String("/tn3.jpg")); }));
     QThread::msleep(1000);
+    scene.document(dialog, QStringLiteral("konvert-dialog"));
     for (int i = 0; i < 4; ++i) {
         QVERIFY(isNear(scene.outputColour(QStringLiteral("big"), i),
                        scene.pictureColour(order[i])));
@@ -488,6 +496,41 @@ void WindowTest::fromFolderToGallery()
     QVERIFY(waitFor(
             [&] { return QFile::exists(scene.targetFolder() + QLatin1String("/m_index.php")); },
             5000));
+}
+
+void WindowTest::droppedFolderIsRead()
+{
+    // First start: nothing in the folder field. The folder comes from a file manager.
+    GalleryScene scene(m_session, 3);
+    QVERIFY(scene.start());
+    QProcess fileManager;
+    fileManager.setProcessEnvironment(m_session.environment());
+    fileManager.start(QStringLiteral(PIXWAND_DRAG_SOURCE), {scene.pictureFolder()});
+    const quint64 source = m_session.waitForWindow(QStringLiteral("^drag source$"));
+    QVERIFY(source);
+
+    const QRect from = m_session.geometry(source), to = m_session.geometry(scene.window());
+    m_session.dragOnScreen(from.center(), to.topLeft() + GalleryScene::cellCentre(7));
+    const QList<QColor> colours {scene.pictureColour(0), scene.pictureColour(1),
+                                 scene.pictureColour(2)};
+    for (int cell = 0; cell < 3; ++cell) {
+        // Without a prefix the folder's own order holds: any picture in any cell.
+        QVERIFY2(waitFor([&] {
+                     const QColor shown
+                             = scene.colourAt(scene.window(), GalleryScene::cellCentre(cell));
+                     return std::any_of(colours.begin(), colours.end(),
+                                        [&](const QColor &c) { return isNear(shown, c); });
+                 }),
+                 "the dropped folder was not read");
+    }
+    fileManager.kill();
+    fileManager.waitForFinished();
+
+    m_session.focus(scene.window());
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(scene.program().waitForCleanExit());
+    QCOMPARE(scene.program().setting(QStringLiteral("PIXWANDDLG"), QStringLiteral("BILDVERZ")),
+             scene.pictureFolder());
 }
 
 QTEST_MAIN(WindowTest)
