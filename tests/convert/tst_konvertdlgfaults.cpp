@@ -82,12 +82,14 @@ void askToGo(CKonvertDlg *dlg, const QString &way)
         dlg->windowHandle()->close(); // as the window manager's close request arrives
 }
 
-// A 7-Zip that works until the file go appears; it writes its process id into pid first.
+// A 7-Zip that works until the file go appears; it writes its process id into pid first. It
+// also stops when dir goes, so a test that fails midway cannot leave a run waiting for it.
 QString zipWaitingFor(const QTemporaryDir &dir, const QString &go)
 {
+    const QByteArray folder = QFile::encodeName(dir.path());
     return fakeZip(dir.path(),
-                   "echo $$ > '" + QFile::encodeName(dir.filePath("pid")) + "'\nwhile [ ! -e '"
-                           + QFile::encodeName(go)
+                   "echo $$ > '" + folder + "/pid'\nwhile [ ! -e '" + QFile::encodeName(go)
+                           + "' ] && [ -d '" + folder
                            + "' ]; do sleep 0.05; done\necho neu > \"$2\"\n");
 }
 

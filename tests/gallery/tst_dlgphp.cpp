@@ -42,7 +42,8 @@ void type(QWidget *widget, QChar c)
 
 QString writtenNote(const CDlgPHP &dialog)
 {
-    return dialog.findChild<QLabel *>("writtenNote")->text();
+    const auto *note = dialog.findChild<QLabel *>("writtenNote");
+    return note ? note->text() : QString("(kein Hinweis)");
 }
 
 void click(const CDlgPHP &dialog, const char *name)
@@ -165,7 +166,7 @@ void TestDlgPHP::writesThePageAndWritesItAgain()
 {
     const auto dialog = shownDialog();
     field(*dialog, "fileName")->setText("index.php");
-    QVERIFY(writtenNote(*dialog).isEmpty());
+    QCOMPARE(writtenNote(*dialog), QString());
     click(*dialog, "writeButton");
     QVERIFY(dialog->isVisible());
     // Said in the dialog, not in a box to be clicked away.
@@ -211,7 +212,7 @@ void TestDlgPHP::writeFailureIsShownAndTheDialogStaysOpen()
     QCOMPARE(m_prompt.messages(),
              QStringList {path("missing/m_index.php") + " enthält eine falsche Pfadangabe."});
     QVERIFY(dialog.isVisible());
-    QVERIFY(writtenNote(dialog).isEmpty());
+    QCOMPARE(writtenNote(dialog), QString());
 
     m_prompt.clear();
     field(dialog, "fileName")->clear();
