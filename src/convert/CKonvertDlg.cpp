@@ -407,10 +407,13 @@ void CKonvertDlg::OnKindFailed(int nKind, int nPosition, const QString &strMessa
         m_pPrompt->show(strMessage, IPrompt::Warning);
 }
 
+// Not done and not failed: the kind was called off.
 void CKonvertDlg::OnKindFinished(int nKind, bool bOk)
 {
     if (bOk)
         m_rows[nKind]->showFinished();
+    else if (!m_failedKinds[nKind])
+        m_rows[nKind]->showCalledOff();
 }
 
 void CKonvertDlg::OnRunFinished()

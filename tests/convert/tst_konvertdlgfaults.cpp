@@ -295,7 +295,7 @@ void TestKonvertDlgFaults::goingAmidARunAsksToCallItOff()
         QVERIFY2(QRegularExpression("^Abgebrochen nach \\d+ Sekunden$").match(status).hasMatch(),
                  qPrintable(status));
         QCOMPARE(zipBar->value(), 5); // where it stood while 7-Zip worked
-        QCOMPARE(dlg->row(KIND_ZIP)->counter()->text(), QString("In Arbeit"));
+        QCOMPARE(dlg->row(KIND_ZIP)->counter()->text(), QString("Abgebrochen"));
         QVERIFY(!QFile::exists(web + "/fotos.zip"));
         QTRY_VERIFY(!QFile::exists(
                 "/proc/" + QString::fromLatin1(TestFiles::read(dir.filePath("pid")).trimmed())));

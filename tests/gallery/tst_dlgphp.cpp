@@ -235,6 +235,9 @@ void TestDlgPHP::looksLikeTheOtherDialogsAndCoversItsOpener()
     QCOMPARE(field(dialog, "caption")->font(), opener.font());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint off = dialog.geometry().center() - opener.geometry().center();
+    QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+             qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
     QVERIFY2(dialog.frameGeometry().contains(opener.frameGeometry()),
              qPrintable(QString("%1,%2 %3x%4")
                                 .arg(dialog.x())
