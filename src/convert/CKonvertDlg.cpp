@@ -10,6 +10,7 @@
 #include "framework/CEditBrowseCtrl.h"
 #include "framework/CMessageBoxPrompt.h"
 #include "framework/DialogUnits.h"
+#include "framework/PlaceOverOpener.h"
 #include "gallery/CDlgPHP.h"
 #include "imaging/CBildArray.h"
 
@@ -168,9 +169,9 @@ bool CKonvertDlg::OnInitDialog()
         return false;
     // A fixed frame, fixed only now that the base has grown the dialog by its status bar.
     setFixedSize(size());
-    // Over the opener rather than in the middle of the screen, kept on the opener's screen.
+    // Over the opener rather than in the middle of the screen.
     if (parentWidget())
-        adjustPosition(parentWidget());
+        placeOverOpener(this, parentWidget());
     m_editTargetDir->EnableFolderBrowseButton();
     EnableFileBrowseButton(m_editZipProgram);
     LoadSettings();

@@ -2,6 +2,7 @@
 
 #include "framework/DialogUnits.h"
 #include "framework/IPrompt.h"
+#include "framework/PlaceOverOpener.h"
 #include "gallery/PhpPage.h"
 
 #include <QGridLayout>
@@ -58,17 +59,14 @@ CDlgPHP::CDlgPHP(QString strFolder, QString strZipName, QString strOrgName, IPro
 
 // Opened over the conversion dialog, which is about as big: a smaller page dialog left a strip
 // of it showing below, its status bar, as if it were part of this one. At least as big and
-// centred over it, this one covers it. Placed here rather than by QDialog, which guesses the
-// frame when there is no window manager and then leaves the strip showing all the same; both
-// windows get the same frame, so the frames stand centred when the client areas do.
+// centred over it, this one covers it.
 void CDlgPHP::CoverOpener()
 {
     const QWidget *opener = parentWidget() ? parentWidget()->window() : nullptr;
     if (!opener)
         return;
     resize(size().expandedTo(opener->frameGeometry().size()));
-    const QSize grown = size() - opener->size();
-    move(opener->pos() - QPoint(grown.width() / 2, grown.height() / 2));
+    placeOverOpener(this, opener);
 }
 
 void CDlgPHP::OpenForTarget(const QString &targetFolderText, const QString &zipName,
