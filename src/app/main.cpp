@@ -1,15 +1,13 @@
 #include "app/CCommandLine.h"
 #include "app/CPixwandApp.h"
+#include "app/WindowApplication.h"
 #include "browser/CPixwandDlg.h"
 #include "convert/CKonvertDlg.h"
 #include "framework/CMessageBoxPrompt.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPointer>
 #include <QTextStream>
-#include <QTranslator>
 
 #include <cstdio>
 
@@ -31,24 +29,10 @@ int runCommandLine(int argc, char **argv)
     return CCommandLine().run(app.arguments(), out, err);
 }
 
-// The program speaks German whatever the desktop's language, so Qt's own texts (the buttons
-// of its standard dialogs, the line edits' menus) come in German too.
-void installGermanTranslations(QApplication &app)
-{
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    auto *translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-}
-
 int runWindow(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Pixwand"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pixwand/pixwand.png")));
-    QApplication::setDesktopFileName(QStringLiteral("pixwand"));
-    installGermanTranslations(app);
+    prepareWindowApplication(app);
 
     CPixwandApp pixwand(QCoreApplication::applicationFilePath());
     pixwand.InitSettingsFile();

@@ -4,11 +4,13 @@
 #include "convert/KonvertKindRow.h"
 #include "convert/KonvertStart.h"
 #include "files/CProfile.h"
+#include "files/NumberText.h"
 #include "framework/CDataExchange.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
 #include "framework/CMessageBoxPrompt.h"
 #include "framework/DialogUnits.h"
+#include "framework/PlaceOverOpener.h"
 #include "gallery/CDlgPHP.h"
 #include "imaging/CBildArray.h"
 
@@ -20,11 +22,30 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
+
+#include <optional>
 
 namespace {
 
 const quint32 kStatusIndicators[] = {0, 105};
+
+const char *const kCallOffQuestion = "Umwandlung abbrechen?";
+const char *const kCallingOffText = "Wird abgebrochen, bitte warten ...";
+
+// What the status line adds after the run's last word when kinds failed, in the dialog's order.
+QString failedKindsText(const std::array<bool, KIND_COUNT> &failed)
+{
+    QStringList titles;
+    for (KonvertKind kind : kindsInDialogOrder()) {
+        if (failed[kind])
+            titles << QString::fromUtf8(kindDescription(kind).title);
+    }
+    if (titles.isEmpty())
+        return QString();
+    return QStringLiteral(" – Fehler bei: ") + titles.join(QStringLiteral(", "));
+}
 
 // The template is 491 x 282 dialog units: two path rows, the rows of the six kinds, buttons.
 constexpr int kButtonTop = 250;
@@ -50,14 +71,26 @@ CKonvertDlg::CKonvertDlg(CProfile &profile, IPrompt *pPrompt)
     CreateControls();
 }
 
-CKonvertDlg::~CKonvertDlg() = default;
+// Deleted while a run goes on (its opener went first): the run is called off rather than
+// waited for to its last picture.
+CKonvertDlg::~CKonvertDlg()
+{
+    if (m_pRun)
+        m_pRun->CallOff();
+}
 
 void CKonvertDlg::SetOpener(QWidget *pParentDlg, const QString &strSourceDir,
                             const CBildArray *pImageList)
 {
     m_strSourceDir = strSourceDir;
     m_pImageList = pImageList;
+    // A window of the opener's: the window manager keeps it above the opener and gives it no
+    // task-bar entry of its own.
+    if (pParentDlg)
+        setParent(pParentDlg, windowFlags());
     m_openerLock.lock(pParentDlg);
+    // Disabling the opener disables its child windows too; this one is to take input.
+    setEnabled(true);
 }
 
 CKonvertDlg *CKonvertDlg::Open(QWidget *pParentDlg, const QString &strSourceDir,
@@ -136,6 +169,9 @@ bool CKonvertDlg::OnInitDialog()
         return false;
     // A fixed frame, fixed only now that the base has grown the dialog by its status bar.
     setFixedSize(size());
+    // Over the opener rather than in the middle of the screen.
+    if (parentWidget())
+        placeOverOpener(this, parentWidget());
     m_editTargetDir->EnableFolderBrowseButton();
     EnableFileBrowseButton(m_editZipProgram);
     LoadSettings();
@@ -223,10 +259,14 @@ void CKonvertDlg::ApplyPercentRule()
     for (KonvertKind kind : kindsInDialogOrder()) {
         if (!kindDescription(kind).has(KindNumber::Percent))
             continue;
-        const bool bUseBox = m_fields[kind].number(KindNumber::Percent) == 0;
-        m_rows[kind]->numberEdit(KindNumber::Width)->setEnabled(bUseBox);
-        m_rows[kind]->numberEdit(KindNumber::Height)->setEnabled(bUseBox);
+        EnableBoxFields(kind, m_fields[kind].number(KindNumber::Percent) == 0);
     }
+}
+
+void CKonvertDlg::EnableBoxFields(KonvertKind kind, bool bEnable)
+{
+    m_rows[kind]->numberEdit(KindNumber::Width)->setEnabled(bEnable);
+    m_rows[kind]->numberEdit(KindNumber::Height)->setEnabled(bEnable);
 }
 
 void CKonvertDlg::OnBnClickedDefaults()
@@ -236,10 +276,16 @@ void CKonvertDlg::OnBnClickedDefaults()
     ApplyPercentRule();
 }
 
+// A field emptied to type a new value is no mistake yet, so nothing is checked here.
 void CKonvertDlg::OnEnChangePercent()
 {
-    if (UpdateData(true))
-        ApplyPercentRule();
+    for (KonvertKind kind : kindsInDialogOrder()) {
+        QLineEdit *percent = m_rows[kind]->numberEdit(KindNumber::Percent);
+        if (!percent)
+            continue;
+        if (const std::optional<quint32> value = parseNumberText(percent->text()))
+            EnableBoxFields(kind, *value == 0);
+    }
 }
 
 void CKonvertDlg::OnBnClickedSourceAsTarget()
@@ -263,12 +309,33 @@ void CKonvertDlg::OnOK()
 
 void CKonvertDlg::OnCancel()
 {
-    if (m_bCanClose)
+    if (RunGoesOn())
+        AskToCallOff();
+    else if (m_bCanClose)
         DestroyWindow();
 }
 
-// The close box is Cancel. The window is closed right here: a close() called from inside
-// this event would be ignored by Qt, since the window is already closing.
+// "Nein" leaves the run as it was. Once called off, the run only winds down; it is not asked
+// about again, and its end (with "Abgebrochen nach ...") lets the dialog close.
+void CKonvertDlg::AskToCallOff()
+{
+    if (m_bAskingToCallOff || m_pRun->isCalledOff())
+        return;
+    m_bAskingToCallOff = true;
+    const IPrompt::Button answer = m_pPrompt->ask(QString::fromUtf8(kCallOffQuestion),
+                                                  IPrompt::Yes | IPrompt::No, IPrompt::No);
+    m_bAskingToCallOff = false;
+    // The run may have ended while the question was open; then there is nothing to call off.
+    if (answer != IPrompt::Yes || !RunGoesOn())
+        return;
+    m_pRun->CallOff();
+    if (m_pRun->isCalledOff())
+        OnStatusText(QString::fromUtf8(kCallingOffText));
+}
+
+// The close box is Cancel, which asks while a run goes on. The window is closed right here: a
+// close() called from inside this event would be ignored by Qt, since the window is already
+// closing.
 void CKonvertDlg::closeEvent(QCloseEvent *event)
 {
     if (!IsDestroyed() && isEnabled())
@@ -303,6 +370,7 @@ void CKonvertDlg::OnBnClickedStart()
     }
     if (!started)
         return;
+    m_failedKinds = {};
     m_bCanClose = false;
     m_btnStart->setEnabled(false);
     m_btnPhp->setEnabled(false);
@@ -334,19 +402,26 @@ void CKonvertDlg::OnKindProgress(int nKind, int nPosition, const QString &strLab
 void CKonvertDlg::OnKindFailed(int nKind, int nPosition, const QString &strMessage)
 {
     m_rows[nKind]->showFailure(nPosition);
+    m_failedKinds[nKind] = true;
     // Only the archiver has something to say; a failed picture shows as the red bar alone.
     if (!kindDescription(nKind).isPerPicture() && !strMessage.isEmpty())
         m_pPrompt->show(strMessage, IPrompt::Warning);
 }
 
+// Not done and not failed: the kind was called off.
 void CKonvertDlg::OnKindFinished(int nKind, bool bOk)
 {
     if (bOk)
         m_rows[nKind]->showFinished();
+    else if (!m_failedKinds[nKind])
+        m_rows[nKind]->showCalledOff();
 }
 
 void CKonvertDlg::OnRunFinished()
 {
+    // The run's last word came just before; the kinds that failed are named after it.
+    if (m_pStatusBar)
+        OnStatusText(m_pStatusBar->GetPaneText(0) + failedKindsText(m_failedKinds));
     m_btnStart->setEnabled(true);
     m_btnPhp->setEnabled(true);
     m_bCanClose = true;

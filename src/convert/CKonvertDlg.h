@@ -24,11 +24,14 @@ class QPushButton;
 // which names, sizes and qualities, into which folder, and the 7-Zip program for the archive.
 // One KonvertKindRow per kind; the values they exchange with are one CKonvertSettings.
 //
-// Modeless; it deletes itself when its window closes. While it exists the main dialog takes
-// no input: the dialog holds it locked and gives it back enabled and in front when it
-// closes. The settings of section "KONVERTDLG" are read once on opening and written only by
-// "Start" and "PHP-Datei". Nothing closes the dialog while a run goes on. "Start" goes
-// through startKonvertRun, as the `convert` mode does.
+// Modeless; it deletes itself when its window closes. It is a window of the main dialog's,
+// centred over it and kept above it, and while it exists the main dialog takes no input: the
+// dialog holds it locked and gives it back enabled and in front when it closes. The settings
+// of section "KONVERTDLG" are read once on opening and written only by "Start" and
+// "PHP-Datei"; the fields are checked there (and by OK), never while the user types. "Start"
+// goes through startKonvertRun, as the `convert` mode does. While a run goes on, "Abbrechen",
+// Escape and the close box ask whether to call it off; the dialog closes only once the run
+// has ended.
 //
 // The profile, the prompt and the image list belong to the opener and must outlive the
 // dialog. Everything here runs on the user-interface thread; the run's progress arrives
@@ -53,6 +56,8 @@ public:
 
     void LoadSettings();
     void SaveSettings();
+    // Width and height of a kind count only while its percent is 0: switched by the percent of
+    // the last exchange.
     void ApplyPercentRule();
     // False while a run goes on: then nothing closes the dialog.
     bool CanClose() const override { return m_bCanClose.load(); }
@@ -78,6 +83,8 @@ public Q_SLOTS:
     void OnBnClickedDefaults();
     void OnBnClickedPhp();
     void OnBnClickedSourceAsTarget();
+    // Switches width and height by the percent fields as they are typed; a text that is no
+    // number leaves them as they are, and nothing is shown: Start or OK says what is wrong.
     void OnEnChangePercent();
     void OnStatusText(const QString &text);
     void OnKindStarted(int nKind, int nMinimum, int nMaximum);
@@ -100,7 +107,11 @@ private:
     void AddTooltips();
     void EnableFileBrowseButton(QLineEdit *edit);
     CKonvertSettings CurrentSettings() const;
+    void EnableBoxFields(KonvertKind kind, bool bEnable);
     void ConnectRun();
+    // From the dialog's side: started and its end not yet arrived here.
+    bool RunGoesOn() const { return m_pRun && !m_bCanClose; }
+    void AskToCallOff();
 
     QString m_strSourceDir;
     const CBildArray *m_pImageList = nullptr;
@@ -124,4 +135,6 @@ private:
 
     // Made by the first "Start"; its destructor waits for a run still going on.
     std::unique_ptr<CKonvertRun> m_pRun;
+    std::array<bool, KIND_COUNT> m_failedKinds {}; // in the last run
+    bool m_bAskingToCallOff = false;
 };

@@ -127,6 +127,13 @@ void KonvertKindRow::showFailure(int position)
     m_progress->SetState(CProgressCtrl::Error);
 }
 
+void KonvertKindRow::showCalledOff()
+{
+    // A picture kind's counter still says how far it got; the archive's said "In Arbeit".
+    if (!kindDescription(m_kind).isPerPicture())
+        m_counter->setText(QStringLiteral("Abgebrochen"));
+}
+
 void KonvertKindRow::showFinished()
 {
     // With a single picture the bar's range is one step wider than the positions; a kind

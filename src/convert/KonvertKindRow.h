@@ -44,6 +44,8 @@ public:
     void showProgress(int position, const QString &label);
     void showFailure(int position);
     void showFinished();
+    // The bar stays where the kind stood.
+    void showCalledOff();
 
 private:
     void addNumber(KindNumber number);

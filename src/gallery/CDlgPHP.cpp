@@ -1,6 +1,8 @@
 #include "CDlgPHP.h"
 
+#include "framework/DialogUnits.h"
 #include "framework/IPrompt.h"
+#include "framework/PlaceOverOpener.h"
 #include "gallery/PhpPage.h"
 
 #include <QGridLayout>
@@ -48,8 +50,23 @@ CDlgPHP::CDlgPHP(QString strFolder, QString strZipName, QString strOrgName, IPro
     , m_strZipName(std::move(strZipName))
     , m_strOrgName(std::move(strOrgName))
 {
+    // The font of the other dialogs; a window does not take it from its opener by itself.
+    setFont(DialogUnits::DialogFont(font()));
     CreateControls();
+    CoverOpener();
     OnInitDialog();
+}
+
+// Opened over the conversion dialog, which is about as big: a smaller page dialog left a strip
+// of it showing below, its status bar, as if it were part of this one. At least as big and
+// centred over it, this one covers it.
+void CDlgPHP::CoverOpener()
+{
+    const QWidget *opener = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!opener)
+        return;
+    resize(size().expandedTo(opener->frameGeometry().size()));
+    placeOverOpener(this, opener);
 }
 
 void CDlgPHP::OpenForTarget(const QString &targetFolderText, const QString &zipName,
@@ -79,6 +96,12 @@ void CDlgPHP::CreateControls()
     auto *defaultsButton
             = button(QStringLiteral("Standardwerte"), QStringLiteral("defaultsButton"), this);
     auto *cancelButton = button(QStringLiteral("Abbrechen"), QStringLiteral("cancelButton"), this);
+    m_labelWritten = new QLabel(this);
+    m_labelWritten->setObjectName(QStringLiteral("writtenNote"));
+    m_labelWritten->setWordWrap(true);
+    m_labelWritten->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path must not widen the dialog; the note is cut rather than the window grown.
+    m_labelWritten->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(writeButton, &QPushButton::clicked, this, &CDlgPHP::OnBnClickedWritePhp);
     connect(defaultsButton, &QPushButton::clicked, this, &CDlgPHP::OnBnClickedDefaults);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -94,12 +117,13 @@ void CDlgPHP::CreateControls()
     grid->addWidget(m_editCaption, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("PHP-Text"), this), 3, 0, 1, 2);
     grid->addWidget(m_editPhpText, 4, 0, 1, 2);
+    grid->addWidget(m_labelWritten, 5, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(writeButton);
     buttons->addWidget(defaultsButton);
     buttons->addStretch();
     buttons->addWidget(cancelButton);
-    grid->addLayout(buttons, 5, 0, 1, 2);
+    grid->addLayout(buttons, 6, 0, 1, 2);
     resize(725, 395);
 }
 
@@ -141,8 +165,13 @@ void CDlgPHP::OnBnClickedWritePhp()
     SaveFromControls();
     const QString path = m_strFolder + m_strFileName;
     const CAtomicFile::Result written = PhpPage::Write(path, m_strPhpText);
-    if (!written)
+    if (!written) {
+        m_labelWritten->clear();
         m_pPrompt->show(PhpPage::WriteErrorMessage(written.error, path), IPrompt::Critical);
+        return;
+    }
+    // Writing shows nothing else, so the user learns here that it worked, and where.
+    m_labelWritten->setText(QStringLiteral("Die Seite wurde nach „%1“ geschrieben.").arg(path));
 }
 
 void CDlgPHP::SaveFromControls()

@@ -3,12 +3,14 @@
 #include <QDialog>
 
 class IPrompt;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
 // The modal dialog that fills in the gallery page for one target folder, lets the user edit
 // heading and page, and writes the page there as often as wanted. Nothing of it is saved in
-// the settings; only the written page outlives it.
+// the settings; only the written page outlives it. Each writing is told in the dialog, with the
+// page's path; a failed one through the prompt.
 class CDlgPHP : public QDialog
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ private Q_SLOTS:
 
 private:
     void CreateControls();
+    void CoverOpener();
     void OnInitDialog();
     // The two directions of exchanging the fields with the controls.
     void SaveFromControls();
@@ -55,4 +58,5 @@ private:
     QLineEdit *m_editFileName = nullptr;
     QLineEdit *m_editCaption = nullptr;
     QPlainTextEdit *m_editPhpText = nullptr;
+    QLabel *m_labelWritten = nullptr; // where the page was last written
 };

@@ -19,10 +19,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -63,6 +65,8 @@ private Q_SLOTS:
 
     void opensWithDefaultsOnEmptySettings();
     void percentFieldSwitchesWidthAndHeight();
+    void numberFieldsAreCheckedOnlyWhenRead_data();
+    void numberFieldsAreCheckedOnlyWhenRead();
     void qualityOutOfRangeStopsEveryExchange();
     void grossQualityHasNoRange();
     void storedQualityOutOfRangeIsShownOnOpening();
@@ -71,6 +75,7 @@ private Q_SLOTS:
     void flagOutsideRangeShowsUntickedAndSavesZero();
     void closingWithoutStartWritesNothing();
     void sourceFolderBecomesTargetUnchanged();
+    void opensOverItsOpenerAsItsWindow();
 
     void fullRunMakesEveryOutput();
     void failedPictureStopsEveryKindWithRedBar();
@@ -186,22 +191,67 @@ void TestKonvertDlg::opensWithDefaultsOnEmptySettings()
 void TestKonvertDlg::percentFieldSwitchesWidthAndHeight()
 {
     CKonvertDlg *dlg = open();
-    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "0");
+    QLineEdit *percent = dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent);
+    typeInto(percent, "0");
     QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
     QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Height)->isEnabled());
-    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "5");
+    typeInto(percent, "5");
     QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
     QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Height)->isEnabled());
+
+    // Emptied to type anew: no number yet, so the fields stay as they were, and nobody scolds.
+    typeInto(percent, "");
+    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
+    QTest::keyClick(percent, Qt::Key_0);
+    QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
+    typeInto(percent, "101");
+    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
     QVERIFY(m_prompt.messages().isEmpty());
 
-    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "");
-    QCOMPARE(m_prompt.messages(), QStringList {noNumber("Große Bilder, Prozent (GROSS_PROZENT)")});
-    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
-    QCOMPARE(dlg->focusWidget(), dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent));
+    // Start is where the number is checked.
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    QCOMPARE(m_prompt.messages(),
+             QStringList {outOfRange("Große Bilder, Prozent (GROSS_PROZENT)")});
+    QCOMPARE(dlg->focusWidget(), percent);
+}
 
-    m_prompt.clear();
-    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "101");
-    QCOMPARE(m_prompt.messages().value(0), outOfRange("Große Bilder, Prozent (GROSS_PROZENT)"));
+// Whatever the user types into a number field, on the way to a new value or by mistake, and
+// wherever the focus goes next, no message comes before "Start" (or OK) reads the fields.
+void TestKonvertDlg::numberFieldsAreCheckedOnlyWhenRead_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("percent") << int(KIND_GROSS) << int(KindNumber::Percent)
+                             << "Große Bilder, Prozent (GROSS_PROZENT)";
+    QTest::newRow("width") << int(KIND_MITTEL) << int(KindNumber::Width)
+                           << "Mittelgroße Bilder, Breite (MITTEL_BREITE)";
+    QTest::newRow("height") << int(KIND_KLEIN) << int(KindNumber::Height)
+                            << "Kleine Bilder, Höhe (KLEIN_HOEHE)";
+    QTest::newRow("quality") << int(KIND_QUAD) << int(KindNumber::Quality)
+                             << "Quadrarische Bilder, Qualität (QUAD_QUALITAET)";
+}
+
+void TestKonvertDlg::numberFieldsAreCheckedOnlyWhenRead()
+{
+    QFETCH(int, kind);
+    QFETCH(int, number);
+    QFETCH(QString, field);
+    CKonvertDlg *dlg = open();
+    QLineEdit *edit = dlg->row(kind)->numberEdit(KindNumber(number));
+    edit->setFocus();
+    edit->end(false);
+    while (!edit->text().isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "x");
+    // Left for another field, as a user goes on to the next value.
+    dlg->row(KIND_KLEIN)->nameEdit()->setFocus();
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.messages().join('|')));
+
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    QCOMPARE(m_prompt.messages(), QStringList {noNumber(field)});
+    QCOMPARE(dlg->focusWidget(), edit);
+    QVERIFY(dlg->CanClose());
 }
 
 void TestKonvertDlg::qualityOutOfRangeStopsEveryExchange()
@@ -209,21 +259,22 @@ void TestKonvertDlg::qualityOutOfRangeStopsEveryExchange()
     CKonvertDlg *dlg = open();
     typeInto(dlg->row(KIND_KLEIN)->numberEdit(KindNumber::Quality), "101");
     typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "0");
-    QCOMPARE(m_prompt.messages(),
-             QStringList {outOfRange("Kleine Bilder, Qualität (KLEIN_QUALITAET)")});
-    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
-    QCOMPARE(dlg->focusWidget(), dlg->row(KIND_KLEIN)->numberEdit(KindNumber::Quality));
+    QVERIFY(m_prompt.messages().isEmpty());
+    QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
 
     dlg->SaveSettings();
+    QCOMPARE(m_prompt.messages(),
+             QStringList {outOfRange("Kleine Bilder, Qualität (KLEIN_QUALITAET)")});
+    QCOMPARE(dlg->focusWidget(), dlg->row(KIND_KLEIN)->numberEdit(KindNumber::Quality));
     QVERIFY(!QFile::exists(settingsPath()));
     dlg->OnOK();
     QVERIFY(m_dlg);
 
     m_prompt.clear();
     typeInto(dlg->row(KIND_KLEIN)->numberEdit(KindNumber::Quality), "100");
-    typeInto(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Percent), "0");
+    dlg->SaveSettings();
     QVERIFY(m_prompt.messages().isEmpty());
-    QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled());
+    QVERIFY(QFile::exists(settingsPath()));
 }
 
 void TestKonvertDlg::grossQualityHasNoRange()
@@ -331,6 +382,40 @@ void TestKonvertDlg::sourceFolderBecomesTargetUnchanged()
     QVERIFY(!QFile::exists(settingsPath()));
 }
 
+// A window of the opener's, so the window manager keeps it above the opener, gives it no
+// task-bar entry and it opens over the opener, not in the middle of the screen.
+void TestKonvertDlg::opensOverItsOpenerAsItsWindow()
+{
+    const QRect screen = m_pMain->screen()->availableGeometry();
+    m_pMain->setGeometry(screen.left(), screen.top() + 40, screen.width() * 3 / 4, 520);
+    CKonvertDlg *dlg = open();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    QCOMPARE(dlg->parentWidget(), m_pMain);
+    QVERIFY(dlg->isWindow());
+    QVERIFY(dlg->windowHandle()->transientParent() == m_pMain->windowHandle());
+
+    // Centred over the opener as far as the screen allows.
+    QRect expected(QPoint(), dlg->frameGeometry().size());
+    expected.moveCenter(m_pMain->frameGeometry().center());
+    expected.moveLeft(qBound(screen.left(), expected.left(), screen.right() - expected.width()));
+    expected.moveTop(qBound(screen.top(), expected.top(), screen.bottom() - expected.height()));
+    const QPoint offset = dlg->frameGeometry().topLeft() - expected.topLeft();
+    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1, // the centre's rounding
+             qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+
+    // The opener is locked, this window is not, though it is the opener's.
+    QVERIFY(!m_pMain->isEnabled());
+    QVERIFY(dlg->isEnabled());
+    typeInto(dlg->row(KIND_KLEIN)->nameEdit(), "mini");
+    QCOMPARE(dlg->row(KIND_KLEIN)->nameEdit()->text(), QString("mini"));
+    QVERIFY(dlg->row(KIND_GROSS)->numberEdit(KindNumber::Quality)->isEnabled());
+    QVERIFY(!dlg->row(KIND_GROSS)->numberEdit(KindNumber::Width)->isEnabled()); // percent rule
+
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QTRY_VERIFY(!m_dlg);
+    QVERIFY(m_pMain->isEnabled());
+}
+
 void TestKonvertDlg::readPictures(const QStringList &names, const QString &broken)
 {
     TestPictures::writeJpegs(source(), names);
@@ -362,6 +447,8 @@ void TestKonvertDlg::fullRunMakesEveryOutput()
     QVERIFY(!dlg->CanClose());
     QVERIFY(!dlg->startButton()->isEnabled());
     QVERIFY(!dlg->phpButton()->isEnabled());
+    // Escape, the close box and "Abbrechen" ask whether to call the run off; the scripted
+    // user presses Enter, which is "Nein". Enter in a field does not even ask.
     QTest::keyClick(dlg, Qt::Key_Escape);
     QTest::keyClick(dlg->row(KIND_KLEIN)->nameEdit(), Qt::Key_Return);
     dlg->close();
@@ -369,9 +456,15 @@ void TestKonvertDlg::fullRunMakesEveryOutput()
     QVERIFY(!dlg->IsDestroyed());
     QVERIFY(dlg->isVisible());
     QVERIFY(!m_pMain->isEnabled());
+    QCOMPARE(m_prompt.questions().size(), 3);
+    for (const CScriptedPrompt::Asked &asked : m_prompt.questions()) {
+        QCOMPARE(asked.text, QString("Umwandlung abbrechen?"));
+        QCOMPARE(asked.buttons, IPrompt::Yes | IPrompt::No);
+        QCOMPARE(asked.defaultButton, IPrompt::No);
+    }
 
     QVERIFY(finished.wait(60000));
-    QVERIFY(m_prompt.questions().isEmpty()); // a new target folder: nothing to ask about
+    QCOMPARE(m_prompt.questions().size(), 3); // a new target folder: nothing else to ask about
     QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.messages().join('|')));
     for (QLabel *counter : {dlg->row(KIND_ORG)->counter(), dlg->row(KIND_GROSS)->counter(),
                             dlg->row(KIND_MITTEL)->counter(), dlg->row(KIND_KLEIN)->counter(),

@@ -5,15 +5,24 @@
 #include "convert/KonvertKindRow.h"
 #include "files/CProfile.h"
 #include "files/FolderScan.h"
+#include "framework/CDlgStatusBar.h"
 #include "framework/CEditBrowseCtrl.h"
 #include "framework/CProgressCtrl.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace KonvertTestKit;
 
@@ -32,11 +41,63 @@ QMap<QString, QByteArray> checksums(const QString &folder)
     return sums;
 }
 
+// The share of a widget's pixels, as the user sees them, that are plainly red.
+double redShare(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    qsizetype red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.red() > 150 && colour.red() - colour.green() > 50
+                && colour.red() - colour.blue() > 50)
+                ++red;
+        }
+    }
+    return double(red) / double(qMax<qsizetype>(1, qsizetype(image.width()) * image.height()));
+}
+
+// Files with the name of an unfinished output or of the run's own folders.
+QStringList temporaryEntries(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith(CAtomicFile::temporaryPrefix()))
+            found << it.filePath();
+    }
+    return found;
+}
+
+// How a user tells the dialog to go: its button, the Escape key, the close box of its frame.
+void askToGo(CKonvertDlg *dlg, const QString &way)
+{
+    if (way == "Abbrechen")
+        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    else if (way == "Escape")
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    else
+        dlg->windowHandle()->close(); // as the window manager's close request arrives
+}
+
+// A 7-Zip that works until the file go appears; it writes its process id into pid first. It
+// also stops when dir goes, so a test that fails midway cannot leave a run waiting for it.
+QString zipWaitingFor(const QTemporaryDir &dir, const QString &go)
+{
+    const QByteArray folder = QFile::encodeName(dir.path());
+    return fakeZip(dir.path(),
+                   "echo $$ > '" + folder + "/pid'\nwhile [ ! -e '" + QFile::encodeName(go)
+                           + "' ] && [ -d '" + folder
+                           + "' ]; do sleep 0.05; done\necho neu > \"$2\"\n");
+}
+
 } // namespace
 
-// The conversion dialog when things go wrong: a failing run ends with red bars and one clear
-// message, after which the dialog closes; and no answer to its question ever costs a source
-// picture.
+// The conversion dialog when things go wrong: a failing run ends with red bars, the failed
+// kinds named and one clear message, after which the dialog closes; a run can be called off,
+// and only after the user said so; and no answer to its question ever costs a source picture.
 class TestKonvertDlgFaults : public QObject
 {
     Q_OBJECT
@@ -45,6 +106,11 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void failingRunEndsAndTheDialogCloses();
+    void failedKindsAreRedAtAnyPositionAndNamed();
+    void goingAmidARunAsksToCallItOff_data();
+    void goingAmidARunAsksToCallItOff();
+    void calledOffAmidThePicturesKeepsWhatIsInPlace();
+    void openerGoingAmidARunCallsItOff();
     void sourcePicturesSurviveEveryAnswer_data();
     void sourcePicturesSurviveEveryAnswer();
 
@@ -139,6 +205,192 @@ void TestKonvertDlgFaults::failingRunEndsAndTheDialogCloses()
     QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!m_dlg);
     QVERIFY(m_pMain->isEnabled());
+}
+
+// A kind that fails at its first picture has nothing done to fill its bar; the bar is red all
+// the same, and the status line names the kinds that failed, top to bottom.
+void TestKonvertDlgFaults::failedKindsAreRedAtAnyPositionAndNamed()
+{
+    QTemporaryDir dir;
+    const QStringList paths = TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg"});
+    readPictures(paths);
+    QVERIFY(QFile::remove(paths[0]));
+    for (const char *key : {"CHECK_QUAD", "CHECK_MITTEL", "CHECK_KLEIN"})
+        m_profile.WriteProfileInt("KONVERTDLG", key, 0);
+    CKonvertDlg *dlg
+            = open(dir.filePath("Bilder"), dir.filePath("web"), fakeZip(dir.path(), "exit 0\n"));
+    QVERIFY(dlg);
+    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    QSignalSpy finished(dlg, &CKonvertDlg::RunFinished);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    QVERIFY(finished.wait(60000));
+
+    for (int kind : {KIND_GROSS, KIND_ORG, KIND_ZIP}) {
+        CProgressCtrl *bar = dlg->row(kind)->progress();
+        QCOMPARE(bar->GetState(), CProgressCtrl::Error);
+        if (kind != KIND_ZIP)
+            QCOMPARE(bar->value(), bar->minimum());
+        const double red = redShare(bar);
+        QVERIFY2(red > 0.5, qPrintable(QString("%1: %2").arg(KonvertKindName(kind)).arg(red)));
+    }
+    // A bar that did not take part is not red.
+    QCOMPARE(redShare(dlg->row(KIND_QUAD)->progress()), 0.0);
+    const QString status = dlg->statusBar()->GetPaneText(0);
+    QVERIFY2(QRegularExpression("^Fertig mit \\d+ Sekunden – Fehler bei: Original Bilder, "
+                                "Große Bilder, Zip Datei$")
+                     .match(status)
+                     .hasMatch(),
+             qPrintable(status));
+    QVERIFY(m_prompt.messages().isEmpty());
+}
+
+void TestKonvertDlgFaults::goingAmidARunAsksToCallItOff_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("callOff");
+    for (const char *way : {"Abbrechen", "Escape", "Schließfeld"}) {
+        QTest::addRow("%s, Nein", way) << QString::fromUtf8(way) << false;
+        QTest::addRow("%s, Ja", way) << QString::fromUtf8(way) << true;
+    }
+}
+
+// "Nein" lets the run go on to its end; "Ja" stops it where it stands, 7-Zip included,
+// with nothing left behind. Either way the dialog stays until the run has ended, and then
+// goes the same way without asking again.
+void TestKonvertDlgFaults::goingAmidARunAsksToCallItOff()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, callOff);
+    QTemporaryDir dir;
+    const QString web = dir.filePath("web");
+    const QString go = dir.filePath("go");
+    readPictures(TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg", "c.jpg"}));
+    CKonvertDlg *dlg = open(dir.filePath("Bilder"), web, zipWaitingFor(dir, go));
+    QVERIFY(dlg);
+    QSignalSpy finished(dlg, &CKonvertDlg::RunFinished);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    // 7-Zip at work means every picture is in place and the run is in its last step.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("pid")), 60000);
+
+    m_prompt.addAnswer(callOff ? IPrompt::Yes : IPrompt::No);
+    askToGo(dlg, way);
+    QCOMPARE(m_prompt.questions().size(), 1);
+    QCOMPARE(m_prompt.questions().at(0).text, QString("Umwandlung abbrechen?"));
+    QCOMPARE(m_prompt.questions().at(0).buttons, IPrompt::Yes | IPrompt::No);
+    QCOMPARE(m_prompt.questions().at(0).defaultButton, IPrompt::No);
+    QVERIFY(m_dlg);
+    QVERIFY(dlg->isVisible());
+    if (callOff)
+        QCOMPARE(dlg->statusBar()->GetPaneText(0), QString("Wird abgebrochen, bitte warten ..."));
+    else
+        TestFiles::write(go);
+    QVERIFY(finished.wait(60000));
+
+    const QString status = dlg->statusBar()->GetPaneText(0);
+    for (int kind : {KIND_ORG, KIND_GROSS, KIND_MITTEL, KIND_KLEIN, KIND_QUAD})
+        QCOMPARE(dlg->row(kind)->counter()->text(), QString("3 / 3"));
+    CProgressCtrl *zipBar = dlg->row(KIND_ZIP)->progress();
+    QCOMPARE(zipBar->GetState(), CProgressCtrl::Normal);
+    if (callOff) {
+        QVERIFY2(QRegularExpression("^Abgebrochen nach \\d+ Sekunden$").match(status).hasMatch(),
+                 qPrintable(status));
+        QCOMPARE(zipBar->value(), 5); // where it stood while 7-Zip worked
+        QCOMPARE(dlg->row(KIND_ZIP)->counter()->text(), QString("Abgebrochen"));
+        QVERIFY(!QFile::exists(web + "/fotos.zip"));
+        QTRY_VERIFY(!QFile::exists(
+                "/proc/" + QString::fromLatin1(TestFiles::read(dir.filePath("pid")).trimmed())));
+    } else {
+        QVERIFY2(QRegularExpression("^Fertig mit \\d+ Sekunden$").match(status).hasMatch(),
+                 qPrintable(status));
+        QCOMPARE(zipBar->value(), zipBar->maximum());
+        QVERIFY(QFile::exists(web + "/fotos.zip"));
+    }
+    QCOMPARE(temporaryEntries(web), QStringList());
+    QVERIFY2(m_prompt.messages().isEmpty(), qPrintable(m_prompt.messages().join('|')));
+
+    askToGo(dlg, way);
+    QTRY_VERIFY(!m_dlg);
+    QCOMPARE(m_prompt.questions().size(), 1);
+    QVERIFY(m_pMain->isEnabled());
+}
+
+// Called off while the pictures are worked on: no picture is started after, each kind keeps
+// the outputs it had put in place, exactly those its bar and counter show, and nothing else.
+void TestKonvertDlgFaults::calledOffAmidThePicturesKeepsWhatIsInPlace()
+{
+    QTemporaryDir dir;
+    const QString web = dir.filePath("web");
+    QStringList paths;
+    for (int i = 0; i < 24; ++i) {
+        paths << dir.filePath(QString("Bilder/p%1.jpg").arg(i, 2, 10, QChar('0')));
+        TestPictures::writeJpeg(paths.last(), QSize(800, 600));
+    }
+    readPictures(paths);
+    m_profile.WriteProfileInt("KONVERTDLG", "CHECK_ZIP", 0);
+    CKonvertDlg *dlg = open(dir.filePath("Bilder"), web, "/usr/bin/7z");
+    QVERIFY(dlg);
+    QSignalSpy finished(dlg, &CKonvertDlg::RunFinished);
+    m_prompt.addAnswer(IPrompt::Yes);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    QTest::keyClick(dlg, Qt::Key_Escape); // before the first picture's end reached the dialog
+    QVERIFY(finished.wait(60000));
+
+    const QString status = dlg->statusBar()->GetPaneText(0);
+    QVERIFY2(QRegularExpression("^Abgebrochen nach \\d+ Sekunden$").match(status).hasMatch(),
+             qPrintable(status));
+    const QStringList stems = {"orgpic", "big", "pic", "tn", "quad"};
+    const int kinds[] = {KIND_ORG, KIND_GROSS, KIND_MITTEL, KIND_KLEIN, KIND_QUAD};
+    int made = 0;
+    for (int k = 0; k < stems.size(); ++k) {
+        KonvertKindRow *row = dlg->row(kinds[k]);
+        QCOMPARE(row->progress()->GetState(), CProgressCtrl::Normal);
+        // "i / 24" after picture i - 1 was put in place; empty before the first.
+        const int done = row->counter()->text().section(' ', 0, 0).toInt();
+        QCOMPARE(row->progress()->value(), qMax(0, done - 1));
+        QStringList expected;
+        for (int i = 0; i < done; ++i)
+            expected << QString("%1%2.jpg").arg(stems[k]).arg(i);
+        QCOMPARE(QDir(web).entryList({stems[k] + "*"}, QDir::Files, QDir::Name), expected);
+        made += done;
+    }
+    QVERIFY2(made < 5 * 24, "the run went to its end before it was called off");
+    QCOMPARE(temporaryEntries(web), QStringList());
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QTRY_VERIFY(!m_dlg);
+    QCOMPARE(m_prompt.questions().size(), 1);
+}
+
+// The dialog goes with its opener; a run it started does not stay behind, nor is it waited
+// for to its end.
+void TestKonvertDlgFaults::openerGoingAmidARunCallsItOff()
+{
+    QTemporaryDir dir;
+    const QString web = dir.filePath("web");
+    const QString go = dir.filePath("go");
+    readPictures(TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg"}));
+    CKonvertDlg *dlg = open(dir.filePath("Bilder"), web, zipWaitingFor(dir, go));
+    QVERIFY(dlg);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("pid")), 60000);
+
+    // Should the run be waited for, 7-Zip ends only after a while, and the test sees it.
+    std::atomic<bool> over {false};
+    std::thread letZipEnd([&] {
+        for (int i = 0; i < 200 && !over; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QFile(go).open(QIODevice::WriteOnly);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    delete m_pMain;
+    m_pMain = nullptr;
+    const qint64 took = timer.elapsed();
+    over = true;
+    letZipEnd.join();
+    QVERIFY(!m_dlg);
+    QVERIFY2(took < 10000, qPrintable(QString("%1 ms").arg(took)));
+    QVERIFY(!QFile::exists(web + "/fotos.zip"));
+    QCOMPARE(temporaryEntries(web), QStringList());
 }
 
 void TestKonvertDlgFaults::sourcePicturesSurviveEveryAnswer_data()

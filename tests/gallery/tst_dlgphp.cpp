@@ -1,11 +1,13 @@
 #include "CScriptedPrompt.h"
 #include "TestFiles.h"
+#include "framework/CModelessMain.h"
 #include "gallery/CDlgPHP.h"
 #include "gallery/PhpPage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +40,12 @@ void type(QWidget *widget, QChar c)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+QString writtenNote(const CDlgPHP &dialog)
+{
+    const auto *note = dialog.findChild<QLabel *>("writtenNote");
+    return note ? note->text() : QString("(kein Hinweis)");
+}
+
 void click(const CDlgPHP &dialog, const char *name)
 {
     QTest::mouseClick(dialog.findChild<QPushButton *>(name), Qt::LeftButton);
@@ -60,6 +68,7 @@ private Q_SLOTS:
     void writesThePageAndWritesItAgain();
     void enterNeitherClosesNorWrites();
     void writeFailureIsShownAndTheDialogStaysOpen();
+    void looksLikeTheOtherDialogsAndCoversItsOpener();
     void openerChecksTheFolderBeforeTheDialog();
 
 private:
@@ -157,8 +166,12 @@ void TestDlgPHP::writesThePageAndWritesItAgain()
 {
     const auto dialog = shownDialog();
     field(*dialog, "fileName")->setText("index.php");
+    QCOMPARE(writtenNote(*dialog), QString());
     click(*dialog, "writeButton");
     QVERIFY(dialog->isVisible());
+    // Said in the dialog, not in a box to be clicked away.
+    QCOMPARE(writtenNote(*dialog),
+             QString::fromUtf8("Die Seite wurde nach „%1“ geschrieben.").arg(path("index.php")));
     QCOMPARE(TestFiles::read(path("index.php")),
              PhpPage::EncodeWindows1252(PhpPage::FillTemplate(kDefaultCaption, "", 0)));
     QVERIFY(TestFiles::read(path("index.php"))
@@ -172,6 +185,11 @@ void TestDlgPHP::writesThePageAndWritesItAgain()
     click(*dialog, "writeButton");
     QCOMPARE(TestFiles::read(path("index.php")), QByteArray("<?php ?>\r\n"));
     QVERIFY(m_prompt.messages().isEmpty());
+
+    field(*dialog, "fileName")->setText("zweite.php");
+    click(*dialog, "writeButton");
+    QCOMPARE(writtenNote(*dialog),
+             QString::fromUtf8("Die Seite wurde nach „%1“ geschrieben.").arg(path("zweite.php")));
 }
 
 void TestDlgPHP::enterNeitherClosesNorWrites()
@@ -194,6 +212,7 @@ void TestDlgPHP::writeFailureIsShownAndTheDialogStaysOpen()
     QCOMPARE(m_prompt.messages(),
              QStringList {path("missing/m_index.php") + " enthält eine falsche Pfadangabe."});
     QVERIFY(dialog.isVisible());
+    QCOMPARE(writtenNote(dialog), QString());
 
     m_prompt.clear();
     field(dialog, "fileName")->clear();
@@ -201,6 +220,30 @@ void TestDlgPHP::writeFailureIsShownAndTheDialogStaysOpen()
     QCOMPARE(m_prompt.messages(),
              QStringList {path("missing/") + " enthält eine falsche Pfadangabe."});
     QVERIFY(dialog.isVisible());
+}
+
+// The font of the program's other dialogs; and opened over the conversion dialog, which is about
+// as big, it hides that one whole instead of leaving a strip of it (its status bar) showing.
+void TestDlgPHP::looksLikeTheOtherDialogsAndCoversItsOpener()
+{
+    CModelessMain opener;
+    opener.setGeometry(60, 50, 736, 478);
+    opener.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&opener));
+    CDlgPHP dialog(m_dir.path() + '/', "fotos.zip", "orgpic", &m_prompt, &opener);
+    QCOMPARE(dialog.font(), opener.font());
+    QCOMPARE(field(dialog, "caption")->font(), opener.font());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint off = dialog.geometry().center() - opener.geometry().center();
+    QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+             qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
+    QVERIFY2(dialog.frameGeometry().contains(opener.frameGeometry()),
+             qPrintable(QString("%1,%2 %3x%4")
+                                .arg(dialog.x())
+                                .arg(dialog.y())
+                                .arg(dialog.width())
+                                .arg(dialog.height())));
 }
 
 void TestDlgPHP::openerChecksTheFolderBeforeTheDialog()
