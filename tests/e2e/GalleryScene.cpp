@@ -183,7 +183,9 @@ bool GalleryScene::waitForCellColour(int index, const QColor &colour, int scroll
 
 QList<quint64> GalleryScene::messageBoxes() const
 {
-    QList<quint64> boxes = m_session.windows(QStringLiteral("^pixwand$"), m_program.pid());
+    // Titled with the program's name, which the window system may follow with its display name.
+    QList<quint64> boxes
+            = m_session.windows(QStringLiteral("^pixwand( .* Pixwand)?$"), m_program.pid());
     boxes.removeAll(window());
     return boxes;
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -85,7 +86,7 @@ private Q_SLOTS:
     void readingABigFolderStopsOnEscape();
     void unreadableFilesAreNamedInOneMessage();
     void failedKindShowsARedBar();
-    void percentFieldIsCheckedWhenLeft();
+    void numberFieldsAreCheckedOnStart();
     void conversionDialogBelongsToTheMainWindow();
     void canvasScrollsWithTheKeyboard();
     void statusFollowsTheWheel();
@@ -265,7 +266,7 @@ void WindowTest::failedKindShowsARedBar()
     QCOMPARE(countPixels(shot.copy(klein), isRed), 0);
 }
 
-void WindowTest::percentFieldIsCheckedWhenLeft()
+void WindowTest::numberFieldsAreCheckedOnStart()
 {
     GalleryScene scene(m_session, 1);
     scene.presetFolders();
@@ -274,7 +275,7 @@ void WindowTest::percentFieldIsCheckedWhenLeft()
     const quint64 dialog = scene.openConversionDialog();
     QVERIFY(dialog);
 
-    // Clearing the field to type a new value is not an error yet.
+    // Clearing the field to type a new value, or leaving it half typed, is not an error yet.
     m_session.click(dialog, GalleryScene::percentField());
     m_session.key(QStringLiteral("ctrl+a"));
     m_session.key(QStringLiteral("BackSpace"));
@@ -282,15 +283,18 @@ void WindowTest::percentFieldIsCheckedWhenLeft()
     QThread::msleep(800);
     QVERIFY2(scene.messageBoxes().isEmpty(), "a message while typing");
     m_session.type(QStringLiteral("5x"));
+    m_session.key(QStringLiteral("Tab"));
+    QThread::msleep(800);
     QVERIFY(scene.messageBoxes().isEmpty());
 
-    // Leaving the field with a value that is no number is.
-    m_session.key(QStringLiteral("Tab"));
+    // "Start" checks it, and nothing is written.
+    m_session.click(dialog, GalleryScene::startButton());
     const quint64 box = scene.waitForMessageBox(5000);
-    QVERIFY2(box, "leaving a field with garbage said nothing");
+    QVERIFY2(box, "Start took a percent that is no number");
     m_session.focus(box);
     m_session.key(QStringLiteral("Return"));
     QVERIFY(waitFor([&] { return scene.messageBoxes().isEmpty(); }));
+    QVERIFY(!QFileInfo::exists(scene.targetFolder()));
 }
 
 void WindowTest::conversionDialogBelongsToTheMainWindow()
@@ -485,17 +489,37 @@ void WindowTest::fromFolderToGallery()
         QVERIFY(isNear(scene.outputColour(QStringLiteral("tn"), i), scene.pictureColour(order[i])));
     }
 
-    // The gallery page, written from its dialog.
+    // The gallery page, written from its dialog, which covers the dialog it came from and
+    // says where it wrote.
     m_session.click(dialog, GalleryScene::phpButton());
-    const quint64 php = m_session.waitForWindow(QStringLiteral("^PHP Datei schreiben$"));
+    const quint64 php = m_session.waitForWindow(QStringLiteral("^PHP Datei schreiben"));
     QVERIFY(php);
-    m_session.key(QStringLiteral("shift+Tab"));
-    m_session.key(QStringLiteral("shift+Tab"));
-    m_session.key(QStringLiteral("shift+Tab"));
+    QVERIFY2(m_session.geometry(php).contains(m_session.geometry(dialog)),
+             "a strip of the conversion dialog shows beside the page dialog");
+    for (int i = 0; i < 3; ++i) // from the first field back to "PHP-Datei schreiben"
+        m_session.key(QStringLiteral("shift+Tab"));
+    const QImage before = m_session.screenshot(php);
     m_session.key(QStringLiteral("space"));
-    QVERIFY(waitFor(
-            [&] { return QFile::exists(scene.targetFolder() + QLatin1String("/m_index.php")); },
-            5000));
+    QVERIFY(waitFor([&] { return QFile::exists(scene.targetFolder() + QLatin1String("/m_index.php")); }, 5000));
+    QThread::msleep(800);
+    const QImage after = m_session.screenshot(php);
+    int changed = 0;
+    for (int y = 0; y < qMin(before.height(), after.height()); ++y)
+        for (int x = 0; x < qMin(before.width(), after.width()); ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    QVERIFY2(changed > 150, "writing the page gave no sign");
+    scene.document(php, QStringLiteral("php-dialog"));
+
+    // Closing every window with the keyboard ends the program with its settings kept.
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(m_session.waitUntilNoWindow(QStringLiteral("^PHP Datei schreiben")));
+    m_session.focus(dialog);
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(m_session.waitUntilNoWindow(QStringLiteral("^Dialog zur Herstellung")));
+    m_session.focus(scene.window());
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(scene.program().waitForCleanExit());
+    QVERIFY(scene.messageBoxes().isEmpty());
 }
 
 void WindowTest::droppedFolderIsRead()
