@@ -232,7 +232,7 @@ qint64 pictureMemoryCost(const KonvertSource &source, const QList<const KonvertJ
     const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
     if (!decodeSize.isValid() || decodeSize.isEmpty())
         return cost;
-    cost += pixelBytes(picture.DecodedSizeFor(decodeSize));
+    cost += picture.DecodeBytesFor(decodeSize);
     for (const KonvertJob *job : jobs) {
         if (!job->isJpeg())
             continue;

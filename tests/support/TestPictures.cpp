@@ -39,7 +39,14 @@ QImage rotated(const QImage &image, int degrees)
     return image.transformed(QTransform().rotate(degrees));
 }
 
-// The stored pixels that a viewer turns into upright when it applies the orientation.
+void appendBigEndian16(QByteArray &bytes, int value)
+{
+    bytes.append(char((value >> 8) & 0xFF));
+    bytes.append(char(value & 0xFF));
+}
+
+} // namespace
+
 QImage storedFor(const QImage &upright, int orientation)
 {
     switch (orientation) {
@@ -61,14 +68,6 @@ QImage storedFor(const QImage &upright, int orientation)
         return upright;
     }
 }
-
-void appendBigEndian16(QByteArray &bytes, int value)
-{
-    bytes.append(char((value >> 8) & 0xFF));
-    bytes.append(char(value & 0xFF));
-}
-
-} // namespace
 
 QImage quadrants(QSize size)
 {

@@ -23,6 +23,10 @@ QColor sample(const QImage &image, Quadrant quadrant);
 // True when every channel differs by at most tolerance.
 bool isNear(const QColor &a, const QColor &b, int tolerance = 24);
 
+// The stored pixels that a viewer turns into upright when it applies the EXIF orientation
+// (or HEIF's rotation and mirror of the same number).
+QImage storedFor(const QImage &upright, int orientation);
+
 // A JPEG whose upright picture is quadrants(uprightSize): for orientations 5 to 8 the
 // stored pixels are turned and the stored size is the transposed one. Orientation 1 writes
 // no EXIF segment at all.
