@@ -9,25 +9,6 @@
 using namespace KonvertTestKit;
 using namespace TestPictures;
 
-namespace {
-
-// The markers of a JPEG up to its first scan, where metadata would sit.
-QList<int> headerMarkers(const QByteArray &jpeg)
-{
-    QList<int> markers;
-    qsizetype pos = 2;
-    while (pos + 4 <= jpeg.size() && quint8(jpeg.at(pos)) == 0xFF) {
-        const int code = quint8(jpeg.at(pos + 1));
-        markers.append(code);
-        if (code == 0xDA)
-            break;
-        pos += 2 + ((quint8(jpeg.at(pos + 2)) << 8) | quint8(jpeg.at(pos + 3)));
-    }
-    return markers;
-}
-
-} // namespace
-
 // Phone pictures through a whole run: HEIC and AVIF, turned by their own transformations and
 // tagged with a wide colour space, come out as every kind at the sizes of their upright
 // picture, upright, in sRGB and without metadata; their copies stay byte for byte.
