@@ -94,6 +94,13 @@ void TestHeif::decodesUprightWithEveryTransform()
                                         .arg(q)
                                         .arg(sample(image, q).name())));
     }
+    // The canvas's own call, on a thread of its pool: the same decode, fitted into a cell.
+    CBild bild;
+    QVERIFY(bild.LoadFromFile(file, nullptr));
+    const QImage thumbnail = CreateThumbnail(bild, QSize(48, 48));
+    QCOMPARE(thumbnail.size(), QSize(48, 32));
+    for (Quadrant q : {TopLeft, TopRight, BottomLeft, BottomRight})
+        QVERIFY(isNear(sample(thumbnail, q), quadrantColor(q), 40));
 }
 
 void TestHeif::convertsColourProfilesToSRgb_data()
