@@ -5,9 +5,9 @@
 #
 #   bench/convert.sh [PHOTOS_DIR]
 #
-# Without PHOTOS_DIR it makes 20 noisy 4000x3000 photos with ImageMagick (kept in
-# $BENCH_CACHE, default /tmp/pixwand-bench-photos) and copies them up to $BENCH_COUNT
-# (default 200). pixwand runs on all of them (its peak memory is the one the target is about);
+# Without PHOTOS_DIR it makes $BENCH_UNIQUE (default 20) noisy 4000x3000 photos with
+# ImageMagick (kept in $BENCH_CACHE, default /tmp/pixwand-bench-photos) and copies them up to
+# $BENCH_COUNT (default 200). pixwand runs on all of them (its peak memory is the one the target is about);
 # the two other pipelines, being far slower, run on the first $BENCH_COMPARE (default 20).
 # Seconds per photo are compared; the ZIP is timed apart (7-Zip over the copies).
 #
@@ -25,11 +25,15 @@ cd "$(dirname "$(readlink -f "$0")")/.."
 COUNT=${BENCH_COUNT:-200}
 COMPARE=${BENCH_COMPARE:-20}
 HEIF_COUNT=${BENCH_HEIF:-4}
+UNIQUE=${BENCH_UNIQUE:-20}
+[ "$UNIQUE" -gt "$COUNT" ] && UNIQUE=$COUNT
 CACHE=${BENCH_CACHE:-/tmp/pixwand-bench-photos}
 MAGICK=${MAGICK:-/usr/bin/convert} # ImageMagick itself, not a wrapper earlier in PATH
 PIXWAND=${PIXWAND:-build/release/pixwand}
 WORK=$(mktemp -d /tmp/pixwand-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
+SETTINGS="$WORK/empty.ini" # every key at its default; the settings must be a regular file
+: >"$SETTINGS"
 
 [ -x "$PIXWAND" ] || { echo "no Release build at $PIXWAND" >&2; exit 2; }
 # vipsthumbnail is only for this comparison; the program itself does not need it.
@@ -40,8 +44,7 @@ fi
 
 make_photos() {
     mkdir -p "$CACHE/unique"
-    local unique=$((COUNT < 20 ? COUNT : 20))
-    for i in $(seq -w 1 "$unique"); do
+    for i in $(seq -f %02g 1 "$UNIQUE"); do
         local photo="$CACHE/unique/photo$i.jpg"
         [ -f "$photo" ] && continue
         echo "making $photo" >&2
@@ -56,8 +59,7 @@ if [ -z "$SOURCE" ]; then
     SOURCE="$WORK/photos"
     mkdir -p "$SOURCE"
     for n in $(seq 0 $((COUNT - 1))); do
-        cp "$CACHE/unique/photo$(printf %02d $((n % (COUNT < 20 ? COUNT : 20) + 1))).jpg" \
-            "$SOURCE/img$(printf %04d "$n").jpg"
+        cp "$CACHE/unique/photo$(printf %02d $((n % UNIQUE + 1))).jpg" "$SOURCE/img$(printf %04d "$n").jpg"
     done
 fi
 mapfile -t PHOTOS < <(find "$SOURCE" -maxdepth 1 -type f | sort)
@@ -146,14 +148,14 @@ export MAGICK
 echo "photos: $TOTAL in $SOURCE (compared on $COMPARE), $(nproc) cores"
 
 mkdir -p "$WORK/pixwand"
-measure "$PIXWAND" convert --settings /dev/null --set CHECK_ZIP=0 --existing keep \
+measure "$PIXWAND" convert --settings "$SETTINGS" --set CHECK_ZIP=0 --existing keep \
     --target "$WORK/pixwand" "$SOURCE"
 PW_ALL=$SECONDS_TAKEN PW_MB=$PEAK_MB
 [ "$(find "$WORK/pixwand" -name 'quad*.jpg' | wc -l)" -eq "$TOTAL" ] || { echo "pixwand made too few files" >&2; exit 1; }
 
 mkdir -p "$WORK/subset" "$WORK/pixwand-subset"
 for photo in "${SUBSET[@]}"; do ln -s "$photo" "$WORK/subset/"; done
-measure "$PIXWAND" convert --settings /dev/null --set CHECK_ZIP=0 --existing keep \
+measure "$PIXWAND" convert --settings "$SETTINGS" --set CHECK_ZIP=0 --existing keep \
     --target "$WORK/pixwand-subset" "$WORK/subset"
 PW_SUB=$SECONDS_TAKEN
 
@@ -182,7 +184,7 @@ if command -v heif-enc >/dev/null && [ "$HEIF_COUNT" -gt 0 ]; then
     for suffix in jpg heic avif; do
         folder=$(same_photo_folder "$suffix")
         mkdir -p "$WORK/out-$suffix"
-        measure "$PIXWAND" convert --settings /dev/null --set CHECK_ZIP=0 --existing keep \
+        measure "$PIXWAND" convert --settings "$SETTINGS" --set CHECK_ZIP=0 --existing keep \
             --target "$WORK/out-$suffix" "$folder"
         HEIF_LINES+=("$suffix" "$(per_photo "$SECONDS_TAKEN" "$HEIF_COUNT")" "$PEAK_MB")
     done
