@@ -89,7 +89,8 @@ make_huge() { # photo stem
 # Runs pixwand convert under /usr/bin/time; sets SECONDS_TAKEN and PEAK_MB (MiB).
 measure() { # source target
     local log="$WORK/time.log"
-    local options=(--settings /dev/null --set CHECK_ZIP=0 --existing keep)
+    : >"$WORK/empty.ini" # every key at its default; the settings must be a regular file
+    local options=(--settings "$WORK/empty.ini" --set CHECK_ZIP=0 --existing keep)
     [ -n "${BENCH_MEMORY_MB:-}" ] && options+=(--memory-mb "$BENCH_MEMORY_MB")
     mkdir -p "$2"
     /usr/bin/time -v -o "$log" "$PIXWAND" convert "${options[@]}" --target "$2" "$1" \

@@ -5,22 +5,35 @@
 #
 #   bench/convert.sh [PHOTOS_DIR]
 #
-# Without PHOTOS_DIR it makes 20 noisy 4000x3000 photos with ImageMagick (kept in
-# $BENCH_CACHE, default /tmp/pixwand-bench-photos) and copies them up to $BENCH_COUNT
-# (default 200). pixwand runs on all of them (its peak memory is the one the target is about);
+# Without PHOTOS_DIR it makes $BENCH_UNIQUE (default 20) noisy 4000x3000 photos with
+# ImageMagick (kept in $BENCH_CACHE, default /tmp/pixwand-bench-photos) and copies them up to
+# $BENCH_COUNT (default 200). pixwand runs on all of them (its peak memory is the one the target is about);
 # the two other pipelines, being far slower, run on the first $BENCH_COMPARE (default 20).
 # Seconds per photo are compared; the ZIP is timed apart (7-Zip over the copies).
+#
+# In the same run it measures the limit of this way of working: libjpeg-turbo's own tools
+# doing one DCT-scaled decode (djpeg -scale 5/8) and the optimized encode of the big output
+# (cjpeg -optimize) of each compared photo, spread over every core; our time is printed as a
+# multiple of it. It prints the bytes of each kind's outputs beside those of vipsthumbnail
+# (with optimize_coding) and ImageMagick, and, where heif-enc is installed, the seconds per
+# photo of $BENCH_HEIF (default 4) HEIC and AVIF copies of the first photo beside as many
+# JPEG copies of it.
 # Needs a Release build in build/release (cmake -B build/release -DCMAKE_BUILD_TYPE=Release).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 
 COUNT=${BENCH_COUNT:-200}
 COMPARE=${BENCH_COMPARE:-20}
+HEIF_COUNT=${BENCH_HEIF:-4}
+UNIQUE=${BENCH_UNIQUE:-20}
+[ "$UNIQUE" -gt "$COUNT" ] && UNIQUE=$COUNT
 CACHE=${BENCH_CACHE:-/tmp/pixwand-bench-photos}
 MAGICK=${MAGICK:-/usr/bin/convert} # ImageMagick itself, not a wrapper earlier in PATH
 PIXWAND=${PIXWAND:-build/release/pixwand}
 WORK=$(mktemp -d /tmp/pixwand-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
+SETTINGS="$WORK/empty.ini" # every key at its default; the settings must be a regular file
+: >"$SETTINGS"
 
 [ -x "$PIXWAND" ] || { echo "no Release build at $PIXWAND" >&2; exit 2; }
 # vipsthumbnail is only for this comparison; the program itself does not need it.
@@ -31,7 +44,7 @@ fi
 
 make_photos() {
     mkdir -p "$CACHE/unique"
-    for i in $(seq -w 1 20); do
+    for i in $(seq -f %02g 1 "$UNIQUE"); do
         local photo="$CACHE/unique/photo$i.jpg"
         [ -f "$photo" ] && continue
         echo "making $photo" >&2
@@ -46,7 +59,7 @@ if [ -z "$SOURCE" ]; then
     SOURCE="$WORK/photos"
     mkdir -p "$SOURCE"
     for n in $(seq 0 $((COUNT - 1))); do
-        cp "$CACHE/unique/photo$(printf %02d $((n % 20 + 1))).jpg" "$SOURCE/img$(printf %04d "$n").jpg"
+        cp "$CACHE/unique/photo$(printf %02d $((n % UNIQUE + 1))).jpg" "$SOURCE/img$(printf %04d "$n").jpg"
     done
 fi
 mapfile -t PHOTOS < <(find "$SOURCE" -maxdepth 1 -type f | sort)
@@ -78,10 +91,10 @@ vips_pipeline() {
     local i=0
     for photo in "$@"; do
         cp "$photo" "$out/orgpic$i.jpg"
-        vipsthumbnail "$photo" -s '2400x1800!' -o "$out/big$i.jpg[Q=50,strip]"
-        vipsthumbnail "$photo" -s '640x480!' -o "$out/pic$i.jpg[Q=90,strip]"
-        vipsthumbnail "$photo" -s '120x90!' -o "$out/tn$i.jpg[Q=80,strip]"
-        vipsthumbnail "$photo" -s 100x100 -m centre -o "$out/quad$i.jpg[Q=85,strip]"
+        vipsthumbnail "$photo" -s '2400x1800!' -o "$out/big$i.jpg[Q=50,strip,optimize_coding]"
+        vipsthumbnail "$photo" -s '640x480!' -o "$out/pic$i.jpg[Q=90,strip,optimize_coding]"
+        vipsthumbnail "$photo" -s '120x90!' -o "$out/tn$i.jpg[Q=80,strip,optimize_coding]"
+        vipsthumbnail "$photo" -s 100x100 -m centre -o "$out/quad$i.jpg[Q=85,strip,optimize_coding]"
         i=$((i + 1))
     done
 }
@@ -100,20 +113,49 @@ magick_pipeline() {
         i=$((i + 1))
     done
 }
-export -f vips_pipeline magick_pipeline
+# The limit: what libjpeg-turbo's tools need for the part of our work that cannot go: one
+# DCT-scaled decode and the optimized encode of the big output (GROSS Q50), per photo.
+limit_one() {
+    djpeg -scale 5/8 "$2" | cjpeg -optimize -quality 50 >"$1/$(basename "$2")"
+}
+limit_pipeline() {
+    local out=$1; shift
+    printf '%s\0' "$@" | xargs -0 -n 1 -P "$(nproc)" bash -c 'limit_one "$0" "$1"' "$out"
+}
+
+# The bytes of all outputs of one kind in a folder.
+kind_bytes() {
+    find "$1" -maxdepth 1 -name "$2[0-9]*.jpg" -printf '%s\n' | awk '{s += $1} END {print s + 0}'
+}
+
+# A folder of HEIF_COUNT copies of the first photo as $1 (jpg, heic or avif), encoded once
+# into the cache.
+same_photo_folder() {
+    local suffix=$1 folder="$WORK/same-$1" cached="$CACHE/photo01.$1"
+    if [ "$suffix" != jpg ] && [ ! -f "$cached" ]; then
+        echo "making $cached" >&2
+        heif-enc -q 60 -p speed=8 -o "$cached" "${PHOTOS[0]}" >/dev/null 2>&1 \
+            || heif-enc -q 60 -o "$cached" "${PHOTOS[0]}" >/dev/null
+    fi
+    [ "$suffix" = jpg ] && cached=${PHOTOS[0]}
+    mkdir -p "$folder"
+    for n in $(seq 1 "$HEIF_COUNT"); do cp "$cached" "$folder/same$n.$suffix"; done
+    echo "$folder"
+}
+export -f vips_pipeline magick_pipeline limit_one limit_pipeline
 export MAGICK
 
 echo "photos: $TOTAL in $SOURCE (compared on $COMPARE), $(nproc) cores"
 
 mkdir -p "$WORK/pixwand"
-measure "$PIXWAND" convert --settings /dev/null --set CHECK_ZIP=0 --existing keep \
+measure "$PIXWAND" convert --settings "$SETTINGS" --set CHECK_ZIP=0 --existing keep \
     --target "$WORK/pixwand" "$SOURCE"
 PW_ALL=$SECONDS_TAKEN PW_MB=$PEAK_MB
 [ "$(find "$WORK/pixwand" -name 'quad*.jpg' | wc -l)" -eq "$TOTAL" ] || { echo "pixwand made too few files" >&2; exit 1; }
 
 mkdir -p "$WORK/subset" "$WORK/pixwand-subset"
 for photo in "${SUBSET[@]}"; do ln -s "$photo" "$WORK/subset/"; done
-measure "$PIXWAND" convert --settings /dev/null --set CHECK_ZIP=0 --existing keep \
+measure "$PIXWAND" convert --settings "$SETTINGS" --set CHECK_ZIP=0 --existing keep \
     --target "$WORK/pixwand-subset" "$WORK/subset"
 PW_SUB=$SECONDS_TAKEN
 
@@ -128,6 +170,28 @@ IM_SECONDS=$SECONDS_TAKEN IM_MB=$PEAK_MB
 measure bash -c 'cd "$1" && 7z a fotos.zip "orgpic*.*" -mx5' _ "$WORK/pixwand"
 ZIP=$SECONDS_TAKEN ZIP_MB=$PEAK_MB
 
+LIMIT=
+if command -v djpeg >/dev/null && command -v cjpeg >/dev/null; then
+    mkdir -p "$WORK/limit"
+    measure bash -c 'limit_pipeline "$@"' _ "$WORK/limit" "${SUBSET[@]}"
+    LIMIT=$SECONDS_TAKEN
+else
+    echo "note: djpeg/cjpeg missing (libjpeg-turbo-progs): no limit measured" >&2
+fi
+
+HEIF_LINES=()
+if command -v heif-enc >/dev/null && [ "$HEIF_COUNT" -gt 0 ]; then
+    for suffix in jpg heic avif; do
+        folder=$(same_photo_folder "$suffix")
+        mkdir -p "$WORK/out-$suffix"
+        measure "$PIXWAND" convert --settings "$SETTINGS" --set CHECK_ZIP=0 --existing keep \
+            --target "$WORK/out-$suffix" "$folder"
+        HEIF_LINES+=("$suffix" "$(per_photo "$SECONDS_TAKEN" "$HEIF_COUNT")" "$PEAK_MB")
+    done
+else
+    echo "note: heif-enc missing (libheif-examples): no HEIC/AVIF figures" >&2
+fi
+
 PW=$(per_photo "$PW_SUB" "$COMPARE")
 printf '%-34s %8s s/photo  peak %5s MB\n' \
     "pixwand convert ($TOTAL photos)" "$(per_photo "$PW_ALL" "$TOTAL")" "$PW_MB" \
@@ -140,3 +204,18 @@ awk -v p="$PW" -v v="$(per_photo "$VIPS" "$COMPARE")" -v m="$(per_photo "$IM_SEC
     printf "vipsthumbnail / pixwand: %.1fx (target >= 4)\n", v / p;
     printf "ImageMagick / pixwand:   %.1fx (target >= 10)\n", m / p;
     printf "pixwand peak memory:     %d MB (target < 300 for 200 photos)\n", mb }'
+[ -n "$LIMIT" ] && awk -v p="$PW" -v l="$(per_photo "$LIMIT" "$COMPARE")" 'BEGIN {
+    printf "limit (djpeg -scale 5/8 | cjpeg -optimize, all cores): %.3f s/photo\n", l;
+    printf "pixwand / limit:         %.2fx\n", p / l }'
+
+printf '\nbytes of the outputs of %d photos:\n%-8s %12s %14s %12s\n' "$COMPARE" kind pixwand \
+    vipsthumbnail ImageMagick
+for stem in big pic tn quad; do
+    printf '%-8s %12s %14s %12s\n' "$stem" "$(kind_bytes "$WORK/pixwand-subset" "$stem")" \
+        "$(kind_bytes "$WORK/vips" "$stem")" "$(kind_bytes "$WORK/magick" "$stem")"
+done
+
+if [ ${#HEIF_LINES[@]} -gt 0 ]; then
+    printf '\nthe same %s photo as JPEG, HEIC and AVIF (%d copies each):\n' "$IDENTIFY" "$HEIF_COUNT"
+    printf '%-6s %8s s/photo  peak %5s MB\n' "${HEIF_LINES[@]}"
+fi

@@ -150,6 +150,8 @@ void CKonvertDlg::CreateButtonRow()
     m_btnPhp = Place(new QPushButton(QStringLiteral("PHP-Datei"), this), 137, kButtonTop, 60, 16);
     m_btnCancel
             = Place(new QPushButton(QStringLiteral("Abbrechen"), this), 424, kButtonTop, 60, 16);
+    m_progressiveBox = Place(new QCheckBox(QStringLiteral("Progressive JPEGs"), this), 210,
+                             kButtonTop + 3, 100, 10);
     // No default button: Enter is the dialog's OK command, not a press of "Start".
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
@@ -210,6 +212,10 @@ void CKonvertDlg::AddTooltips()
     m_toolTip.AddTool(m_rows[KIND_GROSS]->numberEdit(KindNumber::Percent),
                       QStringLiteral("Wenn das Feld Prozent den Wert 0 hat,\nso werden die Werte "
                                      "aus Breite und Höhe genommen."));
+    m_toolTip.AddTool(m_progressiveBox,
+                      QStringLiteral("Die JPEG-Dateien bauen sich im Browser beim Laden "
+                                     "schrittweise auf;\nnicht angekreuzt werden sie von oben "
+                                     "nach unten gezeichnet."));
     m_toolTip.AddTool(m_btnSourceAsTarget,
                       QStringLiteral("Das Verzeichnis der Originalbilder ( %1 )\nals "
                                      "Zielverzeichnis setzen.")
@@ -233,6 +239,7 @@ void CKonvertDlg::LoadSettings()
     m_fields = CKonvertSettings::Load(m_profile);
     m_editZipProgram->setText(m_fields.m_strZipProgram);
     m_editTargetDir->setText(m_fields.m_strTargetDir);
+    m_progressiveBox->setChecked(m_fields.progressive);
     UpdateData(false);
 }
 
@@ -248,6 +255,7 @@ CKonvertSettings CKonvertDlg::CurrentSettings() const
     CKonvertSettings settings = m_fields;
     settings.m_strZipProgram = m_editZipProgram->text();
     settings.m_strTargetDir = m_editTargetDir->text();
+    settings.progressive = m_progressiveBox->isChecked();
     return settings;
 }
 

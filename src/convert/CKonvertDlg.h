@@ -17,6 +17,7 @@ class CKonvertRun;
 class CProfile;
 class IPrompt;
 class KonvertKindRow;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -69,6 +70,7 @@ public:
     KonvertKindRow *row(int kind) const { return m_rows[kind]; }
     CEditBrowseCtrl *targetDirEdit() const { return m_editTargetDir; }
     CEditBrowseCtrl *zipProgramEdit() const { return m_editZipProgram; }
+    QCheckBox *progressiveBox() const { return m_progressiveBox; }
     QPushButton *startButton() const { return m_btnStart; }
     QPushButton *defaultsButton() const { return m_btnDefaults; }
     QPushButton *phpButton() const { return m_btnPhp; }
@@ -126,6 +128,7 @@ private:
 
     CEditBrowseCtrl *m_editTargetDir = nullptr;
     CEditBrowseCtrl *m_editZipProgram = nullptr;
+    QCheckBox *m_progressiveBox = nullptr;
     std::array<KonvertKindRow *, KIND_COUNT> m_rows {};
     QPushButton *m_btnSourceAsTarget = nullptr;
     QPushButton *m_btnStart = nullptr;

@@ -18,7 +18,7 @@ const QString section()
 // One key of the section: a kind's flag, name or number, or one of the two paths.
 struct Key
 {
-    enum Field { Flag, Name, Number, ZipProgram, TargetDir };
+    enum Field { Flag, Name, Number, ZipProgram, TargetDir, Progressive };
     QString name;
     Field field;
     int kind = -1;
@@ -41,6 +41,8 @@ std::vector<Key> buildKeys()
     }
     keys.push_back({QStringLiteral("ZIP_PROG"), Key::ZipProgram});
     keys.push_back({QStringLiteral("ERG_VERZ"), Key::TargetDir});
+    // Ours alone, last: the Windows program reads the keys before it and ignores this one.
+    keys.push_back({QStringLiteral("PROGRESSIV"), Key::Progressive});
     return keys;
 }
 
@@ -223,6 +225,9 @@ void CKonvertSettings::Save(CProfile &profile) const
         case Key::TargetDir:
             profile.WriteProfileString(section(), key.name, m_strTargetDir);
             break;
+        case Key::Progressive:
+            profile.WriteProfileInt(section(), key.name, progressive ? 1 : 0);
+            break;
         }
     }
 }
@@ -255,6 +260,13 @@ bool CKonvertSettings::Set(const QString &keyName, const QString &value, QString
         }
         *message = FieldName(key->kind, QStringLiteral("Auswahl"), key->name) + QStringLiteral(": ")
                 + notANumberPrompt();
+        return false;
+    case Key::Progressive:
+        if (const std::optional<quint32> number = parseNumberText(value)) {
+            progressive = flagOf(*number);
+            return true;
+        }
+        *message = QStringLiteral("Progressive JPEGs (%1): ").arg(key->name) + notANumberPrompt();
         return false;
     case Key::Name:
         kinds[key->kind].name = value;

@@ -22,6 +22,9 @@ struct CKonvertSettings
     std::array<KindSettings, KIND_COUNT> kinds; // indexed by KonvertKind
     QString m_strZipProgram = QStringLiteral("/usr/bin/7z");
     QString m_strTargetDir;
+    // Every JPEG output written with progressive scans (key "PROGRESSIV"); off by default,
+    // as the Windows program wrote baseline JPEGs.
+    bool progressive = false;
 
     KindSettings &operator[](int kind) { return kinds[kind]; }
     const KindSettings &operator[](int kind) const { return kinds[kind]; }

@@ -26,6 +26,7 @@ KonvertJob KonvertJob::ForKind(int nKind, const CKonvertSettings &s, const QStri
                             int(kind.number(KindNumber::Height)));
         job.m_nPercent = kind.number(KindNumber::Percent);
         job.m_nQuality = kind.number(KindNumber::Quality);
+        job.m_progressive = s.progressive;
     }
     return job;
 }

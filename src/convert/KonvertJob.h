@@ -25,6 +25,7 @@ struct KonvertJob
     QRect m_rcBox; // (0, 0, width, height); empty for ORG and ZIP
     quint32 m_nPercent = 0; // GROSS only
     quint32 m_nQuality = 0; // JPEG kinds only
+    bool m_progressive = false; // JPEG kinds only: progressive scans instead of one
     QString m_strZipProgram; // ZIP only
     QString m_strArchiveName; // ZIP only
     QString m_strOrgStem; // ZIP only

@@ -91,7 +91,8 @@ KonvertOutcome makeJpeg(const KonvertJob &job, const QImage &decoded, QSize pict
         scaledSources->append(bitmap);
     QString error;
     QByteArray bytes;
-    if (!EncodeJpeg(bitmap, job.m_nQuality, &bytes, &error)) {
+    const JpegCoding coding = job.m_progressive ? JpegCoding::Progressive : JpegCoding::Baseline;
+    if (!EncodeJpeg(bitmap, job.m_nQuality, &bytes, &error, coding)) {
         outcome.m_strMessage = notWrittenText(path, error);
         return outcome;
     }
@@ -232,7 +233,7 @@ qint64 pictureMemoryCost(const KonvertSource &source, const QList<const KonvertJ
     const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
     if (!decodeSize.isValid() || decodeSize.isEmpty())
         return cost;
-    cost += pixelBytes(picture.DecodedSizeFor(decodeSize));
+    cost += picture.DecodeBytesFor(decodeSize);
     for (const KonvertJob *job : jobs) {
         if (!job->isJpeg())
             continue;

@@ -48,9 +48,10 @@ QList<KonvertOutcome> KonvertPicture(const KonvertSource &source, int nPosition,
 // The bytes that KonvertPicture will hold at most for this picture and these jobs, judged
 // from the header before anything is decoded: the file (read whole before decoding), the
 // decode at the size that CPicture::Decode really gives (a JPEG shrunk while it is decoded,
-// other formats at full size), every fitted output (each stays at hand as a source of the
-// smaller ones) and the square with the part cut out for it. Pixels count four bytes, as
-// the decoders give 8-bit pictures. 0 for a record without picture.
+// other formats at full size, HEIF with its decoder's frames: CPicture::DecodeBytesFor),
+// every fitted output (each stays at hand as a source of the smaller ones) and the square
+// with the part cut out for it. Pixels count four bytes, as the decoders give 8-bit
+// pictures. 0 for a record without picture.
 qint64 pictureMemoryCost(const KonvertSource &source, const QList<const KonvertJob *> &jobs);
 
 // Packs into the archive, with 7-Zip ("a", "-mx5"), the regular files directly in the target

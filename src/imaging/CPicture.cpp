@@ -1,6 +1,7 @@
 #include "imaging/CPicture.h"
 
 #include "files/RawPath.h"
+#include "imaging/HeifDecoder.h"
 #include "imaging/JpegStructure.h"
 
 #include <QBuffer>
@@ -84,13 +85,22 @@ std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *err
         SetError(error, unreadableText());
         return nullptr;
     }
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead()) {
+    HeifDecoder::Header heif;
+    const bool isHeif = HeifDecoder::isHeif(file.peek(32));
+    if (isHeif && !HeifDecoder::readHeader(file, &heif)) {
         SetError(error, unreadableText());
         return nullptr;
     }
-    QSize stored = reader.size();
+    QImageReader reader;
+    if (!isHeif) {
+        reader.setDevice(&file);
+        reader.setDecideFormatFromContent(true);
+        if (!reader.canRead()) {
+            SetError(error, unreadableText());
+            return nullptr;
+        }
+    }
+    const QSize stored = isHeif ? heif.size : reader.size();
     if (!stored.isValid()) {
         // A format that tells its size only by decoding; the allocation limit still holds.
         SetError(error, QStringLiteral("Die Bildgröße ist nicht lesbar"));
@@ -104,9 +114,12 @@ std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *err
     }
     std::shared_ptr<CPicture> picture(new CPicture);
     picture->m_strPath = path;
-    picture->m_format = reader.format();
+    picture->m_format = isHeif ? heif.format : reader.format();
     picture->m_storedSize = stored;
-    picture->m_transformation = reader.transformation();
+    picture->m_isHeif = isHeif;
+    // libheif turns HEIF pictures upright itself; Qt leaves that to us.
+    picture->m_transformation
+            = isHeif ? QImageIOHandler::TransformationNone : reader.transformation();
     picture->m_uprightSize = Transposed(stored, picture->SwapsAxes());
     return picture;
 }
@@ -144,6 +157,8 @@ QImage CPicture::Decode(QSize minimumUprightSize, QString *error) const
         SetError(error, file.errorString());
         return QImage();
     }
+    if (m_isHeif)
+        return DecodeHeif(file, error);
     // A JPEG cut short decodes "successfully" with a grey bottom in Qt, so its structure is
     // checked first. The bytes are read once and decoded from memory.
     QByteArray bytes;
@@ -181,4 +196,25 @@ QImage CPicture::Decode(QSize minimumUprightSize, QString *error) const
         return QImage();
     }
     return image;
+}
+
+// libheif reads the whole file from memory; a run counts those bytes in its budget already.
+QImage CPicture::DecodeHeif(QFile &file, QString *error) const
+{
+    const QByteArray bytes = file.readAll();
+    QImage image = HeifDecoder::decode(bytes, error);
+    if (image.isNull())
+        return image;
+    if (image.size() != m_storedSize) {
+        SetError(error, QStringLiteral("Die Datei hat sich geändert"));
+        return QImage();
+    }
+    return image;
+}
+
+qint64 CPicture::DecodeBytesFor(QSize minimumUprightSize) const
+{
+    const QSize decoded = DecodedSizeFor(minimumUprightSize);
+    const qint64 pixels = qint64(decoded.width()) * decoded.height();
+    return pixels * (m_isHeif ? HeifDecoder::kPeakBytesPerPixel : 4);
 }

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QFile;
+
 // One picture file as its header describes it: where it is, how big it is stored and how big
 // it is upright (after the EXIF orientation), and in which format. It holds no pixels: a
 // folder of 500 photos of 12 megapixels would need 24 GB if every record kept its decoded
@@ -22,9 +24,11 @@ public:
     static constexpr qint64 kMaxPixels = qint64(16383) * 16383;
 
     // Reads the header of the file and checks that it is a picture we can decode, whatever its
-    // extension. Fails (null, with *error set) for a missing or unreadable file, a file that
-    // is no picture, a header cut short, or a declared size of more than kMaxPixels. No memory
-    // is allocated for the declared size before it has been checked.
+    // extension: what Qt reads, and HEIC, HEIF and AVIF through libheif (whose sizes are
+    // upright from the start, the file's rotation and mirror applied). Fails (null, with *error
+    // set) for a missing or unreadable file, a file that is no picture, a header cut short, or a
+    // declared size of more than kMaxPixels. No memory is allocated for the declared size before it
+    // has been checked.
     static std::shared_ptr<const CPicture> Open(const QString &path, QString *error = nullptr);
 
     // Decodes the picture upright. With minimumUprightSize given, a JPEG is shrunk while it is
@@ -36,6 +40,9 @@ public:
 
     // The size Decode gives for a minimum upright size, without decoding anything.
     QSize DecodedSizeFor(QSize minimumUprightSize) const;
+    // The bytes of pixels Decode holds at its peak for that size: the image at four bytes a
+    // pixel, and for HEIF the decoder's frames beside it. The file's bytes are not counted.
+    qint64 DecodeBytesFor(QSize minimumUprightSize) const;
 
     const QString &path() const { return m_strPath; }
     QSize size() const { return m_uprightSize; } // upright: after the EXIF orientation
@@ -47,6 +54,7 @@ private:
     CPicture() = default;
 
     int ShrinkNumerator(QSize minimumUprightSize) const;
+    QImage DecodeHeif(QFile &file, QString *error) const;
     bool IsJpeg() const { return m_format == "jpeg"; }
     bool SwapsAxes() const
     {
@@ -57,5 +65,6 @@ private:
     QSize m_storedSize;
     QSize m_uprightSize;
     QByteArray m_format;
+    bool m_isHeif = false; // decoded by libheif, not by Qt
     QImageIOHandler::Transformations m_transformation = QImageIOHandler::TransformationNone;
 };

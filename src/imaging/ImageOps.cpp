@@ -246,7 +246,8 @@ QImage CreateThumbnail(const CBild &bild, QSize cell)
     return CreateScaledBitmap(bild, QRect(QPoint(0, 0), cell), 0);
 }
 
-bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error)
+bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error,
+                JpegCoding coding)
 {
     if (bitmap.isNull()) {
         SetError(error, QStringLiteral("Kein Bild"));
@@ -262,6 +263,7 @@ bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QStrin
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(int(qMin<quint32>(quality, 100)));
     writer.setOptimizedWrite(true);
+    writer.setProgressiveScanWrite(coding == JpegCoding::Progressive);
     if (flat.isNull() || !writer.write(flat)) {
         SetError(error, writer.errorString());
         return false;
@@ -269,10 +271,11 @@ bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QStrin
     return true;
 }
 
-bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QString *error)
+bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QString *error,
+                JpegCoding coding)
 {
     QByteArray bytes;
-    if (!EncodeJpeg(bitmap, quality, &bytes, error))
+    if (!EncodeJpeg(bitmap, quality, &bytes, error, coding))
         return false;
     const CAtomicFile::Result result = CAtomicFile::Write(path, bytes, CAtomicFile::Sync::Rename);
     if (!result) {

@@ -51,14 +51,22 @@ QImage CreateSquareBitmap(const CBild &bild, const QRect &target, QString *error
 // the user-interface thread.
 QImage CreateThumbnail(const CBild &bild, QSize cell);
 
-// Writes bitmap as a baseline JPEG: quality 0..100 (above 100 counts as 100), converted to
-// sRGB, alpha flattened onto black, and nothing but pixels: no EXIF, no colour profile, no
+// How the scans of a JPEG are laid out. Both carry Huffman tables made for the picture
+// (libjpeg's optimize_coding), as `cjpeg -optimize` writes them.
+enum class JpegCoding {
+    Baseline, // one sequential scan (SOF0): decoded top to bottom
+    Progressive, // several scans (SOF2): a browser shows the whole picture coarse first
+};
+
+// Writes bitmap as a JPEG: quality 0..100 (above 100 counts as 100), converted to sRGB,
+// alpha flattened onto black, and nothing but pixels: no EXIF, no colour profile, no
 // comments. The file appears under path complete or not at all; an existing one is
 // replaced. False with *error on failure (no encoder, missing folder, full disk).
 bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,
-                QString *error = nullptr);
+                QString *error = nullptr, JpegCoding coding = JpegCoding::Baseline);
 // The bytes SaveAsJpeg writes, for a caller that puts them in place itself.
-bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error = nullptr);
+bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error = nullptr,
+                JpegCoding coding = JpegCoding::Baseline);
 
 // Whether Qt's JPEG writer is available; asked once, safe from any thread.
 bool FindJpegEncoder();

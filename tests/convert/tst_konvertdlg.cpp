@@ -84,6 +84,7 @@ private Q_SLOTS:
     void answersThatCallTheRunOff();
     void orgOffUnticksZipForTheRunOnly();
     void phpButtonSavesAndOpensThePageDialog();
+    void progressiveBoxIsLoadedSavedAndUsed();
 
 private:
     CKonvertDlg *open(const QString &sourceDir = QString());
@@ -624,6 +625,30 @@ void TestKonvertDlg::phpButtonSavesAndOpensThePageDialog()
     QCOMPARE(opened, QString(CDlgPHP::staticMetaObject.className()));
     QCOMPARE(m_profile.GetProfileString(kSection, "ERG_VERZ"), target());
     QVERIFY(QDir(target()).exists());
+}
+
+// The box shows the stored key, "Start" saves it and the run codes every JPEG by it.
+void TestKonvertDlg::progressiveBoxIsLoadedSavedAndUsed()
+{
+    readPictures({"a.jpg"});
+    m_profile.WriteProfileString(kSection, "ERG_VERZ", target());
+    m_profile.WriteProfileInt(kSection, "CHECK_ZIP", 0);
+    m_profile.WriteProfileInt(kSection, "PROGRESSIV", 0);
+    CKonvertDlg *dlg = open();
+    QVERIFY(!dlg->progressiveBox()->isChecked());
+    QTest::mouseClick(dlg->progressiveBox(), Qt::LeftButton, {},
+                      QPoint(6, dlg->progressiveBox()->height() / 2));
+    QVERIFY(dlg->progressiveBox()->isChecked());
+    startAndWaitForTheEnd(dlg);
+    QCOMPARE(m_profile.GetProfileInt(kSection, "PROGRESSIV", -1), 1);
+    for (const char *output : {"big0.jpg", "pic0.jpg", "tn0.jpg", "quad0.jpg"})
+        QCOMPARE(TestPictures::jpegFrameMarker(TestFiles::read(QDir(target()).filePath(output))),
+                 0xC2);
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QTRY_VERIFY(!m_dlg);
+
+    dlg = open();
+    QVERIFY(dlg->progressiveBox()->isChecked());
 }
 
 QTEST_MAIN(TestKonvertDlg)

@@ -1,4 +1,5 @@
 #include "KonvertTestKit.h"
+#include "TestPictures.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void terminalAnswerIsTheWholeLine();
     void folderFromTheWildConvertsEveryGoodPicture();
     void smallMemoryBudgetStillMakesEveryPicture();
+    void progressiveKeyCodesEveryJpeg_data();
+    void progressiveKeyCodesEveryJpeg();
 
 private:
     int run(const QStringList &arguments);
@@ -191,6 +194,31 @@ void TestKonvertMode::smallMemoryBudgetStillMakesEveryPicture()
 }
 
 // Nothing to convert: no archive of nothing, no "Fertig", no target folder.
+void TestKonvertMode::progressiveKeyCodesEveryJpeg_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("default: baseline") << QStringList() << 0xC0;
+    QTest::newRow("PROGRESSIV=1") << QStringList {"--set", "PROGRESSIV=1"} << 0xC2;
+    QTest::newRow("PROGRESSIV=0") << QStringList {"--set", "PROGRESSIV=0"} << 0xC0;
+}
+
+void TestKonvertMode::progressiveKeyCodesEveryJpeg()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, frame);
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run(QStringList {"--settings", m_settings} + arguments
+                 + QStringList {"--target", target, m_dir->filePath("pics")}),
+             0);
+    for (const char *stem : {"big", "pic", "small", "quad"}) {
+        const QByteArray jpeg = TestFiles::read(target + "/" + stem + "1.jpg");
+        QCOMPARE(TestPictures::jpegFrameMarker(jpeg), frame);
+    }
+    QCOMPARE(TestFiles::read(target + "/orgpic1.jpg"),
+             TestFiles::read(m_dir->filePath("pics/p1.jpg")));
+}
+
 void TestKonvertMode::folderWithoutPicturesWritesNothing()
 {
     QDir().mkpath(m_dir->filePath("empty"));

@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "convert/CKonvertSettings.h"
 #include "files/CProfile.h"
+#include "files/NumberText.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void emptyFileGivesTheDefaults();
     void savesAndLoadsEveryKey();
     void writesTheKeysOfTheWindowsProgram();
+    void progressiveKeyIsReadWrittenAndSet();
     void storedNumberThatCannotBeReadIsNamed();
     void setAndValidate_data();
     void setAndValidate();
@@ -66,13 +68,14 @@ void TestKonvertSettings::savesAndLoadsEveryKey()
     QCOMPARE(again.m_strTargetDir, "/srv/web");
     QCOMPARE(again[KIND_QUAD].name, "q 50%");
     QCOMPARE(again[KIND_KLEIN].number(KindNumber::Quality), 150u);
-    QCOMPARE(CKonvertSettings::Keys().size(), 27);
+    QCOMPARE(CKonvertSettings::Keys().size(), 28);
 }
 
 void TestKonvertSettings::writesTheKeysOfTheWindowsProgram()
 {
-    // Made from the kind table; a file written by either program reads in the other.
-    QCOMPARE(CKonvertSettings::Keys(),
+    // Made from the kind table; a file written by either program reads in the other. Our own
+    // key comes last, where the Windows program never looks.
+    QCOMPARE(CKonvertSettings::Keys().mid(0, 27),
              QStringList({"CHECK_KLEIN",    "CHECK_MITTEL",     "CHECK_ORG",       "CHECK_GROSS",
                           "CHECK_QUAD",     "CHECK_ZIP",        "KLEIN_NAME",      "MITTEL_NAME",
                           "ORG_NAME",       "GROSS_NAME",       "QUAD_NAME",       "ZIP_NAME",
@@ -80,6 +83,28 @@ void TestKonvertSettings::writesTheKeysOfTheWindowsProgram()
                           "MITTEL_HOEHE",   "MITTEL_QUALITAET", "GROSS_PROZENT",   "GROSS_BREITE",
                           "GROSS_HOEHE",    "GROSS_QUALITAET",  "QUAD_BREITE",     "QUAD_HOEHE",
                           "QUAD_QUALITAET", "ZIP_PROG",         "ERG_VERZ"}));
+    QCOMPARE(CKonvertSettings::Keys().mid(27), QStringList {"PROGRESSIV"});
+}
+
+void TestKonvertSettings::progressiveKeyIsReadWrittenAndSet()
+{
+    const QString path = m_dir.filePath("progressive.ini");
+    CProfile profile(path);
+    QVERIFY(!CKonvertSettings::Load(profile).progressive); // off without the key
+    TestFiles::write(path, "[KONVERTDLG]\r\nPROGRESSIV=1\r\n");
+    CKonvertSettings s = CKonvertSettings::Load(profile);
+    QVERIFY(s.progressive);
+    QString message;
+    QVERIFY(s.Set("PROGRESSIV", "0", &message));
+    QVERIFY(!s.progressive);
+    QVERIFY(!s.Set("PROGRESSIV", "ja", &message));
+    QCOMPARE(message, "Progressive JPEGs (PROGRESSIV): " + notANumberPrompt());
+    QVERIFY(s.Set("progressiv", "1", &message));
+    s.Save(profile);
+    QCOMPARE(profile.GetProfileInt("KONVERTDLG", "PROGRESSIV", -1), 1);
+    s.progressive = false;
+    s.Save(profile);
+    QCOMPARE(profile.GetProfileInt("KONVERTDLG", "PROGRESSIV", -1), 0);
 }
 
 void TestKonvertSettings::storedNumberThatCannotBeReadIsNamed()

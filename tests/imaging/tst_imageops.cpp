@@ -15,21 +15,6 @@ using namespace TestPictures;
 
 namespace {
 
-// The markers of a JPEG file up to its first scan: where metadata would sit.
-QList<int> headerMarkers(const QByteArray &jpeg)
-{
-    QList<int> markers;
-    qsizetype pos = 2;
-    while (pos + 4 <= jpeg.size() && quint8(jpeg.at(pos)) == 0xFF) {
-        const int code = quint8(jpeg.at(pos + 1));
-        markers.append(code);
-        if (code == 0xDA)
-            break;
-        pos += 2 + ((quint8(jpeg.at(pos + 2)) << 8) | quint8(jpeg.at(pos + 3)));
-    }
-    return markers;
-}
-
 QImage readBack(const QString &path)
 {
     return QImage(path, "jpeg");

@@ -39,7 +39,14 @@ QImage rotated(const QImage &image, int degrees)
     return image.transformed(QTransform().rotate(degrees));
 }
 
-// The stored pixels that a viewer turns into upright when it applies the orientation.
+void appendBigEndian16(QByteArray &bytes, int value)
+{
+    bytes.append(char((value >> 8) & 0xFF));
+    bytes.append(char(value & 0xFF));
+}
+
+} // namespace
+
 QImage storedFor(const QImage &upright, int orientation)
 {
     switch (orientation) {
@@ -61,14 +68,6 @@ QImage storedFor(const QImage &upright, int orientation)
         return upright;
     }
 }
-
-void appendBigEndian16(QByteArray &bytes, int value)
-{
-    bytes.append(char((value >> 8) & 0xFF));
-    bytes.append(char(value & 0xFF));
-}
-
-} // namespace
 
 QImage quadrants(QSize size)
 {
@@ -113,6 +112,68 @@ bool isNear(const QColor &a, const QColor &b, int tolerance)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
             && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QList<int> headerMarkers(const QByteArray &jpeg)
+{
+    QList<int> markers;
+    for (const auto &segment : jpegParts(jpeg).segments)
+        markers.append(segment.first);
+    return markers;
+}
+
+int jpegFrameMarker(const QByteArray &jpeg)
+{
+    for (int marker : headerMarkers(jpeg)) {
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker;
+    }
+    return -1;
+}
+
+JpegParts jpegParts(const QByteArray &jpeg)
+{
+    JpegParts parts;
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size() && quint8(jpeg.at(pos)) == 0xFF) {
+        const int code = quint8(jpeg.at(pos + 1));
+        const int length = (quint8(jpeg.at(pos + 2)) << 8) | quint8(jpeg.at(pos + 3));
+        parts.segments.append({code, jpeg.mid(pos + 4, length - 2)});
+        pos += 2 + length;
+        if (code == 0xDA) {
+            parts.scanData = jpeg.mid(pos);
+            break;
+        }
+    }
+    return parts;
+}
+
+bool hasStandardHuffmanTable(const QByteArray &jpeg)
+{
+    // The code counts by length of the four example tables (K.3): DC and AC, luminance and
+    // chrominance. A table optimized for a picture practically never has one of them.
+    static const QList<QByteArray> standard {
+            QByteArray::fromHex("00010501010101010100000000000000"),
+            QByteArray::fromHex("00030101010101010101010000000000"),
+            QByteArray::fromHex("0002010303020403050504040000017d"),
+            QByteArray::fromHex("00020102040403040705040400010277")};
+    // Progressive files define tables before later scans too, so the whole file is read.
+    qsizetype pos = 0;
+    while ((pos = jpeg.indexOf("\xFF\xC4", pos)) >= 0) {
+        const int length = (quint8(jpeg.at(pos + 2)) << 8) | quint8(jpeg.at(pos + 3));
+        qsizetype table = pos + 4;
+        while (table + 17 <= pos + 2 + length && table + 17 <= jpeg.size()) {
+            const QByteArray counts = jpeg.mid(table + 1, 16);
+            if (standard.contains(counts))
+                return true;
+            int symbols = 0;
+            for (char count : counts)
+                symbols += quint8(count);
+            table += 17 + symbols;
+        }
+        pos += 2 + length;
+    }
+    return false;
 }
 
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)

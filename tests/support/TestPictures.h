@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QColorSpace>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,10 @@ QColor sample(const QImage &image, Quadrant quadrant);
 // True when every channel differs by at most tolerance.
 bool isNear(const QColor &a, const QColor &b, int tolerance = 24);
 
+// The stored pixels that a viewer turns into upright when it applies the EXIF orientation
+// (or HEIF's rotation and mirror of the same number).
+QImage storedFor(const QImage &upright, int orientation);
+
 // A JPEG whose upright picture is quadrants(uprightSize): for orientations 5 to 8 the
 // stored pixels are turned and the stored size is the transposed one. Orientation 1 writes
 // no EXIF segment at all.
@@ -33,6 +39,25 @@ void writeJpeg(const QString &path, QSize uprightSize, int orientation = 1, int 
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
 // Rewrites the size in the frame header of a JPEG (the picture data stays small).
 QByteArray withDeclaredSize(const QByteArray &jpeg, QSize declared);
+
+// The markers of a JPEG from its start up to its first scan (SOS included): where metadata,
+// tables and the frame header sit.
+QList<int> headerMarkers(const QByteArray &jpeg);
+// The start-of-frame marker of a JPEG: 0xC0 baseline, 0xC1 extended, 0xC2 progressive; -1
+// when there is none before the first scan.
+int jpegFrameMarker(const QByteArray &jpeg);
+// The segments of a JPEG before its first scan, each its marker and payload (without the
+// length), and the entropy-coded data of its scans (everything after the first scan header
+// up to the end marker).
+struct JpegParts
+{
+    QList<QPair<int, QByteArray>> segments;
+    QByteArray scanData;
+};
+JpegParts jpegParts(const QByteArray &jpeg);
+// Whether one of the JPEG's Huffman tables is an example table of the JPEG standard
+// (Annex K), which libjpeg writes when it does not optimize them for the picture.
+bool hasStandardHuffmanTable(const QByteArray &jpeg);
 
 // Writes image through Qt in the format of the path's suffix (png, gif, bmp, tiff, webp...);
 // a colour space set on the image is embedded where the format allows it.
