@@ -65,7 +65,9 @@ void CDlgPHP::CoverOpener()
     const QWidget *opener = parentWidget() ? parentWidget()->window() : nullptr;
     if (!opener)
         return;
-    resize(size().expandedTo(opener->frameGeometry().size()));
+    // A pixel beyond the opener on every side: a window mapped at exactly its sibling's place
+    // stayed black where no window manager draws frames (seen under Xvfb) until it was moved.
+    resize(size().expandedTo(opener->frameGeometry().size() + QSize(2, 2)));
     placeOverOpener(this, opener);
 }
 

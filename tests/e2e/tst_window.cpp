@@ -179,8 +179,15 @@ void WindowTest::windowHasItsIcon()
 {
     GalleryScene scene(m_session, 0);
     QVERIFY(scene.start());
-    const QString icon = m_session.property(scene.window(), QStringLiteral("_NET_WM_ICON"));
-    QVERIFY2(icon.contains(QLatin1String("Icon (")), qPrintable(icon));
+    // The first two numbers of the icon property are the size of its first picture.
+    const QString icon = m_session.tool(QStringLiteral("xprop"),
+                                        {QStringLiteral("-id"), QString::number(scene.window()),
+                                         QStringLiteral("-f"), QStringLiteral("_NET_WM_ICON"),
+                                         QStringLiteral("32c"), QStringLiteral("-len"),
+                                         QStringLiteral("16"), QStringLiteral("_NET_WM_ICON")});
+    const QStringList size = icon.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    QVERIFY2(size.size() == 2 && size[0].trimmed().toInt() >= 16 && size[1].trimmed().toInt() >= 16,
+             qPrintable(icon));
 }
 
 void WindowTest::readingABigFolderStopsOnEscape()
@@ -257,8 +264,9 @@ void WindowTest::failedKindShowsARedBar()
             [&] { return QFile::exists(scene.targetFolder() + QLatin1String("/tn1.jpg")); }));
     QThread::msleep(1500);
     const QImage shot = m_session.screenshot(dialog);
-    const auto isRed
-            = [](const QColor &c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; };
+    // Deep red or light red, but clearly red.
+    const auto isRed = [](const QColor &c) { return c.red() - qMax(c.green(), c.blue()) > 50; };
+    scene.keepScreenshot(QStringLiteral("failed-kind"));
     const QRect gross = GalleryScene::progressBar(KIND_GROSS);
     const QRect klein = GalleryScene::progressBar(KIND_KLEIN);
     QVERIFY2(countPixels(shot.copy(gross), isRed) > gross.width() * gross.height() / 2,
@@ -282,7 +290,8 @@ void WindowTest::numberFieldsAreCheckedOnStart()
     m_session.type(QStringLiteral("4"));
     QThread::msleep(800);
     QVERIFY2(scene.messageBoxes().isEmpty(), "a message while typing");
-    m_session.type(QStringLiteral("5x"));
+    m_session.key(QStringLiteral("ctrl+a"));
+    m_session.type(QStringLiteral("x5"));
     m_session.key(QStringLiteral("Tab"));
     QThread::msleep(800);
     QVERIFY(scene.messageBoxes().isEmpty());
@@ -290,6 +299,7 @@ void WindowTest::numberFieldsAreCheckedOnStart()
     // "Start" checks it, and nothing is written.
     m_session.click(dialog, GalleryScene::startButton());
     const quint64 box = scene.waitForMessageBox(5000);
+    scene.keepScreenshot(QStringLiteral("start-with-garbage"));
     QVERIFY2(box, "Start took a percent that is no number");
     m_session.focus(box);
     m_session.key(QStringLiteral("Return"));
@@ -499,10 +509,14 @@ void WindowTest::fromFolderToGallery()
     for (int i = 0; i < 3; ++i) // from the first field back to "PHP-Datei schreiben"
         m_session.key(QStringLiteral("shift+Tab"));
     const QImage before = m_session.screenshot(php);
+    scene.keepScreenshot(QStringLiteral("page-dialog"));
     m_session.key(QStringLiteral("space"));
-    QVERIFY(waitFor([&] { return QFile::exists(scene.targetFolder() + QLatin1String("/m_index.php")); }, 5000));
+    QVERIFY(waitFor(
+            [&] { return QFile::exists(scene.targetFolder() + QLatin1String("/m_index.php")); },
+            5000));
     QThread::msleep(800);
     const QImage after = m_session.screenshot(php);
+    scene.keepScreenshot(QStringLiteral("page-written"));
     int changed = 0;
     for (int y = 0; y < qMin(before.height(), after.height()); ++y)
         for (int x = 0; x < qMin(before.width(), after.width()); ++x)

@@ -9,7 +9,7 @@ done
 
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DPIXWAND_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)" >/dev/null
+cmake --build "$build_dir" --parallel "$(nproc)" | tail -n 5
 
 expected=(usr/bin/pixwand usr/share/applications/pixwand.desktop
           usr/share/icons/hicolor/scalable/apps/pixwand.svg)
