@@ -193,29 +193,42 @@ void WindowTest::windowHasItsIcon()
 void WindowTest::readingABigFolderStopsOnEscape()
 {
     // Thousands of photos in subfolders, as a first start over a whole disk meets them; hard
-    // links keep the fixture cheap.
+    // links keep the fixture cheap. The last one in order is blue: seeing it means the whole
+    // folder was read.
     GalleryScene scene(m_session, 1);
+    scene.addPicture(QStringLiteral("pz.jpg"), Qt::blue);
     const QByteArray photo = QFile::encodeName(scene.pictureFolder() + QLatin1String("/p001.jpg"));
     for (int folder = 0; folder < 30; ++folder) {
         const QString sub = scene.pictureFolder() + QStringLiteral("/f%1").arg(folder);
         QVERIFY(QDir().mkdir(sub));
         for (int i = 0; i < 1000; ++i)
             QCOMPARE(link(photo.constData(),
-                          QFile::encodeName(sub + QStringLiteral("/x%1.jpg").arg(i)).constData()),
+                          QFile::encodeName(
+                                  sub + QStringLiteral("/p%1.jpg").arg(i, 5, 10, QLatin1Char('0')))
+                                  .constData()),
                      0);
     }
     scene.presetFolders();
     scene.program().presetSetting(QStringLiteral("PIXWANDDLG"), QStringLiteral("SUBVERZ"),
                                   QStringLiteral("1"));
+    scene.program().presetSetting(QStringLiteral("PIXWANDDLG"), QStringLiteral("PREFIX"),
+                                  QStringLiteral("p"));
     QVERIFY(scene.start());
 
     m_session.click(scene.window(), GalleryScene::readButton());
-    QThread::msleep(1500);
+    QThread::msleep(1000);
     m_session.key(QStringLiteral("Escape"));
-    QThread::msleep(1500);
+    QThread::msleep(2000);
     QVERIFY2(scene.program().isRunning(), "Escape while reading closed the window");
 
-    // The reading has stopped: the window answers at once and closes with its settings.
+    // What was read stays, the rest was never read.
+    m_session.click(scene.window(), GalleryScene::cellCentre(0));
+    m_session.key(QStringLiteral("End"));
+    QThread::msleep(1500);
+    QVERIFY2(!containsColour(m_session.screenshot(scene.window()), Qt::blue),
+             "the reading went on to the end");
+
+    // The window answers at once and closes with its settings.
     QElapsedTimer clock;
     clock.start();
     m_session.key(QStringLiteral("Escape"));
