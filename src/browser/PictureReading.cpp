@@ -3,8 +3,11 @@
 #include "files/FolderScan.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
+#include "imaging/PictureFormat.h"
 
 #include <QFileInfo>
+
+#include <memory>
 
 QString pictureFolderProblem(const QString &folder)
 {
@@ -27,12 +30,17 @@ QStringList readPictures(const QString &folder, bool subfolders, const QString &
     const QStringList paths = ListPictureFiles(folder, subfolders, prefix);
     const int count = int(paths.size());
     list.reserve(list.size() + count);
+    QStringList read;
     for (int i = 0; i < count; ++i) {
-        auto *record = new CBild;
+        auto record = std::make_unique<CBild>();
         if (progress)
             progress(paths.at(i), i + 1, count);
-        record->LoadFromFile(paths.at(i), &prompt);
-        list.append(record);
+        // Folder junk (.DS_Store, Thumbs.db, a README) is reported and left out, so that it
+        // cannot stop a run; a damaged picture keeps its place.
+        if (!record->LoadFromFile(paths.at(i), &prompt) && isNoPicture(paths.at(i)))
+            continue;
+        list.append(record.release());
+        read << paths.at(i);
     }
-    return paths;
+    return read;
 }

@@ -52,7 +52,7 @@ QImage CreateSquareBitmap(const CBild &bild, const QRect &target, QString *error
 QImage CreateThumbnail(const CBild &bild, QSize cell);
 
 // Writes bitmap as a baseline JPEG: quality 0..100 (above 100 counts as 100), converted to
-// sRGB, alpha flattened onto black, and nothing but pixels: no EXIF, no colour profile, no
+// sRGB, alpha flattened onto white, and nothing but pixels: no EXIF, no colour profile, no
 // comments. The file appears under path complete or not at all; an existing one is
 // replaced. False with *error on failure (no encoder, missing folder, full disk).
 bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,
