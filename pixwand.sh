@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n
-          libgl-dev p7zip-full)
-TEST_PACKAGES=(php-cli clang libclang-rt-14-dev)
+          libgl-dev p7zip-full liblcms2-dev libtiff-dev)
+TEST_PACKAGES=(php-cli clang libclang-rt-14-dev imagemagick)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

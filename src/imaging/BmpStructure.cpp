@@ -49,8 +49,7 @@ QString Problem(const QByteArray &head, qint64 fileSize)
     if ((compression == kBitFields || compression == kAlphaBitFields) && hasWideMask(head))
         return QStringLiteral("Die BMP-Datei hat Farbkanäle mit mehr als 8 Bit, die Pixwand "
                               "nicht lesen kann.");
-    if (compression != kUncompressed && compression != kBitFields
-        && compression != kAlphaBitFields)
+    if (compression != kUncompressed && compression != kBitFields && compression != kAlphaBitFields)
         return QString(); // run-length coded: its length tells nothing
     // Beyond these the size check at opening refuses the picture anyway.
     if (width <= 0 || width > 65535 || height > 65535 || bitsPerPixel > 64)

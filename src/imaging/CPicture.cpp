@@ -96,8 +96,8 @@ std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *err
                          .arg(QString::number(stored.width()), QString::number(stored.height())));
         return nullptr;
     }
-    if (const QString problem = format == "bmp" ? BmpStructure::Problem(head, file.size())
-                                                : QString();
+    if (const QString problem
+        = format == "bmp" ? BmpStructure::Problem(head, file.size()) : QString();
         !problem.isEmpty()) {
         SetError(error, problem);
         return nullptr;
@@ -110,8 +110,8 @@ std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *err
     if (picture->m_transformation == QImageIOHandler::TransformationNone
         && (format == "png" || format == "webp")) {
         // Qt ignores the orientation of these two formats; we turn them ourselves.
-        picture->m_transformation = transformationForExif(
-                readEmbeddedMetadata(file, format).exifOrientation);
+        picture->m_transformation
+                = transformationForExif(readEmbeddedMetadata(file, format).exifOrientation);
         picture->m_bTurnsItself = true;
     }
     picture->m_uprightSize = Transposed(stored, picture->SwapsAxes());
@@ -237,8 +237,9 @@ QImage CPicture::TurnedUpright(QImage image) const
 {
     if (image.isNull() || m_transformation == QImageIOHandler::TransformationNone)
         return image;
-    image = std::move(image).mirrored(m_transformation.testFlag(QImageIOHandler::TransformationMirror),
-                                      m_transformation.testFlag(QImageIOHandler::TransformationFlip));
+    image = std::move(image).mirrored(
+            m_transformation.testFlag(QImageIOHandler::TransformationMirror),
+            m_transformation.testFlag(QImageIOHandler::TransformationFlip));
     if (SwapsAxes())
         image = image.transformed(QTransform().rotate(90));
     return image;

@@ -28,8 +28,8 @@ using Transform = std::shared_ptr<std::remove_pointer_t<cmsHTRANSFORM>>;
 
 Transform makeTransform(const QByteArray &iccProfile, Pixels pixels)
 {
-    cmsHPROFILE source = cmsOpenProfileFromMem(iccProfile.constData(),
-                                               cmsUInt32Number(iccProfile.size()));
+    cmsHPROFILE source
+            = cmsOpenProfileFromMem(iccProfile.constData(), cmsUInt32Number(iccProfile.size()));
     if (!source)
         return nullptr;
     const cmsColorSpaceSignature model = cmsGetColorSpace(source);
@@ -39,9 +39,9 @@ Transform makeTransform(const QByteArray &iccProfile, Pixels pixels)
         // Perceptual, so that a table-based profile maps its gamut as its maker meant; a
         // matrix profile has only the colorimetric mapping, which lcms then takes. Without
         // the one-pixel cache the transform may serve several threads at once.
-        transform = cmsCreateTransform(source, lcmsFormatOf(pixels), srgb,
-                                       lcmsFormatOf(Pixels::Bgra), INTENT_PERCEPTUAL,
-                                       cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);
+        transform
+                = cmsCreateTransform(source, lcmsFormatOf(pixels), srgb, lcmsFormatOf(Pixels::Bgra),
+                                     INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);
         cmsCloseProfile(srgb);
     }
     cmsCloseProfile(source);

@@ -158,7 +158,8 @@ EmbeddedMetadata pngMetadata(QIODevice &device)
         const QByteArray type = header->mid(4, 4);
         if (type == "IEND")
             break;
-        if ((type == "iCCP" && length <= kMaxProfileBytes) || (type == "eXIf" && length <= kMaxExifBytes)) {
+        if ((type == "iCCP" && length <= kMaxProfileBytes)
+            || (type == "eXIf" && length <= kMaxExifBytes)) {
             const std::optional<QByteArray> data = readAt(device, at + 8, length);
             if (!data)
                 break;
@@ -182,7 +183,8 @@ EmbeddedMetadata webpMetadata(QIODevice &device)
             break;
         const qint64 length = readUnsigned(*header, 4, 4, false);
         const QByteArray type = header->left(4);
-        if ((type == "ICCP" && length <= kMaxProfileBytes) || (type == "EXIF" && length <= kMaxExifBytes)) {
+        if ((type == "ICCP" && length <= kMaxProfileBytes)
+            || (type == "EXIF" && length <= kMaxExifBytes)) {
             const std::optional<QByteArray> data = readAt(device, at + 8, length);
             if (!data)
                 break;

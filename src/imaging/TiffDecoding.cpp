@@ -18,7 +18,8 @@ struct MemoryFile
 tsize_t readMemory(thandle_t handle, tdata_t buffer, tsize_t size)
 {
     auto *file = static_cast<MemoryFile *>(handle);
-    const toff_t available = toff_t(file->bytes->size()) - qMin(file->position, toff_t(file->bytes->size()));
+    const toff_t available
+            = toff_t(file->bytes->size()) - qMin(file->position, toff_t(file->bytes->size()));
     const toff_t count = qMin(toff_t(size), available);
     std::memcpy(buffer, file->bytes->constData() + file->position, count);
     file->position += count;

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void readsListedFilesInOrderWithProgress_data();
     void readsListedFilesInOrderWithProgress();
     void keepsUnreadableFileWithoutPictureAfterSayingSo();
+    void leavesOutFolderJunkAfterSayingSo();
     void appendsToWhatTheListHolds();
 };
 
@@ -79,7 +80,8 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TestPictures::writeJpegs(dir.path(), {"a.jpg", "c.jpg"});
-    TestFiles::write(dir.filePath("b.jpg"), "no picture");
+    // A picture, by its first bytes, whose header is cut short.
+    TestFiles::write(dir.filePath("b.jpg"), TestPictures::jpegBytes(QSize(64, 48)).left(40));
 
     CBildArray list;
     CScriptedPrompt prompt;
@@ -89,11 +91,52 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
     QCOMPARE(list.size(), 3);
     QVERIFY(list.at(0)->hasImage());
     QVERIFY(!list.at(1)->hasImage());
+    QCOMPARE(list.at(1)->m_listedPath, dir.filePath("b.jpg"));
     QVERIFY(list.at(2)->hasImage());
-    QCOMPARE(prompt.messages(),
-             QStringList {"Kann Datei: " + dir.filePath("b.jpg")
-                          + " nicht öffnen !\nKein Bildformat, das Pixwand liest, oder die Datei "
-                            "ist beschädigt."});
+    QCOMPARE(prompt.messages().size(), 1);
+    QVERIFY(prompt.messages().first().startsWith("Kann Datei: " + dir.filePath("b.jpg")
+                                                 + " nicht öffnen !"));
+    list.DeleteAll();
+}
+
+// What a photo folder from a Mac or Windows holds besides the photos: each is said once and
+// left out, so that no kind of a run can stop at it.
+void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList photos = TestPictures::writeJpegs(dir.path(), {"b.jpg", "d.jpg"});
+    const QList<QPair<QString, QByteArray>> junk {
+            {".DS_Store",
+             QByteArray("\0\0\0\x01"
+                        "Bud1\0\0\x10\0",
+                        12)
+                     + QByteArray(500, '\0')},
+            {"Thumbs.db",
+             QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')},
+            {"desktop.ini", "[.ShellClassInfo]\r\nIconResource=C:\\Windows\\imageres.dll,-3\r\n"},
+            {"README.txt", "Fotos vom Ausflug, bitte nicht löschen.\n"},
+            {"c.xmp", "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"}};
+    for (const auto &[name, bytes] : junk)
+        TestFiles::write(dir.filePath(name), bytes);
+
+    CBildArray list;
+    CScriptedPrompt prompt;
+    QStringList progress;
+    const QStringList paths
+            = readPictures(dir.path(), false, QString(), list, prompt,
+                           [&](const QString &path, int, int) { progress << path; });
+
+    QCOMPARE(paths, photos);
+    QCOMPARE(list.size(), 2);
+    for (int i = 0; i < list.size(); ++i)
+        QCOMPARE(list.at(i)->m_strPath, photos.at(i));
+    QStringList expected;
+    for (const QString &name : {".DS_Store", "c.xmp", "desktop.ini", "README.txt", "Thumbs.db"})
+        expected << "Kann Datei: " + dir.filePath(name)
+                        + " nicht öffnen !\nKein Bildformat, das Pixwand liest.";
+    QCOMPARE(prompt.messages(), expected);
+    QCOMPARE(progress.size(), 7); // every listed file was looked at
     list.DeleteAll();
 }
 

@@ -159,7 +159,9 @@ void TestPixwandDlg::readsPicturesShowingProgressAndCount()
     QStringList paths;
     for (int i = 1; i <= 12; ++i) {
         const QString path = folder + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-        if (i == 5)
+        if (i == 5) // a JPEG whose header is cut short
+            TestFiles::write(path, TestPictures::jpegBytes(QSize(64, 48)).left(40));
+        else if (i == 9) // no picture at all: left out
             TestFiles::write(path, "kein Bild");
         else
             TestPictures::writeBandedJpeg(path);
@@ -167,22 +169,28 @@ void TestPixwandDlg::readsPicturesShowingProgressAndCount()
     }
     createDialog();
     QString paneWhileFifth;
-    m_prompt.onShow = [&] { paneWhileFifth = pane(0); };
+    m_prompt.onShow = [&] {
+        if (paneWhileFifth.isEmpty())
+            paneWhileFifth = pane(0);
+    };
 
     readFolder(folder);
 
-    QCOMPARE(
-            m_prompt.messages(),
-            QStringList {QStringLiteral("Kann Datei: %1 nicht öffnen !").arg(paths.at(4))
-                         + "\nKein Bildformat, das Pixwand liest, oder die Datei ist beschädigt."});
+    QCOMPARE(m_prompt.messages().size(), 2);
+    QVERIFY(m_prompt.messages().at(0).startsWith(
+            QStringLiteral("Kann Datei: %1 nicht öffnen !").arg(paths.at(4))));
+    QCOMPARE(m_prompt.messages().at(1),
+             QStringLiteral("Kann Datei: %1 nicht öffnen !").arg(paths.at(8))
+                     + "\nKein Bildformat, das Pixwand liest.");
     QCOMPARE(paneWhileFifth, QStringLiteral("%1 (5 von 12)").arg(paths.at(4)));
     QCOMPARE(pane(0), QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
-    QCOMPARE(pane(1), QStringLiteral("12 Bilder"));
+    QCOMPARE(pane(1), QStringLiteral("11 Bilder"));
     QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
     const CBildArray &images = m_dlg->canvas()->images();
-    QCOMPARE(images.size(), 12);
+    QCOMPARE(images.size(), 11);
     QVERIFY(!images.at(4)->hasImage()); // kept in the list without picture
-    QCOMPARE(images.at(11)->m_strPath, paths.at(11));
+    QCOMPARE(images.at(8)->m_strPath, paths.at(9)); // the one after the left-out file
+    QCOMPARE(images.at(10)->m_strPath, paths.at(11));
     QVERIFY(m_dlg->canvas()->drawsFileNames());
     // reading saved the settings first
     QCOMPARE(m_profile.GetProfileString(section, QStringLiteral("BILDVERZ")), folder);

@@ -267,7 +267,8 @@ void TestPicture::turnsPngAndWebpByTheirExif()
     QCOMPARE(image.size(), upright);
     for (Quadrant q : {TopLeft, TopRight, BottomLeft, BottomRight})
         QVERIFY2(isNear(sample(image, q), quadrantColor(q), 40),
-                 qPrintable(QStringLiteral("quadrant %1 is %2").arg(q).arg(sample(image, q).name())));
+                 qPrintable(
+                         QStringLiteral("quadrant %1 is %2").arg(q).arg(sample(image, q).name())));
 }
 
 QTEST_GUILESS_MAIN(TestPicture)

@@ -286,8 +286,7 @@ QList<Entry> write(const QString &folder)
     put("topdown.bmp", TestPictures::topDownBmp(TestPictures::quadrants(QSize(40, 30))));
     entries << make("topdown.bmp", "BMP stored top down", true, true, QSize(40, 30));
     writePlanarTiff16(dir.filePath("planar16.tif"), QSize(40, 30));
-    entries << make("planar16.tif", "16-bit TIFF stored plane by plane", true, true,
-                    QSize(40, 30));
+    entries << make("planar16.tif", "16-bit TIFF stored plane by plane", true, true, QSize(40, 30));
     entries.last().judgedByReference = true;
     put("bitfields.bmp", bmpWithWideBitFields(QSize(40, 30)));
     // Qt reads masks wider than 8 bits as black: refused at its header.

@@ -7,8 +7,9 @@
 
 // A folder of pictures that go wrong in every way a photo folder can: empty, no picture at
 // all, cut short, damaged inside, a decompression bomb, extreme shapes, unusual formats and
-// every EXIF orientation, and unusual files that Qt's readers alone get wrong. The reading, the canvas and the conversion tests all run over the
-// same corpus, each with the expectation that concerns it.
+// every EXIF orientation, and unusual files that Qt's readers alone get wrong. The reading, the
+// canvas and the conversion tests all run over the same corpus, each with the expectation that
+// concerns it.
 namespace BadPictures {
 
 struct Entry

@@ -134,6 +134,11 @@ QByteArray jpegWithProfile(const QByteArray &jpeg, const QByteArray &profile)
 
 } // namespace
 
+QByteArray pictureStart()
+{
+    return QByteArray("\xFF\xD8\xFF\xE0", 4);
+}
+
 QImage quadrants(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -307,8 +312,8 @@ QByteArray swappingLutProfile()
 
 QByteArray topDownBmp(const QImage &image)
 {
-    QByteArray bmp = encode(image.convertToFormat(QImage::Format_RGB32).mirrored(false, true),
-                            "bmp");
+    QByteArray bmp
+            = encode(image.convertToFormat(QImage::Format_RGB32).mirrored(false, true), "bmp");
     const qint32 height = -image.height();
     for (int i = 0; i < 4; ++i)
         bmp[22 + i] = char((quint32(height) >> (8 * i)) & 0xFF);

@@ -12,6 +12,10 @@
 // process when it cannot write.
 namespace TestPictures {
 
+// The first bytes of a JPEG: enough for a file that is only listed, since listing tells a
+// picture from other files by its first bytes.
+QByteArray pictureStart();
+
 // Four flat quadrants (top left red, top right green, bottom left blue, bottom right white),
 // so that a test can tell whether a picture came out upright.
 QImage quadrants(QSize size);
