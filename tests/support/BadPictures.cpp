@@ -74,6 +74,16 @@ QImage flat(QSize size)
     return image;
 }
 
+QByteArray encodeBmp(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "bmp").write(image))
+        fail("cannot encode a BMP");
+    return bytes;
+}
+
 QByteArray encodeJpeg(const QImage &image)
 {
     QByteArray bytes;
@@ -293,7 +303,7 @@ QList<Entry> write(const QString &folder)
     entries << make("bitfields.bmp", "BMP with 11-11-10 bit fields", false, false, QSize(),
                     allPictureKinds());
     entries.last().judgedByReference = true;
-    const QByteArray wholeBmp = TestPictures::topDownBmp(TestPictures::quadrants(QSize(40, 30)));
+    const QByteArray wholeBmp = encodeBmp(TestPictures::quadrants(QSize(40, 30)));
     put("cut.bmp", wholeBmp.left(wholeBmp.size() / 2));
     entries << make("cut.bmp", "BMP cut short", false, false, QSize(), allPictureKinds());
     entries.last().judgedByReference = true;
