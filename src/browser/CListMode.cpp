@@ -4,6 +4,8 @@
 #include "browser/PictureReading.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
+#include "imaging/CBild.h"
+#include "imaging/PictureFormat.h"
 
 #include <QCommandLineOption>
 #include <QFile>
@@ -12,11 +14,21 @@
 
 namespace {
 
-QStringList orderedPictureFiles(const QString &folder, bool subfolders, const QString &prefix)
+// The files reading pictures keeps: a file that is no picture at all is reported on err and
+// left out, as the window and the conversion leave it out.
+QStringList orderedPictureFiles(const QString &folder, bool subfolders, const QString &prefix,
+                                QTextStream &err)
 {
     // Absolute, so that the printed paths do not depend on where the program was started.
     const QString absolute = folder.isEmpty() ? folder : QFileInfo(folder).absoluteFilePath();
-    return ListPictureFiles(absolute, subfolders, prefix);
+    QStringList pictures;
+    for (const QString &file : ListPictureFiles(absolute, subfolders, prefix)) {
+        if (isNoPicture(file))
+            err << CBild::CannotOpenText(file, noPictureText()) << Qt::endl;
+        else
+            pictures << file;
+    }
+    return pictures;
 }
 
 } // namespace
@@ -43,7 +55,7 @@ int CListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream
         return ModeArguments::usageExitCode;
     }
     const QStringList files = orderedPictureFiles(arguments.positional(), arguments.subfolders(),
-                                                  arguments.prefix());
+                                                  arguments.prefix(), err);
     const QString end
             = arguments.parser().isSet(nullEnded) ? QString(QChar(0)) : QStringLiteral("\n");
     // The names' own bytes, also where they are not UTF-8 (see RawPath). A full disk or a

@@ -332,7 +332,7 @@ void CPixwandDlg::ShowReadingEnd(const PicturesRead &read)
         m_pStatusBar->SetPaneText(
                 0,
                 read.listingComplete ? QStringLiteral("Einlesen abgebrochen nach %1 von %2 Dateien")
-                                               .arg(read.paths.size())
+                                               .arg(read.filesRead)
                                                .arg(read.listed)
                                      : QStringLiteral("Einlesen abgebrochen"));
     // One message for all of them: one box a file makes a big folder impossible to read.

@@ -5,6 +5,7 @@
 #include "framework/IPrompt.h"
 #include "imaging/CBild.h"
 #include "imaging/CBildArray.h"
+#include "imaging/PictureFormat.h"
 
 #include <QFileInfo>
 
@@ -34,11 +35,17 @@ void readFile(const QString &path, CBildArray &list, IPrompt *prompt, PicturesRe
 {
     auto record = std::make_unique<CBild>();
     MessageKeeper keeper;
+    ++read.filesRead;
     if (!record->LoadFromFile(path, &keeper)) {
-        // Kept without a picture: it is still the user's file, and a run must not write over it.
-        read.unreadable.append({path, keeper.message});
+        // Folder junk (.DS_Store, Thumbs.db, a README) is left out, so that it cannot stop a
+        // run. A damaged picture is kept without a picture: it is still the user's file, and a
+        // run must not write over it.
+        const bool leftOut = isNoPicture(path);
+        read.unreadable.append({path, keeper.message, leftOut});
         if (prompt)
             prompt->show(keeper.message);
+        if (leftOut)
+            return;
     }
     list.append(record.release());
     read.paths.append(path);
@@ -99,9 +106,8 @@ QString unreadableFilesMessage(const PicturesRead &read)
     const int count = int(read.unreadable.size());
     if (count == 0)
         return QString();
-    QStringList lines {QStringLiteral("Kann %1 von %2 Dateien nicht öffnen:")
-                               .arg(count)
-                               .arg(read.paths.size())};
+    QStringList lines {
+            QStringLiteral("Kann %1 von %2 Dateien nicht öffnen:").arg(count).arg(read.filesRead)};
     for (int i = 0; i < qMin(count, namedUnreadableFiles); ++i)
         lines << displayPath(read.unreadable.at(i).path);
     if (count == 1) {

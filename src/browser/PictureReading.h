@@ -9,8 +9,8 @@
 class CBildArray;
 class IPrompt;
 
-// Called before each picture is loaded: its path, its position counted from 1 and the number
-// of pictures listed.
+// Called before each listed file is loaded: its path, its position counted from 1 and the
+// number of files listed (those left out as no picture count too).
 using PictureReadingProgress = std::function<void(const QString &path, int index, int count)>;
 
 // What a reading can be told and asked while it goes on. Every hook runs on the reading's
@@ -24,18 +24,24 @@ struct PictureReadingHooks
     std::function<bool()> stopRequested;
 };
 
-// A file that went into the list without a picture, and the message that says why.
+// A file that could not be read, and the message that says why.
 struct UnreadableFile
 {
     QString path;
     QString message;
+    // No picture at all (folder junk such as .DS_Store or Thumbs.db): left out of the list,
+    // where a damaged picture keeps its place.
+    bool leftOut = false;
 };
 
 // What one reading did.
 struct PicturesRead
 {
     QStringList paths; // the files appended to the list, in its order
-    QList<UnreadableFile> unreadable; // those of them without a picture, in the same order
+    // The files read without a picture, in reading order: those appended to the list and
+    // those left out.
+    QList<UnreadableFile> unreadable;
+    int filesRead = 0; // the files appended and those left out
     int listed = 0; // how many files the listing gave (0 when it was stopped)
     bool listingComplete = false;
     bool stopped = false; // ended by stopRequested before the last file
@@ -48,11 +54,12 @@ QString pictureFolderProblem(const QString &folder);
 
 // Reads the pictures of a folder as the main window and the command line both read them:
 // lists the folder (with subfolders when asked, filtered and ordered by the prefix), then
-// appends one record per file to the list, in that order, loading only its header. A file
-// that cannot be opened stays in the list without a picture; when there is a prompt it is
-// told at once ("Kann Datei: ... nicht öffnen !"), and the result names it either way. The
-// folder is used as given, so a caller that wants absolute paths passes an absolute folder.
-// A stop keeps what was appended until then.
+// appends one record per file to the list, in that order, loading only its header. A picture
+// that cannot be opened stays in the list without a picture; a file that is no picture at all
+// (see isNoPicture) is left out. Either is told at once when there is a prompt ("Kann Datei:
+// ... nicht öffnen !"), and the result names it either way. The folder is used as given, so a
+// caller that wants absolute paths passes an absolute folder. A stop keeps what was appended
+// until then.
 //
 // Runs on the calling thread, which may be a worker when prompt is null: without a prompt
 // nothing but the list and the hooks is touched.

@@ -15,12 +15,16 @@ bool CBild::LoadFromFile(const QString &strPath, IPrompt *prompt)
     if (!picture) {
         // The reason, where there is one beyond "cannot open", is not thrown away.
         if (prompt)
-            prompt->show(QStringLiteral("Kann Datei: ") + displayPath(strPath)
-                         + QStringLiteral(" nicht öffnen !")
-                         + (reason.isEmpty() ? QString() : u'\n' + reason));
+            prompt->show(CannotOpenText(strPath, reason));
         return false;
     }
     m_pImage = std::move(picture);
     m_strPath = strPath;
     return true;
+}
+
+QString CBild::CannotOpenText(const QString &strPath, const QString &reason)
+{
+    return QStringLiteral("Kann Datei: ") + displayPath(strPath) + QStringLiteral(" nicht öffnen !")
+            + (reason.isEmpty() ? QString() : u'\n' + reason);
 }

@@ -30,6 +30,8 @@ public:
     // one) and leaves the record without picture and with an empty path; m_listedPath keeps
     // the file all the same. m_bMarked is kept.
     bool LoadFromFile(const QString &strPath, IPrompt *prompt);
+    // The message for a file that cannot be opened, with the reason when there is one.
+    static QString CannotOpenText(const QString &strPath, const QString &reason);
 
     bool hasImage() const { return m_pImage != nullptr; }
     // The upright size of the picture; empty when there is none.

@@ -1,18 +1,21 @@
 #include "imaging/CPicture.h"
 
-#include "files/RawPath.h"
+#include "imaging/BmpStructure.h"
+#include "imaging/ColourManagement.h"
+#include "imaging/EmbeddedMetadata.h"
 #include "imaging/HeifDecoder.h"
 #include "imaging/JpegStructure.h"
+#include "imaging/PictureFormat.h"
+#include "imaging/TiffDecoding.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -45,22 +48,6 @@ QSize Transposed(QSize size, bool swap)
     return swap ? size.transposed() : size;
 }
 
-// Opens the file by its bytes (see RawPath), so a name that is not UTF-8 opens too. Only a
-// regular file: a pipe put in a picture's place would block the reader for ever.
-bool openRaw(QFile &file, const QString &path)
-{
-    const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return false;
-    }
-    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-}
-
 QString unreadableText()
 {
     return QStringLiteral("Kein Bildformat, das Pixwand liest, oder die Datei ist beschädigt.");
@@ -75,18 +62,36 @@ qint64 smallestJpegBytes(QSize stored)
     return blocks / 8;
 }
 
+// The pixels converted from profile to sRGB by LittleCMS. Qt's own colour space stands in
+// where the file has no profile (a PNG with only a gamma, a HEIF with an nclx box).
+QImage inSRgb(QImage image, QByteArray profile)
+{
+    if (profile.isEmpty() && image.colorSpace().isValid()
+        && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        profile = image.colorSpace().iccProfile();
+    return convertToSRgb(std::move(image), profile);
+}
+
 } // namespace
 
 std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *error)
 {
     RaiseAllocationLimit();
     QFile file;
-    if (!openRaw(file, path)) {
+    if (!openPictureFile(file, path)) {
         SetError(error, unreadableText());
         return nullptr;
     }
+    // The first bytes decide the format, never the name, and only formats of our table are
+    // read: Qt's guess from the content takes some junk for a TGA or WBMP.
+    const QByteArray head = file.peek(qMax(kFormatHeadBytes, BmpStructure::kHeadBytes));
+    const QByteArray format = pictureFormatOf(head);
+    if (format.isEmpty()) {
+        SetError(error, head.isEmpty() ? QStringLiteral("Die Datei ist leer.") : noPictureText());
+        return nullptr;
+    }
+    const bool isHeif = format == "heif";
     HeifDecoder::Header heif;
-    const bool isHeif = HeifDecoder::isHeif(file.peek(32));
     if (isHeif && !HeifDecoder::readHeader(file, &heif)) {
         SetError(error, unreadableText());
         return nullptr;
@@ -94,13 +99,13 @@ std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *err
     QImageReader reader;
     if (!isHeif) {
         reader.setDevice(&file);
-        reader.setDecideFormatFromContent(true);
+        reader.setFormat(format);
         if (!reader.canRead()) {
             SetError(error, unreadableText());
             return nullptr;
         }
     }
-    const QSize stored = isHeif ? heif.size : reader.size();
+    const QSize stored = isHeif ? heif.size : StoredSize(reader);
     if (!stored.isValid()) {
         // A format that tells its size only by decoding; the allocation limit still holds.
         SetError(error, QStringLiteral("Die Bildgröße ist nicht lesbar"));
@@ -112,16 +117,39 @@ std::shared_ptr<const CPicture> CPicture::Open(const QString &path, QString *err
                          .arg(QString::number(stored.width()), QString::number(stored.height())));
         return nullptr;
     }
+    if (const QString problem
+        = format == "bmp" ? BmpStructure::Problem(head, file.size()) : QString();
+        !problem.isEmpty()) {
+        SetError(error, problem);
+        return nullptr;
+    }
     std::shared_ptr<CPicture> picture(new CPicture);
     picture->m_strPath = path;
-    picture->m_format = isHeif ? heif.format : reader.format();
+    picture->m_format = isHeif ? heif.format : format;
     picture->m_storedSize = stored;
     picture->m_isHeif = isHeif;
     // libheif turns HEIF pictures upright itself; Qt leaves that to us.
     picture->m_transformation
             = isHeif ? QImageIOHandler::TransformationNone : reader.transformation();
+    if (!isHeif && picture->m_transformation == QImageIOHandler::TransformationNone
+        && (format == "png" || format == "webp")) {
+        // Qt ignores the orientation of these two formats; we turn them ourselves.
+        picture->m_transformation
+                = transformationForExif(readEmbeddedMetadata(file, format).exifOrientation);
+        picture->m_bTurnsItself = true;
+    }
     picture->m_uprightSize = Transposed(stored, picture->SwapsAxes());
     return picture;
+}
+
+// A top-down BMP (valid by the format) has a negative height in its header; Qt reports it
+// as it stands but decodes the picture right.
+QSize CPicture::StoredSize(QImageReader &reader)
+{
+    QSize size = reader.size();
+    if (reader.format() == "bmp" && size.height() < 0)
+        size.setHeight(-size.height());
+    return size;
 }
 
 // libjpeg decodes at M/8 of the stored size (M = 1..8) for little more than the cost of
@@ -153,20 +181,22 @@ QImage CPicture::Decode(QSize minimumUprightSize, QString *error) const
 {
     RaiseAllocationLimit();
     QFile file;
-    if (!openRaw(file, m_strPath)) {
+    if (!openPictureFile(file, m_strPath)) {
         SetError(error, file.errorString());
         return QImage();
     }
     if (m_isHeif)
         return DecodeHeif(file, error);
     // A JPEG cut short decodes "successfully" with a grey bottom in Qt, so its structure is
-    // checked first. The bytes are read once and decoded from memory.
+    // checked first; it and a TIFF are read once and decoded from memory.
     QByteArray bytes;
     QBuffer buffer;
     QIODevice *device = &file;
-    if (IsJpeg()) {
+    if (IsJpeg() || m_format == "tiff") {
         bytes = file.readAll();
-        if (!JpegStructure::IsComplete(bytes) || bytes.size() < smallestJpegBytes(m_storedSize)) {
+        if (IsJpeg()
+            && (!JpegStructure::IsComplete(bytes)
+                || bytes.size() < smallestJpegBytes(m_storedSize))) {
             SetError(error, QStringLiteral("Die JPEG-Datei ist unvollständig oder beschädigt"));
             return QImage();
         }
@@ -174,8 +204,28 @@ QImage CPicture::Decode(QSize minimumUprightSize, QString *error) const
         buffer.open(QIODevice::ReadOnly);
         device = &buffer;
     }
-    QImageReader reader(device, m_format);
-    if (reader.size() != m_storedSize) {
+    const EmbeddedMetadata metadata = readEmbeddedMetadata(*device, m_format);
+    device->seek(0);
+    QImage image = m_format == "tiff" && needsLibtiff(bytes)
+            ? DecodeWithLibtiff(bytes, error)
+            : DecodeWithQt(*device, minimumUprightSize, error);
+    if (image.isNull())
+        return image;
+    // A header that promises another size than the pixels have (a GIF whose screen is wider
+    // than its frame) would make every output's geometry wrong: such a file is damaged.
+    if (image.size() != DecodedSizeFor(minimumUprightSize)) {
+        SetError(error, QStringLiteral("Die Bildgröße passt nicht zum Dateikopf"));
+        return QImage();
+    }
+    // On the decoded picture, which JPEG has already shrunk: the conversion's cost grows
+    // with the pixels.
+    return inSRgb(std::move(image), metadata.iccProfile);
+}
+
+QImage CPicture::DecodeWithQt(QIODevice &device, QSize minimumUprightSize, QString *error) const
+{
+    QImageReader reader(&device, m_format);
+    if (StoredSize(reader) != m_storedSize) {
         SetError(error, QStringLiteral("Die Datei hat sich geändert"));
         return QImage();
     }
@@ -189,12 +239,30 @@ QImage CPicture::Decode(QSize minimumUprightSize, QString *error) const
         SetError(error, reader.errorString());
         return QImage();
     }
-    // A header that promises another size than the pixels have (a GIF whose screen is wider
-    // than its frame) would make every output's geometry wrong: such a file is damaged.
-    if (image.size() != DecodedSizeFor(minimumUprightSize)) {
-        SetError(error, QStringLiteral("Die Bildgröße passt nicht zum Dateikopf"));
+    return m_bTurnsItself ? TurnedUpright(std::move(image)) : image;
+}
+
+QImage CPicture::DecodeWithLibtiff(const QByteArray &bytes, QString *error) const
+{
+    QImage image = decodeWithLibtiff(bytes, error);
+    if (!image.isNull() && image.size() != m_storedSize) {
+        SetError(error, QStringLiteral("Die Datei hat sich geändert"));
         return QImage();
     }
+    return TurnedUpright(std::move(image));
+}
+
+// The turn Qt's readers make with automatic transformation: mirror and flip first, then a
+// quarter turn clockwise.
+QImage CPicture::TurnedUpright(QImage image) const
+{
+    if (image.isNull() || m_transformation == QImageIOHandler::TransformationNone)
+        return image;
+    image = std::move(image).mirrored(
+            m_transformation.testFlag(QImageIOHandler::TransformationMirror),
+            m_transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (SwapsAxes())
+        image = image.transformed(QTransform().rotate(90));
     return image;
 }
 
@@ -202,14 +270,15 @@ QImage CPicture::Decode(QSize minimumUprightSize, QString *error) const
 QImage CPicture::DecodeHeif(QFile &file, QString *error) const
 {
     const QByteArray bytes = file.readAll();
-    QImage image = HeifDecoder::decode(bytes, error);
+    QByteArray profile;
+    QImage image = HeifDecoder::decode(bytes, error, &profile);
     if (image.isNull())
         return image;
     if (image.size() != m_storedSize) {
         SetError(error, QStringLiteral("Die Datei hat sich geändert"));
         return QImage();
     }
-    return image;
+    return inSRgb(std::move(image), profile);
 }
 
 qint64 CPicture::DecodeBytesFor(QSize minimumUprightSize) const

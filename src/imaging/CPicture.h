@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageIOHandler>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
 
@@ -24,18 +25,21 @@ public:
     static constexpr qint64 kMaxPixels = qint64(16383) * 16383;
 
     // Reads the header of the file and checks that it is a picture we can decode, whatever its
-    // extension: what Qt reads, and HEIC, HEIF and AVIF through libheif (whose sizes are
-    // upright from the start, the file's rotation and mirror applied). Fails (null, with *error
-    // set) for a missing or unreadable file, a file that is no picture, a header cut short, or a
-    // declared size of more than kMaxPixels. No memory is allocated for the declared size before it
+    // extension (its first bytes tell the format, see PictureFormat): what Qt reads, and HEIC,
+    // HEIF and AVIF through libheif (whose sizes are upright from the start, the file's
+    // rotation and mirror applied). Fails (null, with *error set) for a missing or unreadable
+    // file, a file that is no picture, a header cut short, a BMP shorter than its pixels or
+    // with colour masks we cannot read, or a declared size of more than kMaxPixels. No memory
+    // is allocated for the declared size before it
     // has been checked.
     static std::shared_ptr<const CPicture> Open(const QString &path, QString *error = nullptr);
 
-    // Decodes the picture upright. With minimumUprightSize given, a JPEG is shrunk while it is
-    // decoded to the smallest scale whose size is at least that in both dimensions; other
-    // formats and an empty size give the full size. The embedded colour space stays attached
-    // to the image. A damaged or truncated file, or one that changed since Open, gives a null
-    // image with *error set.
+    // Decodes the picture upright (by the EXIF orientation, also of a PNG or WebP) and in
+    // sRGB (its embedded colour profile applied, see ColourManagement). With
+    // minimumUprightSize given, a JPEG is shrunk while it is decoded to the smallest scale
+    // whose size is at least that in both dimensions; other formats and an empty size give
+    // the full size. A damaged or truncated file, or one that changed since Open, gives a
+    // null image with *error set.
     QImage Decode(QSize minimumUprightSize = QSize(), QString *error = nullptr) const;
 
     // The size Decode gives for a minimum upright size, without decoding anything.
@@ -53,6 +57,10 @@ public:
 private:
     CPicture() = default;
 
+    static QSize StoredSize(QImageReader &reader);
+    QImage DecodeWithQt(QIODevice &device, QSize minimumUprightSize, QString *error) const;
+    QImage DecodeWithLibtiff(const QByteArray &bytes, QString *error) const;
+    QImage TurnedUpright(QImage image) const;
     int ShrinkNumerator(QSize minimumUprightSize) const;
     QImage DecodeHeif(QFile &file, QString *error) const;
     bool IsJpeg() const { return m_format == "jpeg"; }
@@ -67,4 +75,7 @@ private:
     QByteArray m_format;
     bool m_isHeif = false; // decoded by libheif, not by Qt
     QImageIOHandler::Transformations m_transformation = QImageIOHandler::TransformationNone;
+    // Whether Decode applies m_transformation itself after Qt's reader: PNG and WebP, whose
+    // orientation Qt does not know. (A TIFF that libtiff decodes is always turned by us.)
+    bool m_bTurnsItself = false;
 };

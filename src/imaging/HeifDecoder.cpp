@@ -126,15 +126,17 @@ QColorSpace colorSpaceOf(const heif_color_profile_nclx &nclx)
     }
 }
 
-QColorSpace iccColorSpaceOf(const heif_image_handle *handle)
+// The embedded ICC profile, empty when the file has none (or only an nclx box).
+QByteArray iccProfileOf(const heif_image_handle *handle)
 {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC)
+        return QByteArray();
     QByteArray profile(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), '\0');
     if (profile.isEmpty()
         || heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
-        return QColorSpace();
-    // A profile Qt cannot use (a LUT-based one) leaves the picture as it is, as Qt's own
-    // readers do: its colours are then taken as sRGB.
-    return QColorSpace::fromIccProfile(profile);
+        return QByteArray();
+    return profile;
 }
 
 QColorSpace colorSpaceOf(const heif_image_handle *handle)
@@ -142,7 +144,9 @@ QColorSpace colorSpaceOf(const heif_image_handle *handle)
     switch (heif_image_handle_get_color_profile_type(handle)) {
     case heif_color_profile_type_prof:
     case heif_color_profile_type_rICC:
-        return iccColorSpaceOf(handle);
+        // A profile Qt cannot use (a table-based one) gives no colour space here; the caller
+        // converts by the raw profile, which LittleCMS reads.
+        return QColorSpace::fromIccProfile(iccProfileOf(handle));
     case heif_color_profile_type_nclx: {
         heif_color_profile_nclx *nclx = nullptr;
         if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok)
@@ -230,7 +234,7 @@ bool readHeader(QIODevice &file, Header *header)
     return true;
 }
 
-QImage decode(const QByteArray &bytes, QString *error)
+QImage decode(const QByteArray &bytes, QString *error, QByteArray *iccProfile)
 {
     initLibrary();
     const Context context(heif_context_alloc());
@@ -250,6 +254,8 @@ QImage decode(const QByteArray &bytes, QString *error)
         return QImage();
     }
     image.setColorSpace(colorSpaceOf(handle.get()));
+    if (iccProfile)
+        *iccProfile = iccProfileOf(handle.get());
     return image;
 }
 

@@ -30,9 +30,10 @@ bool readHeader(QIODevice &file, Header *header);
 
 // Decodes the primary picture of a whole file's bytes, upright, 8 bits per channel, with its
 // colour space attached (the embedded ICC profile, else the one its nclx box names; none is
-// sRGB). Null with *error set for a file that libheif cannot decode. The image shares no
-// memory with bytes.
-QImage decode(const QByteArray &bytes, QString *error);
+// sRGB). The embedded ICC profile's bytes go to *iccProfile (empty without one), for a
+// conversion that also knows the table-based profiles Qt cannot read. Null with *error set
+// for a file that libheif cannot decode. The image shares no memory with bytes.
+QImage decode(const QByteArray &bytes, QString *error, QByteArray *iccProfile = nullptr);
 
 // How many bytes a decode holds at its peak for each pixel: the RGBA result and the
 // decoder's YCbCr frames, which live at the same time while libheif converts them.

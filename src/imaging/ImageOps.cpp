@@ -109,7 +109,8 @@ QSize CeilScaled(QSize size, double factor)
 }
 
 // Pixels only, RGB, in sRGB: the result carries none of the source's text, profile or
-// alpha. Transparent parts come out black, as they did when the alpha was simply dropped.
+// alpha. Transparent parts come out white, what a web page mostly shows behind a picture: a
+// black logo on a transparent ground stays a black logo on white.
 // An opaque picture is only wrapped, not copied: at 2400 x 1800 a copy costs more than the
 // whole conversion to sRGB of the small outputs.
 QImage FlattenForJpeg(const QImage &bitmap)
@@ -119,7 +120,7 @@ QImage FlattenForJpeg(const QImage &bitmap)
         QImage flat(srgb.size(), QImage::Format_RGB32);
         if (flat.isNull())
             return flat;
-        flat.fill(Qt::black);
+        flat.fill(Qt::white);
         QPainter painter(&flat);
         painter.drawImage(0, 0, srgb);
         painter.end();

@@ -59,7 +59,7 @@ enum class JpegCoding {
 };
 
 // Writes bitmap as a JPEG: quality 0..100 (above 100 counts as 100), converted to sRGB,
-// alpha flattened onto black, and nothing but pixels: no EXIF, no colour profile, no
+// alpha flattened onto white, and nothing but pixels: no EXIF, no colour profile, no
 // comments. The file appears under path complete or not at all; an existing one is
 // replaced. False with *error on failure (no encoder, missing folder, full disk).
 bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void readsListedFilesInOrderWithProgress_data();
     void readsListedFilesInOrderWithProgress();
     void keepsUnreadableFileWithoutPictureAfterSayingSo();
+    void leavesOutFolderJunkAfterSayingSo();
     void appendsToWhatTheListHolds();
     void stopKeepsWhatWasReadSoFar_data();
     void stopKeepsWhatWasReadSoFar();
@@ -91,7 +92,8 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TestPictures::writeJpegs(dir.path(), {"a.jpg", "c.jpg"});
-    TestFiles::write(dir.filePath("b.jpg"), "no picture");
+    // A picture, by its first bytes, whose header is cut short.
+    TestFiles::write(dir.filePath("b.jpg"), TestPictures::jpegBytes(QSize(64, 48)).left(40));
 
     CBildArray list;
     CScriptedPrompt prompt;
@@ -101,14 +103,68 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
     QCOMPARE(list.size(), 3);
     QVERIFY(list.at(0)->hasImage());
     QVERIFY(!list.at(1)->hasImage());
+    QCOMPARE(list.at(1)->m_listedPath, dir.filePath("b.jpg"));
     QVERIFY(list.at(2)->hasImage());
-    QCOMPARE(prompt.messages(),
-             QStringList {"Kann Datei: " + dir.filePath("b.jpg")
-                          + " nicht öffnen !\nKein Bildformat, das Pixwand liest, oder die Datei "
-                            "ist beschädigt."});
+    QCOMPARE(prompt.messages().size(), 1);
+    QVERIFY(prompt.messages().first().startsWith("Kann Datei: " + dir.filePath("b.jpg")
+                                                 + " nicht öffnen !"));
     QCOMPARE(read.unreadable.size(), 1);
     QCOMPARE(read.unreadable.first().path, dir.filePath("b.jpg"));
     QCOMPARE(read.unreadable.first().message, prompt.messages().first());
+    QVERIFY(!read.unreadable.first().leftOut);
+    list.DeleteAll();
+}
+
+// What a photo folder from a Mac or Windows holds besides the photos: each is said once and
+// left out, so that no kind of a run can stop at it.
+void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList photos = TestPictures::writeJpegs(dir.path(), {"b.jpg", "d.jpg"});
+    const QList<QPair<QString, QByteArray>> junk {
+            {".DS_Store",
+             QByteArray("\0\0\0\x01"
+                        "Bud1\0\0\x10\0",
+                        12)
+                     + QByteArray(500, '\0')},
+            {"Thumbs.db",
+             QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')},
+            {"desktop.ini", "[.ShellClassInfo]\r\nIconResource=C:\\Windows\\imageres.dll,-3\r\n"},
+            {"README.txt", "Fotos vom Ausflug, bitte nicht löschen.\n"},
+            {"c.xmp", "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"}};
+    for (const auto &[name, bytes] : junk)
+        TestFiles::write(dir.filePath(name), bytes);
+
+    CBildArray list;
+    CScriptedPrompt prompt;
+    QStringList progress;
+    PictureReadingHooks hooks;
+    hooks.progress = [&](const QString &path, int, int) { progress << path; };
+    const PicturesRead read = readPictures(dir.path(), false, QString(), list, &prompt, hooks);
+
+    QCOMPARE(read.paths, photos);
+    QCOMPARE(list.size(), 2);
+    for (int i = 0; i < list.size(); ++i)
+        QCOMPARE(list.at(i)->m_strPath, photos.at(i));
+    QStringList expected;
+    QStringList leftOut;
+    for (const char *name : {".DS_Store", "c.xmp", "desktop.ini", "README.txt", "Thumbs.db"}) {
+        expected << "Kann Datei: " + dir.filePath(name)
+                        + " nicht öffnen !\nKein Bildformat, das Pixwand liest.";
+        leftOut << dir.filePath(name);
+    }
+    QCOMPARE(prompt.messages(), expected);
+    QCOMPARE(progress.size(), 7); // every listed file was looked at
+    // The window names them in its one message, among the files it could not read.
+    QCOMPARE(read.filesRead, 7);
+    QCOMPARE(read.unreadable.size(), 5);
+    for (int i = 0; i < read.unreadable.size(); ++i) {
+        QCOMPARE(read.unreadable.at(i).path, leftOut.at(i));
+        QVERIFY(read.unreadable.at(i).leftOut);
+    }
+    QCOMPARE(unreadableFilesMessage(read),
+             "Kann 5 von 7 Dateien nicht öffnen:\n" + leftOut.join(u'\n'));
     list.DeleteAll();
 }
 
@@ -173,39 +229,49 @@ void TestPictureReading::stopKeepsWhatWasReadSoFar()
 
 void TestPictureReading::unreadableFilesMakeOneMessage_data()
 {
-    QTest::addColumn<int>("broken");
+    QTest::addColumn<int>("broken"); // damaged pictures, kept in the list
+    QTest::addColumn<int>("junk"); // files that are no picture, left out
     QTest::addColumn<QString>("expected"); // @ stands for the folder
-    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("none") << 0 << 0 << QString();
     QTest::newRow("one, with its reason")
-            << 1
-            << "Kann 1 von 3 Dateien nicht öffnen:\n@/x00.jpg\nKein Bildformat, das Pixwand "
-               "liest, oder die Datei ist beschädigt.";
+            << 1 << 0
+            << "Kann 1 von 3 Dateien nicht öffnen:\n@/x00.jpg\nDie Bildgröße ist nicht lesbar";
+    QTest::newRow("junk alone, with its reason")
+            << 0 << 1
+            << "Kann 1 von 3 Dateien nicht öffnen:\n@/z0.txt\nKein Bildformat, das Pixwand liest.";
+    QTest::newRow("damaged and junk together")
+            << 1 << 2 << "Kann 3 von 5 Dateien nicht öffnen:\n@/x00.jpg\n@/z0.txt\n@/z1.txt";
     QString twenty = "Kann 20 von 22 Dateien nicht öffnen:";
     for (int i = 0; i < 20; ++i)
         twenty += QStringLiteral("\n@/x%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-    QTest::newRow("twenty, all named") << 20 << twenty;
+    QTest::newRow("twenty, all named") << 20 << 0 << twenty;
     QString more = twenty;
     more.replace("20 von 22", "25 von 27");
-    QTest::newRow("twenty named, the rest counted") << 25 << more + "\n... und 5 weitere.";
+    QTest::newRow("twenty named, the rest counted") << 25 << 0 << more + "\n... und 5 weitere.";
 }
 
 void TestPictureReading::unreadableFilesMakeOneMessage()
 {
     QFETCH(int, broken);
+    QFETCH(int, junk);
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     TestPictures::writeJpegs(dir.path(), {"a.jpg", "b.jpg"});
+    // A picture by its first bytes, whose header is cut short.
+    const QByteArray damaged = TestPictures::jpegBytes(QSize(64, 48)).left(40);
     for (int i = 0; i < broken; ++i)
         TestFiles::write(dir.filePath(QStringLiteral("x%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
-                         "no picture");
+                         damaged);
+    for (int i = 0; i < junk; ++i)
+        TestFiles::write(dir.filePath(QStringLiteral("z%1.txt").arg(i)), "no picture");
 
     // Without a prompt, as the window reads: nothing is shown while reading.
     CBildArray list;
     const PicturesRead read = readPictures(dir.path(), false, QString(), list, nullptr);
 
-    QCOMPARE(read.unreadable.size(), broken);
-    QCOMPARE(list.size(), broken + 2); // still in the list, without picture
+    QCOMPARE(read.unreadable.size(), broken + junk);
+    QCOMPARE(list.size(), broken + 2); // the damaged ones still in the list, without picture
     QCOMPARE(unreadableFilesMessage(read), expected.replace("@", dir.path()));
     list.DeleteAll();
 }

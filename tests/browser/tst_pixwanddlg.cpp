@@ -193,7 +193,9 @@ void TestPixwandDlg::readsPicturesShowingProgressAndCount()
     QStringList paths;
     for (int i = 1; i <= 12; ++i) {
         const QString path = folder + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-        if (i == 5)
+        if (i == 5) // a JPEG whose header is cut short
+            TestFiles::write(path, TestPictures::jpegBytes(QSize(64, 48)).left(40));
+        else if (i == 9) // no picture at all: left out
             TestFiles::write(path, "kein Bild");
         else
             TestPictures::writeBandedJpeg(path);
@@ -205,19 +207,20 @@ void TestPixwandDlg::readsPicturesShowingProgressAndCount()
 
     readFolder(folder);
 
-    // Told once the reading has ended, with the progress of its last file in view.
-    QCOMPARE(
-            m_prompt.messages(),
-            QStringList {QStringLiteral("Kann 1 von 12 Dateien nicht öffnen:\n%1").arg(paths.at(4))
-                         + "\nKein Bildformat, das Pixwand liest, oder die Datei ist beschädigt."});
+    // Told once the reading has ended, with the progress of its last file in view: the
+    // damaged picture and the file left out, in one message.
+    QCOMPARE(m_prompt.messages(),
+             QStringList {QStringLiteral("Kann 2 von 12 Dateien nicht öffnen:\n%1\n%2")
+                                  .arg(paths.at(4), paths.at(8))});
     QCOMPARE(paneAtMessage, QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
     QCOMPARE(pane(0), QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
-    QCOMPARE(pane(1), QStringLiteral("12 Bilder"));
+    QCOMPARE(pane(1), QStringLiteral("11 Bilder"));
     QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
     const CBildArray &images = m_dlg->canvas()->images();
-    QCOMPARE(images.size(), 12);
+    QCOMPARE(images.size(), 11);
     QVERIFY(!images.at(4)->hasImage()); // kept in the list without picture
-    QCOMPARE(images.at(11)->m_strPath, paths.at(11));
+    QCOMPARE(images.at(8)->m_strPath, paths.at(9)); // the one after the left-out file
+    QCOMPARE(images.at(10)->m_strPath, paths.at(11));
     QVERIFY(m_dlg->canvas()->drawsFileNames());
     // reading saved the settings first
     QCOMPARE(m_profile.GetProfileString(section, QStringLiteral("BILDVERZ")), folder);
@@ -537,7 +540,7 @@ void TestPixwandDlg::unreadableFilesMakeOneMessage()
     QCOMPARE(lines.first(), QStringLiteral("Kann 25 von 26 Dateien nicht öffnen:"));
     QCOMPARE(lines.at(1), folder + QStringLiteral("/x00.txt"));
     QCOMPARE(lines.last(), QStringLiteral("... und 5 weitere."));
-    QCOMPARE(pane(1), QStringLiteral("26 Bilder"));
+    QCOMPARE(pane(1), QStringLiteral("1 Bilder")); // no picture at all: named, and left out
 }
 
 void TestPixwandDlg::rightClickOnCanvasOpensOnlyItsMenu()

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void wrongArgumentsAndSettings();
     void failedKindNamesThePicture();
     void folderWithoutPicturesWritesNothing();
+    void folderJunkIsReportedAndLeftOut();
     void terminalAnswerIsTheWholeLine();
     void folderFromTheWildConvertsEveryGoodPicture();
     void smallMemoryBudgetStillMakesEveryPicture();
@@ -163,7 +164,9 @@ void TestKonvertMode::wrongArgumentsAndSettings()
 
 void TestKonvertMode::failedKindNamesThePicture()
 {
-    TestFiles::write(m_dir->filePath("pics/p1.jpg"), "broken");
+    // A JPEG whose header is cut short: a picture that cannot be read keeps its place.
+    TestFiles::write(m_dir->filePath("pics/p1.jpg"),
+                     TestPictures::jpegBytes(QSize(64, 48)).left(40));
     QCOMPARE(run({"--settings", m_settings, "--set", "CHECK_ZIP=1", "--set",
                   "ZIP_PROG=" + m_dir->filePath("no-7z"), "--existing", "keep", "--target",
                   m_dir->filePath("web"), m_dir->filePath("pics")}),
@@ -191,6 +194,40 @@ void TestKonvertMode::smallMemoryBudgetStillMakesEveryPicture()
             QVERIFY2(QFile::exists(QString("%1/%2%3.jpg").arg(target, stem).arg(i)),
                      qPrintable(m_stderr));
     }
+}
+
+// One .DS_Store or Thumbs.db among the photos once stopped every kind: now it is named on
+// stderr and left out, by `list` as by `convert`, and the photos are numbered without a gap.
+void TestKonvertMode::folderJunkIsReportedAndLeftOut()
+{
+    const QString pics = m_dir->filePath("pics");
+    TestFiles::write(pics + "/.DS_Store",
+                     QByteArray("\0\0\0\x01"
+                                "Bud1",
+                                8)
+                             + QByteArray(100, '\0'));
+    TestFiles::write(pics + "/p0.xmp", "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n");
+    TestFiles::write(pics + "/Thumbs.db",
+                     QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(100, '\0'));
+    const QStringList junk {pics + "/.DS_Store", pics + "/p0.xmp", pics + "/Thumbs.db"};
+
+    QProcess list;
+    list.start(TestFiles::pixwandBinary(), {"list", pics});
+    QVERIFY(list.waitForFinished(30000));
+    QCOMPARE(list.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(list.readAllStandardOutput()),
+             QString("%1/p0.jpg\n%1/p1.jpg\n%1/p2.jpg\n").arg(pics));
+    const QString listErrors = QString::fromUtf8(list.readAllStandardError());
+    for (const QString &file : junk)
+        QCOMPARE(listErrors.count(QString("Kann Datei: %1 nicht öffnen !").arg(file)), 1);
+
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run({"--settings", m_settings, "--existing", "keep", "--target", target, pics}), 0);
+    for (const QString &file : junk)
+        QCOMPARE(m_stderr.count(QString("Kann Datei: %1 nicht öffnen !").arg(file)), 1);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(QImage(QString("%1/small%2.jpg").arg(target).arg(i)).size(), QSize(120, 90));
+    QVERIFY(!QFileInfo::exists(target + "/small3.jpg"));
 }
 
 // Nothing to convert: no archive of nothing, no "Fertig", no target folder.

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "TestPictures.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
 
@@ -46,7 +47,7 @@ void TestFolderFaults::listsOddNamesAsTheyAre()
         QVERIFY2(QFile::exists(path), qPrintable(path));
 
     // The list mode takes a folder whose name starts with a dash after "--".
-    TestFiles::write(file("-dir/a.jpg"));
+    TestFiles::write(file("-dir/a.jpg"), TestPictures::pictureStart());
     QProcess process;
     process.start(TestFiles::pixwandBinary(), {"list", "--", file("-dir")});
     QVERIFY(process.waitForFinished());

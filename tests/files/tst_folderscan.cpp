@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "TestPictures.h"
 #include "files/CSortStringArray.h"
 #include "files/FolderScan.h"
 
@@ -278,7 +279,7 @@ void TestFolderScan::listModePrintsTheReadingOrder()
     QFETCH(QStringList, expected);
     for (const char *name :
          {"IMG10.jpg", "img2.jpg", "DSC1.jpg", "noext", "sub/img3.jpg", "sub/Übersicht.jpg"})
-        TestFiles::write(file(QString::fromUtf8(name)));
+        TestFiles::write(file(QString::fromUtf8(name)), TestPictures::pictureStart());
     QProcess process;
     process.setWorkingDirectory(m_dir.path());
     process.start(TestFiles::pixwandBinary(), QStringList {"list"} << options << ".");
@@ -322,8 +323,8 @@ void TestFolderScan::listModeRejectsWrongArguments()
 // does. A list that cannot be written whole (a full disk) is an error, not a success.
 void TestFolderScan::listModeEndsNamesWithNulAndChecksItsWrites()
 {
-    TestFiles::write(file("nul/a.jpg"));
-    TestFiles::write(file("nul/b\nc.jpg"));
+    TestFiles::write(file("nul/a.jpg"), TestPictures::pictureStart());
+    TestFiles::write(file("nul/b\nc.jpg"), TestPictures::pictureStart());
     QProcess list;
     list.start(TestFiles::pixwandBinary(), {"list", "-0", file("nul")});
     QVERIFY(list.waitForFinished());

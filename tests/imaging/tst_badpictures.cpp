@@ -1,9 +1,11 @@
 #include "BadPictures.h"
 #include "CScriptedPrompt.h"
+#include "ReferenceDecode.h"
 #include "TestPictures.h"
 #include "imaging/CBild.h"
 #include "imaging/ImageOps.h"
 
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void readsOrReportsEveryPicture();
     void thumbnailsShowTheirPictureTrue_data();
     void thumbnailsShowTheirPictureTrue();
+    void unusualFilesAreRefusedOrMatchTheReference_data();
+    void unusualFilesAreRefusedOrMatchTheReference();
 
 private:
     QTemporaryDir m_dir;
@@ -88,12 +92,17 @@ void TestBadPictures::readsOrReportsEveryPicture()
         QCOMPARE(bild.size(), entry.size);
         QCOMPARE(bild.m_strPath, path);
     } else {
-        // A picture refused for its size says so; a file that is no picture needs no reason.
-        const QString reason = entry.name == "bomb.png"
-                ? "\nDas Bild ist zu groß (100000 x 100000 Pixel)."
-                : QString("\nKein Bildformat, das Pixwand liest, oder die Datei ist beschädigt.");
+        // Each refusal says why.
+        const QMap<QString, QString> reasons {
+                {"bomb.png", "Das Bild ist zu groß (100000 x 100000 Pixel)."},
+                {"empty.jpg", "Die Datei ist leer."},
+                {"text.jpg", "Kein Bildformat, das Pixwand liest."},
+                {"bitfields.bmp",
+                 "Die BMP-Datei hat Farbkanäle mit mehr als 8 Bit, die Pixwand nicht lesen kann."},
+                {"cut.bmp", "Die BMP-Datei ist unvollständig."}};
+        QVERIFY(reasons.contains(entry.name));
         QCOMPARE(prompt.messages(),
-                 QStringList("Kann Datei: " + path + " nicht öffnen !" + reason));
+                 QStringList("Kann Datei: " + path + " nicht öffnen !\n" + reasons[entry.name]));
         QVERIFY(bild.m_strPath.isEmpty());
     }
     QString error;
@@ -122,9 +131,12 @@ void TestBadPictures::thumbnailsShowTheirPictureTrue_data()
     // CMYK read as RGB without its inversion would come out cyan.
     const QColor red(220, 30, 30);
     QTest::newRow("CMYK") << "cmyk.jpg" << red << red << red;
-    // The transparent right half is flattened onto black in every JPEG output.
+    // The transparent right half is flattened onto white in every JPEG output.
     QTest::newRow("16-bit with alpha") << "alpha16.png" << quadrantColor(TopLeft)
-                                       << QColor(Qt::black) << quadrantColor(BottomLeft);
+                                       << QColor(Qt::white) << quadrantColor(BottomLeft);
+    for (const char *name : {"topdown.bmp", "planar16.tif"})
+        QTest::newRow(name) << name << quadrantColor(TopLeft) << quadrantColor(TopRight)
+                            << quadrantColor(BottomLeft);
     QTest::newRow("GIF, first frame") << "animated.gif" << red << red << red;
 }
 
@@ -147,6 +159,40 @@ void TestBadPictures::thumbnailsShowTheirPictureTrue()
              qPrintable(sample(shown, TopRight).name()));
     QVERIFY2(isNear(sample(shown, BottomLeft), bottomLeft, 40),
              qPrintable(sample(shown, BottomLeft).name()));
+}
+
+void TestBadPictures::unusualFilesAreRefusedOrMatchTheReference_data()
+{
+    QTest::addColumn<BadPictures::Entry>("entry");
+    for (const BadPictures::Entry &entry : std::as_const(m_entries))
+        if (entry.judgedByReference)
+            QTest::newRow(qPrintable(entry.what)) << entry;
+}
+
+// Black or noise passed off as the picture is the one wrong answer: what ImageMagick
+// decodes we decode the same or refuse, what it refuses we refuse.
+void TestBadPictures::unusualFilesAreRefusedOrMatchTheReference()
+{
+    QFETCH(BadPictures::Entry, entry);
+    if (ReferenceDecode::program().isEmpty())
+        QSKIP("ImageMagick is not installed (imagemagick)");
+    const QString path = m_dir.filePath(entry.name);
+    const QImage reference = ReferenceDecode::decode(path);
+    const auto picture = CPicture::Open(path);
+    const QImage ours = picture ? picture->Decode() : QImage();
+    QCOMPARE(!ours.isNull(), entry.decodes);
+    if (ours.isNull())
+        return;
+    QVERIFY2(!reference.isNull(), "we decode what ImageMagick refuses");
+    QCOMPARE(ours.size(), reference.size());
+    for (int y = 0; y < ours.height(); y += 3)
+        for (int x = 0; x < ours.width(); x += 3)
+            QVERIFY2(isNear(ours.pixelColor(x, y), reference.pixelColor(x, y), 4),
+                     qPrintable(QString("at %1, %2: %3 instead of %4")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(ours.pixelColor(x, y).name(),
+                                             reference.pixelColor(x, y).name())));
 }
 
 QTEST_GUILESS_MAIN(TestBadPictures)

@@ -61,10 +61,10 @@ void TestBild::failedLoadShowsMessageAndEmptiesRecord()
     bild.m_pDisplayBitmap = QImage(4, 4, QImage::Format_ARGB32);
 
     QVERIFY(!bild.LoadFromFile(text, &prompt));
-    QCOMPARE(prompt.messages(),
-             QStringList {QStringLiteral("Kann Datei: ") + text
-                          + QStringLiteral(" nicht öffnen !\nKein Bildformat, das Pixwand liest, "
-                                           "oder die Datei ist beschädigt.")});
+    QCOMPARE(
+            prompt.messages(),
+            QStringList {QStringLiteral("Kann Datei: ") + text
+                         + QStringLiteral(" nicht öffnen !\nKein Bildformat, das Pixwand liest.")});
     QVERIFY(!bild.hasImage());
     QVERIFY(bild.m_strPath.isEmpty());
     QVERIFY(bild.m_pDisplayBitmap.isNull());

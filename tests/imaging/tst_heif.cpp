@@ -5,6 +5,7 @@
 #include "imaging/CPicture.h"
 #include "imaging/ImageOps.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QTemporaryDir>
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void decodesUprightWithEveryTransform();
     void convertsColourProfilesToSRgb_data();
     void convertsColourProfilesToSRgb();
+    void convertsTableBasedProfileToSRgb_data();
+    void convertsTableBasedProfileToSRgb();
     void refusesDamagedFiles_data();
     void refusesDamagedFiles();
 
@@ -150,6 +153,40 @@ void TestHeif::convertsColourProfilesToSRgb()
              qPrintable(got.name() + " instead of " + expected.name() + " from " + stored.name()));
     if (source != QColorSpace(QColorSpace::SRgb))
         QVERIFY(!isNear(expected, stored, 12)); // the row can tell a missed conversion
+}
+
+void TestHeif::convertsTableBasedProfileToSRgb_data()
+{
+    QTest::addColumn<QString>("suffix");
+    addSuffixRows([](const QString &suffix) { QTest::addRow("%s", qPrintable(suffix)) << suffix; });
+}
+
+// A table-based profile, which Qt cannot read, is applied as a JPEG's is: the swapping
+// profile makes the stored red and blue change places. Taken as sRGB, they would stay.
+void TestHeif::convertsTableBasedProfileToSRgb()
+{
+    QFETCH(QString, suffix);
+    const QString reason = HeifFixtures::missingEncoder(suffix);
+    if (!reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    const QColor stored(40, 200, 120);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(flat(QSize(64, 64), stored, QColorSpace()).save(&buffer, "png"));
+    const QString source = path("lut-" + suffix + ".png");
+    TestFiles::write(source, withIccProfile(png, swappingLutProfile()));
+    const QString file = path("lut." + suffix);
+    QString error;
+    QVERIFY2(HeifFixtures::encodeFile(source, file, {}, &error), qPrintable(error));
+
+    CBild bild;
+    QVERIFY(bild.LoadFromFile(file, nullptr));
+    const QImage bitmap = CreateScaledBitmap(bild, QRect(0, 0, 32, 32), 0, &error);
+    QVERIFY2(!bitmap.isNull(), qPrintable(error));
+    const QColor got = bitmap.pixelColor(16, 16);
+    const QColor swapped(stored.blue(), stored.green(), stored.red());
+    QVERIFY2(isNear(got, swapped, 8), qPrintable(got.name() + " instead of " + swapped.name()));
 }
 
 void TestHeif::refusesDamagedFiles_data()

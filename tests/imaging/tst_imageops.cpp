@@ -4,7 +4,9 @@
 #include "imaging/CBild.h"
 #include "imaging/ImageOps.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -20,6 +22,36 @@ QImage readBack(const QString &path)
     return QImage(path, "jpeg");
 }
 
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(95);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+QImage flat(const QColor &colour, QColorSpace::NamedColorSpace space)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(colour);
+    if (space != QColorSpace::SRgb)
+        image.setColorSpace(space);
+    return image;
+}
+
+// 400 x 300 of one colour, tagged with space (sRGB stays untagged: no profile at all).
+QByteArray flatJpeg(const QColor &colour, QColorSpace::NamedColorSpace space = QColorSpace::SRgb)
+{
+    return encoded(flat(colour, space), "jpeg");
+}
+
+QByteArray flatPng(const QColor &colour)
+{
+    return encoded(flat(colour, QColorSpace::SRgb), "png");
+}
+
 } // namespace
 
 class TestImageOps : public QObject
@@ -30,9 +62,11 @@ private Q_SLOTS:
     void writesOutputsOfExactSizeUpright_data();
     void writesOutputsOfExactSizeUpright();
     void squareShowsCentreOfPicture();
+    void convertsEmbeddedProfileToSRgb_data();
     void convertsEmbeddedProfileToSRgb();
     void writesNoMetadata();
     void flattensAlphaAndConvertsDeepColour();
+    void blackLogoOnTransparentGroundStaysALogo();
     void qualityChangesFileSize();
     void failedSaveLeavesNoFile();
     void refusesOutputsThatCannotBeMade();
@@ -136,30 +170,50 @@ void TestImageOps::squareShowsCentreOfPicture()
     }
 }
 
+void TestImageOps::convertsEmbeddedProfileToSRgb_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QColor>("expected");
+    const QColor stored(200, 40, 40);
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.fill(stored);
+    probe.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const QColor p3InSRgb = probe.convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0);
+    // A matrix profile, converted by Qt as a reference: the colour must not depend on the
+    // orientation (Qt's reader loses the profile when it turns the picture a quarter).
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("matrix profile, orientation %d", orientation)
+                << withExifOrientation(flatJpeg(stored, QColorSpace::DisplayP3), orientation)
+                << p3InSRgb;
+    // A table-based profile that swaps red and blue; Qt's reader ignores such profiles.
+    const QColor swapped(stored.blue(), stored.green(), stored.red());
+    const QByteArray lut = swappingLutProfile();
+    QTest::newRow("table-based profile, JPEG") << withIccProfile(flatJpeg(stored), lut) << swapped;
+    QTest::newRow("table-based profile, JPEG at orientation 6")
+            << withExifOrientation(withIccProfile(flatJpeg(stored), lut), 6) << swapped;
+    QTest::newRow("table-based profile, PNG") << withIccProfile(flatPng(stored), lut) << swapped;
+}
+
 void TestImageOps::convertsEmbeddedProfileToSRgb()
 {
-    const QColor p3Colour(200, 40, 40);
-    QImage probe(1, 1, QImage::Format_RGB32);
-    probe.fill(p3Colour);
-    probe.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
-    const QColor inSRgb = probe.convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0);
-    QVERIFY(!isNear(inSRgb, p3Colour, 10)); // else the test could not tell
-
-    const QString source = path("p3.jpg");
-    writeJpegWithProfile(source, QSize(400, 300), p3Colour, QColorSpace(QColorSpace::DisplayP3));
+    QFETCH(QByteArray, bytes);
+    QFETCH(QColor, expected);
+    const QString source = path("profiled");
+    TestFiles::write(source, bytes);
     CBild *bild = load(source);
     QVERIFY(bild);
 
     const QImage thumbnail = CreateThumbnail(*bild, QSize(96, 96));
     QCOMPARE(thumbnail.colorSpace(), QColorSpace(QColorSpace::SRgb));
-    QVERIFY(isNear(thumbnail.pixelColor(48, 36), inSRgb, 6));
+    QVERIFY2(isNear(thumbnail.pixelColor(48, 36), expected, 6),
+             qPrintable(thumbnail.pixelColor(48, 36).name() + " vs " + expected.name()));
 
-    const QString target = path("p3-out.jpg");
+    const QString target = path("profiled-out.jpg");
     QVERIFY(SaveAsJpeg(CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0), target, 95));
     const QImage written = readBack(target);
     QVERIFY(!written.colorSpace().isValid()); // untagged: read as sRGB everywhere
-    QVERIFY2(isNear(written.pixelColor(60, 45), inSRgb, 6),
-             qPrintable(written.pixelColor(60, 45).name() + " vs " + inSRgb.name()));
+    QVERIFY2(isNear(written.pixelColor(60, 45), expected, 6),
+             qPrintable(written.pixelColor(60, 45).name() + " vs " + expected.name()));
 }
 
 void TestImageOps::writesNoMetadata()
@@ -204,9 +258,28 @@ void TestImageOps::flattensAlphaAndConvertsDeepColour()
         QCOMPARE(written.size(), QSize(160, 80));
         QVERIFY(isNear(sample(written, TopLeft), quadrantColor(TopLeft)));
         const QColor right = sample(written, BottomRight);
-        QVERIFY2(isNear(right, file == alpha ? QColor(Qt::black) : quadrantColor(BottomRight)),
+        // Transparency shows white, as on a web page.
+        QVERIFY2(isNear(right, file == alpha ? QColor(Qt::white) : quadrantColor(BottomRight)),
                  qPrintable(right.name()));
     }
+}
+
+// Transparent pixels are mostly stored black; flattened onto black the logo would vanish.
+void TestImageOps::blackLogoOnTransparentGroundStaysALogo()
+{
+    QImage logo(120, 80, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    QPainter(&logo).fillRect(40, 20, 40, 40, Qt::black);
+    const QString source = path("logo.png");
+    writeImage(source, logo, "png");
+    CBild *bild = load(source);
+    QVERIFY(bild);
+    const QString target = path("logo-out.jpg");
+    QVERIFY(SaveAsJpeg(CreateScaledBitmap(*bild, QRect(0, 0, 120, 80), 0), target, 95));
+    const QImage written = readBack(target);
+    QVERIFY2(isNear(written.pixelColor(5, 5), Qt::white, 8),
+             qPrintable(written.pixelColor(5, 5).name()));
+    QVERIFY(isNear(written.pixelColor(60, 40), Qt::black, 8));
 }
 
 void TestImageOps::qualityChangesFileSize()

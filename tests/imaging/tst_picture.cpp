@@ -26,7 +26,9 @@ private Q_SLOTS:
     void refusesDamagedJpegAtDecode();
     void refusesFileChangedSinceOpen();
     void decodesPictureBeyondQtDefaultLimit();
-    void keepsEmbeddedColourSpace();
+    void decodesInSRgb();
+    void turnsPngAndWebpByTheirExif_data();
+    void turnsPngAndWebpByTheirExif();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -221,14 +223,52 @@ void TestPicture::decodesPictureBeyondQtDefaultLimit()
     QCOMPARE(picture->Decode(QSize(), &error).size(), QSize(7000, 5000));
 }
 
-void TestPicture::keepsEmbeddedColourSpace()
+void TestPicture::decodesInSRgb()
 {
     const QString file = path("p3.jpg");
-    writeJpegWithProfile(file, QSize(32, 32), QColor(200, 40, 40),
-                         QColorSpace(QColorSpace::DisplayP3));
+    const QColor p3Colour(200, 40, 40);
+    writeJpegWithProfile(file, QSize(32, 32), p3Colour, QColorSpace(QColorSpace::DisplayP3));
     const auto picture = CPicture::Open(file);
     QVERIFY(picture);
-    QCOMPARE(picture->Decode(QSize(8, 8)).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    const QImage image = picture->Decode(QSize(8, 8));
+    QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.fill(p3Colour);
+    probe.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const QColor expected = probe.convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0);
+    QVERIFY2(isNear(image.pixelColor(4, 4), expected, 6),
+             qPrintable(image.pixelColor(4, 4).name() + " vs " + expected.name()));
+}
+
+void TestPicture::turnsPngAndWebpByTheirExif_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("orientation");
+    for (const char *format : {"png", "webp"})
+        for (int orientation : {2, 3, 5, 6, 7, 8})
+            QTest::addRow("%s, orientation %d", format, orientation)
+                    << QByteArray(format) << orientation;
+}
+
+void TestPicture::turnsPngAndWebpByTheirExif()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, orientation);
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        QSKIP("Qt has no plugin for this format here");
+    const QSize upright(48, 32);
+    const QString file = path("oriented." + QString::fromLatin1(format));
+    TestFiles::write(file, orientedBytes(upright, orientation, format.constData()));
+    QString error;
+    const auto picture = CPicture::Open(file, &error);
+    QVERIFY2(picture, qPrintable(error));
+    QCOMPARE(picture->size(), upright);
+    const QImage image = picture->Decode(QSize(), &error);
+    QCOMPARE(image.size(), upright);
+    for (Quadrant q : {TopLeft, TopRight, BottomLeft, BottomRight})
+        QVERIFY2(isNear(sample(image, q), quadrantColor(q), 40),
+                 qPrintable(
+                         QStringLiteral("quadrant %1 is %2").arg(q).arg(sample(image, q).name())));
 }
 
 QTEST_GUILESS_MAIN(TestPicture)

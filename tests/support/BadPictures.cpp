@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QImageWriter>
 
+#include <tiffio.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,20 +27,15 @@ namespace {
     std::abort();
 }
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void appendBigEndian32(QByteArray &bytes, quint32 value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xFF));
+}
+
+void appendLittleEndian32(QByteArray &bytes, quint32 value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
         bytes.append(char((value >> shift) & 0xFF));
 }
 
@@ -48,17 +45,6 @@ quint32 readBigEndian32(const QByteArray &bytes, qsizetype at)
     for (int i = 0; i < 4; ++i)
         value = (value << 8) | quint8(bytes.at(at + i));
     return value;
-}
-
-QByteArray chunk(const char *type, const QByteArray &data)
-{
-    QByteArray body(type, 4);
-    body.append(data);
-    QByteArray result;
-    appendBigEndian32(result, quint32(data.size()));
-    result.append(body);
-    appendBigEndian32(result, crc32(body));
-    return result;
 }
 
 QByteArray encodePng(const QImage &image)
@@ -86,6 +72,16 @@ QImage flat(QSize size)
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(40, 120, 200));
     return image;
+}
+
+QByteArray encodeBmp(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "bmp").write(image))
+        fail("cannot encode a BMP");
+    return bytes;
 }
 
 QByteArray encodeJpeg(const QImage &image)
@@ -154,8 +150,8 @@ QByteArray pngDeclaring(QSize declared)
     header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, progressive off
     // A few rows of black, far from what the header promises.
     const QByteArray zlib = qCompress(QByteArray(3 * 64 + 1, '\0')).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib)
-            + chunk("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + TestPictures::pngChunk("IHDR", header)
+            + TestPictures::pngChunk("IDAT", zlib) + TestPictures::pngChunk("IEND", QByteArray());
 }
 
 QByteArray pngWithBrokenChecksum()
@@ -188,6 +184,64 @@ QByteArray jpegWithDamagedScan()
     for (qsizetype i = from; i < from + 24; ++i)
         jpeg[i] = char(0x55);
     return jpeg;
+}
+
+QByteArray bmpWithWideBitFields(QSize size)
+{
+    const QImage image = TestPictures::quadrants(size);
+    QByteArray pixels;
+    for (int y = size.height() - 1; y >= 0; --y) { // bottom up
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb rgb = image.pixel(x, y);
+            const quint32 value = quint32(qRed(rgb) * 2047 / 255) << 21
+                    | quint32(qGreen(rgb) * 2047 / 255) << 10 | quint32(qBlue(rgb) * 1023 / 255);
+            appendLittleEndian32(pixels, value);
+        }
+    }
+    QByteArray info;
+    for (quint32 value : {40u, quint32(size.width()), quint32(size.height())})
+        appendLittleEndian32(info, value);
+    info.append("\x01\x00\x20\x00", 4); // one plane, 32 bits
+    for (quint32 value : {3u, quint32(pixels.size()), 2835u, 2835u, 0u, 0u})
+        appendLittleEndian32(info, value); // BI_BITFIELDS, size, resolution, palette
+    for (quint32 mask : {0xFFE00000u, 0x001FFC00u, 0x000003FFu})
+        appendLittleEndian32(info, mask);
+    QByteArray file("BM");
+    const quint32 offset = 14 + quint32(info.size());
+    appendLittleEndian32(file, offset + quint32(pixels.size()));
+    appendLittleEndian32(file, 0);
+    appendLittleEndian32(file, offset);
+    return file + info + pixels;
+}
+
+void writePlanarTiff16(const QString &path, QSize size)
+{
+    const QImage image = TestPictures::quadrants(size);
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        fail("cannot write a TIFF");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_SEPARATE));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(size.height()));
+    QList<uint16_t> row(size.width());
+    bool ok = true;
+    for (int sample = 0; sample < 3; ++sample) {
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb rgb = image.pixel(x, y);
+                const int value = sample == 0 ? qRed(rgb) : sample == 1 ? qGreen(rgb) : qBlue(rgb);
+                row[x] = uint16_t(value * 257);
+            }
+            ok = ok && TIFFWriteScanline(tiff, row.data(), uint32_t(y), uint16_t(sample)) == 1;
+        }
+    }
+    TIFFClose(tiff);
+    if (!ok)
+        fail("cannot write the planar TIFF");
 }
 
 QList<Entry> write(const QString &folder)
@@ -239,6 +293,20 @@ QList<Entry> write(const QString &folder)
         entry.orientation = orientation;
         entries << entry;
     }
+    put("topdown.bmp", TestPictures::topDownBmp(TestPictures::quadrants(QSize(40, 30))));
+    entries << make("topdown.bmp", "BMP stored top down", true, true, QSize(40, 30));
+    writePlanarTiff16(dir.filePath("planar16.tif"), QSize(40, 30));
+    entries << make("planar16.tif", "16-bit TIFF stored plane by plane", true, true, QSize(40, 30));
+    entries.last().judgedByReference = true;
+    put("bitfields.bmp", bmpWithWideBitFields(QSize(40, 30)));
+    // Qt reads masks wider than 8 bits as black: refused at its header.
+    entries << make("bitfields.bmp", "BMP with 11-11-10 bit fields", false, false, QSize(),
+                    allPictureKinds());
+    entries.last().judgedByReference = true;
+    const QByteArray wholeBmp = encodeBmp(TestPictures::quadrants(QSize(40, 30)));
+    put("cut.bmp", wholeBmp.left(wholeBmp.size() / 2));
+    entries << make("cut.bmp", "BMP cut short", false, false, QSize(), allPictureKinds());
+    entries.last().judgedByReference = true;
     for (const Entry &entry : entries) {
         if (!QFile::exists(dir.filePath(entry.name)))
             fail("a corpus file is missing");

@@ -7,8 +7,9 @@
 
 // A folder of pictures that go wrong in every way a photo folder can: empty, no picture at
 // all, cut short, damaged inside, a decompression bomb, extreme shapes, unusual formats and
-// every EXIF orientation. The reading, the canvas and the conversion tests all run over the
-// same corpus, each with the expectation that concerns it.
+// every EXIF orientation, and unusual files that Qt's readers alone get wrong. The reading, the
+// canvas and the conversion tests all run over the same corpus, each with the expectation that
+// concerns it.
 namespace BadPictures {
 
 struct Entry
@@ -23,6 +24,8 @@ struct Entry
     // A picture that does not open fails all five picture kinds.
     QStringList failingKinds;
     int orientation = 0; // 1..8 for the EXIF rows, whose outputs must come out upright
+    // An unusual or damaged file that we must either refuse or decode as ImageMagick does.
+    bool judgedByReference = false;
 };
 
 // Writes every picture of the corpus into folder and describes them, in a fixed order.
@@ -39,6 +42,10 @@ QByteArray pngDeclaring(QSize declared);
 QByteArray pngWithBrokenChecksum();
 // A JPEG whose entropy-coded data is overwritten in the middle (its structure stays whole).
 QByteArray jpegWithDamagedScan();
+// quadrants(size) as an uncompressed 32-bit BMP with colour masks of 11, 11 and 10 bits.
+QByteArray bmpWithWideBitFields(QSize size);
+// Writes quadrants(size) as an RGB TIFF of 16 bits per sample, stored plane by plane.
+void writePlanarTiff16(const QString &path, QSize size);
 
 // The shared fixtures of tests/data.
 QString dataFile(const QString &name);

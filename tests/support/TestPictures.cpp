@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <lcms2.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,6 +47,68 @@ void appendBigEndian16(QByteArray &bytes, int value)
     bytes.append(char(value & 0xFF));
 }
 
+void appendBigEndian32(QByteArray &bytes, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xFF));
+}
+
+void appendLittleEndian(QByteArray &bytes, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A RIFF chunk: four letters, the little-endian size, the data padded to even.
+QByteArray riffChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk(type, 4);
+    appendLittleEndian(chunk, quint32(data.size()), 4);
+    chunk.append(data);
+    if (data.size() % 2)
+        chunk.append('\0');
+    return chunk;
+}
+
+// A simple WebP (one image chunk) made extended, so that it may carry an EXIF chunk.
+QByteArray webpWithExif(const QByteArray &webp, QSize size, const QByteArray &exif)
+{
+    if (!webp.startsWith("RIFF") || webp.mid(8, 4) != "WEBP" || webp.mid(12, 3) != "VP8")
+        fail("not a simple WebP");
+    QByteArray header;
+    header.append(char(0x08)); // EXIF present
+    header.append(3, '\0');
+    appendLittleEndian(header, quint32(size.width() - 1), 3);
+    appendLittleEndian(header, quint32(size.height() - 1), 3);
+    const QByteArray body
+            = "WEBP" + riffChunk("VP8X", header) + webp.mid(12) + riffChunk("EXIF", exif);
+    QByteArray result("RIFF");
+    appendLittleEndian(result, quint32(body.size()), 4);
+    return result + body;
+}
+
+QByteArray jpegWithProfile(const QByteArray &jpeg, const QByteArray &profile)
+{
+    // One APP2 segment holds up to 65519 bytes of profile; ours are far smaller.
+    if (profile.size() > 65000)
+        fail("test profile too big for one segment");
+    const QByteArray body = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
+    QByteArray segment("\xFF\xE2", 2);
+    appendBigEndian16(segment, int(body.size()) + 2);
+    return jpeg.left(2) + segment + body + jpeg.mid(2);
+}
+
 } // namespace
 
 QImage storedFor(const QImage &upright, int orientation)
@@ -67,6 +131,11 @@ QImage storedFor(const QImage &upright, int orientation)
     default:
         return upright;
     }
+}
+
+QByteArray pictureStart()
+{
+    return QByteArray("\xFF\xD8\xFF\xE0", 4);
 }
 
 QImage quadrants(QSize size)
@@ -176,11 +245,10 @@ bool hasStandardHuffmanTable(const QByteArray &jpeg)
     return false;
 }
 
-QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+QByteArray exifBlock(int orientation)
 {
     // TIFF header in big-endian order, one IFD with one SHORT entry, no next IFD.
-    QByteArray exif("Exif\0\0", 6);
-    exif.append("MM\0\x2A\0\0\0\x08", 8);
+    QByteArray exif("MM\0\x2A\0\0\0\x08", 8);
     appendBigEndian16(exif, 1); // entries
     appendBigEndian16(exif, 0x0112); // Orientation
     appendBigEndian16(exif, 3); // SHORT
@@ -188,12 +256,129 @@ QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
     appendBigEndian16(exif, orientation);
     exif.append("\0\0", 2); // padding of the value field
     exif.append("\0\0\0\0", 4); // no next IFD
+    return exif;
+}
+
+QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
+{
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + exifBlock(orientation);
     QByteArray segment("\xFF\xE1", 2);
     appendBigEndian16(segment, int(exif.size()) + 2);
     segment.append(exif);
     QByteArray result = jpeg;
     result.insert(2, segment);
     return result;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    const QByteArray body = QByteArray(type, 4) + data;
+    QByteArray chunk;
+    appendBigEndian32(chunk, quint32(data.size()));
+    chunk.append(body);
+    appendBigEndian32(chunk, crc32(body));
+    return chunk;
+}
+
+QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArray &data)
+{
+    constexpr qsizetype afterHeader = 8 + 12 + 13; // signature, IHDR
+    if (!png.startsWith("\x89PNG") || png.mid(12, 4) != "IHDR")
+        fail("not a PNG");
+    return png.left(afterHeader) + pngChunk(type, data) + png.mid(afterHeader);
+}
+
+QByteArray orientedBytes(QSize uprightSize, int orientation, const char *format)
+{
+    const QImage stored = storedFor(quadrants(uprightSize), orientation);
+    const QByteArray plain = encode(stored, format, 100);
+    if (orientation == 1)
+        return plain;
+    const QByteArray name(format);
+    if (name == "jpeg")
+        return withExifOrientation(plain, orientation);
+    if (name == "png")
+        return withPngChunk(plain, "eXIf", exifBlock(orientation));
+    if (name == "webp")
+        return webpWithExif(plain, stored.size(), exifBlock(orientation));
+    fail("no orientation for this format");
+}
+
+QByteArray withIccProfile(const QByteArray &picture, const QByteArray &profile)
+{
+    if (picture.startsWith("\xFF\xD8"))
+        return jpegWithProfile(picture, profile);
+    // iCCP: a name, its end, compression method 0, the zlib stream (qCompress minus its
+    // four-byte size).
+    const QByteArray data = QByteArray("test\0\0", 6) + qCompress(profile).mid(4);
+    return withPngChunk(picture, "iCCP", data);
+}
+
+namespace {
+
+// The CLUT's sampler: device (r, g, b) in, the Lab of sRGB (b, g, r) out.
+cmsInt32Number swappedToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
+{
+    const cmsUInt16Number swapped[3] = {in[2], in[1], in[0]};
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), swapped, out, 1);
+    return TRUE;
+}
+
+} // namespace
+
+QByteArray swappingLutProfile()
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16,
+                                             INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsPipeline *pipeline = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage *table = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
+    cmsToneCurve *identity = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve *curves[3] = {identity, identity, identity};
+    // A-curves, table, B-curves: the shape of a lutAtoBType tag.
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, curves));
+    cmsStageSampleCLut16bit(table, swappedToLab, toLab, 0);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, table);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, curves));
+
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigInputClass);
+    cmsSetColorSpace(profile, cmsSigRgbData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsMLU *description = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(description, "en", "US", "red and blue swapped");
+    const bool written = cmsWriteTag(profile, cmsSigProfileDescriptionTag, description)
+            && cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ())
+            && cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+    cmsUInt32Number size = 0;
+    QByteArray bytes;
+    if (written && cmsSaveProfileToMem(profile, nullptr, &size)) {
+        bytes.resize(size);
+        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+            bytes.clear();
+    }
+    cmsMLUfree(description);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(identity);
+    cmsPipelineFree(pipeline);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    if (bytes.isEmpty())
+        fail("cannot make the table-based profile");
+    return bytes;
+}
+
+QByteArray topDownBmp(const QImage &image)
+{
+    QByteArray bmp
+            = encode(image.convertToFormat(QImage::Format_RGB32).mirrored(false, true), "bmp");
+    const qint32 height = -image.height();
+    for (int i = 0; i < 4; ++i)
+        bmp[22 + i] = char((quint32(height) >> (8 * i)) & 0xFF);
+    return bmp;
 }
 
 QByteArray withDeclaredSize(const QByteArray &jpeg, QSize declared)

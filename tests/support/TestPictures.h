@@ -14,6 +14,10 @@
 // process when it cannot write.
 namespace TestPictures {
 
+// The first bytes of a JPEG: enough for a file that is only listed, since listing tells a
+// picture from other files by its first bytes.
+QByteArray pictureStart();
+
 // Four flat quadrants (top left red, top right green, bottom left blue, bottom right white),
 // so that a test can tell whether a picture came out upright.
 QImage quadrants(QSize size);
@@ -37,6 +41,27 @@ void writeJpeg(const QString &path, QSize uprightSize, int orientation = 1, int 
 
 // Puts a minimal EXIF segment with only the orientation tag right after the start marker.
 QByteArray withExifOrientation(const QByteArray &jpeg, int orientation);
+// The EXIF block itself: a TIFF structure holding only the orientation tag.
+QByteArray exifBlock(int orientation);
+
+// quadrants(uprightSize) stored in format ("jpeg", "png" or "webp") turned as the EXIF
+// orientation says, which the file carries where that format keeps it: a JPEG's APP1, a
+// PNG's eXIf chunk, a WebP's EXIF chunk. Orientation 1 writes no EXIF at all.
+QByteArray orientedBytes(QSize uprightSize, int orientation, const char *format);
+
+// A PNG chunk with its length and checksum, and a PNG with one put right after its header.
+QByteArray pngChunk(const char *type, const QByteArray &data);
+QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArray &data);
+
+// The picture file with an ICC profile embedded as its format keeps one (JPEG: APP2
+// segments, PNG: iCCP), whatever the profile; Qt's writer embeds only what it can parse.
+QByteArray withIccProfile(const QByteArray &picture, const QByteArray &profile);
+// A table-based (LUT) RGB profile that says the pixel (r, g, b) means the sRGB colour
+// (b, g, r): a reader that applies it swaps red and blue, one that ignores it does not.
+QByteArray swappingLutProfile();
+
+// image as a BMP whose rows run top down (a negative height), as the format allows.
+QByteArray topDownBmp(const QImage &image);
 // Rewrites the size in the frame header of a JPEG (the picture data stays small).
 QByteArray withDeclaredSize(const QByteArray &jpeg, QSize declared);
 

@@ -1,0 +1,126 @@
+#include "imaging/PictureFormat.h"
+
+#include "files/RawPath.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A magic string at a fixed place in the head.
+struct Mark
+{
+    qsizetype offset;
+    QByteArrayView bytes;
+};
+
+bool hasMark(QByteArrayView head, const Mark &mark)
+{
+    return !mark.bytes.isEmpty() && head.size() >= mark.offset + mark.bytes.size()
+            && head.sliced(mark.offset, mark.bytes.size()) == mark.bytes;
+}
+
+// "BM" alone would take any text that begins with it; the size of the info header that
+// follows the file header is one of the few the format knows.
+bool isBmp(QByteArrayView head)
+{
+    if (!hasMark(head, {0, "BM"}) || head.size() < 18)
+        return false;
+    const quint32 infoSize = quint8(head[14]) | quint8(head[15]) << 8 | quint8(head[16]) << 16
+            | quint32(quint8(head[17])) << 24;
+    for (quint32 known : {12u, 40u, 52u, 56u, 64u, 108u, 124u})
+        if (infoSize == known)
+            return true;
+    return false;
+}
+
+// An icon directory: reserved 0, type 1, and at least one image.
+bool isIco(QByteArrayView head)
+{
+    return hasMark(head, {0, QByteArrayView("\0\0\1\0", 4)}) && head.size() >= 6
+            && (head[4] != 0 || head[5] != 0);
+}
+
+struct Signature
+{
+    const char *format;
+    Mark first;
+    Mark second; // empty when one mark suffices
+    bool (*check)(QByteArrayView head) = nullptr; // instead of marks where bytes vary
+};
+
+// One row per format we read. HEIC, HEIF and AVIF (read by libheif) are ISO media files with
+// "ftyp" at offset 4 and their brand at 8; a video brand such as "isom" or "mp42" is no picture.
+const Signature kSignatures[] = {
+        {"jpeg", {0, "\xFF\xD8\xFF"}, {}},
+        {"png", {0, "\x89PNG\r\n\x1A\n"}, {}},
+        {"gif", {0, "GIF87a"}, {}},
+        {"gif", {0, "GIF89a"}, {}},
+        {"webp", {0, "RIFF"}, {8, "WEBP"}},
+        {"tiff", {0, QByteArrayView("II*\0", 4)}, {}},
+        {"tiff", {0, QByteArrayView("MM\0*", 4)}, {}},
+        {"tiff", {0, QByteArrayView("II+\0", 4)}, {}}, // BigTIFF
+        {"tiff", {0, QByteArrayView("MM\0+", 4)}, {}},
+        {"bmp", {}, {}, isBmp},
+        {"ico", {}, {}, isIco},
+        {"heif", {4, "ftyp"}, {8, "heic"}},
+        {"heif", {4, "ftyp"}, {8, "heix"}},
+        {"heif", {4, "ftyp"}, {8, "hevc"}},
+        {"heif", {4, "ftyp"}, {8, "heim"}},
+        {"heif", {4, "ftyp"}, {8, "heis"}},
+        {"heif", {4, "ftyp"}, {8, "mif1"}},
+        {"heif", {4, "ftyp"}, {8, "msf1"}},
+        {"heif", {4, "ftyp"}, {8, "avif"}},
+        {"heif", {4, "ftyp"}, {8, "avis"}},
+};
+
+bool matches(const Signature &signature, QByteArrayView head)
+{
+    if (signature.check)
+        return signature.check(head);
+    return hasMark(head, signature.first)
+            && (signature.second.bytes.isEmpty() || hasMark(head, signature.second));
+}
+
+} // namespace
+
+QByteArray pictureFormatOf(QByteArrayView head)
+{
+    for (const Signature &signature : kSignatures)
+        if (matches(signature, head))
+            return QByteArray(signature.format);
+    return QByteArray();
+}
+
+QString noPictureText()
+{
+    return QStringLiteral("Kein Bildformat, das Pixwand liest.");
+}
+
+bool openPictureFile(QFile &file, const QString &path)
+{
+    const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
+bool isNoPicture(const QString &path)
+{
+    QFile file;
+    if (!openPictureFile(file, path))
+        return false;
+    const QByteArray head = file.read(kFormatHeadBytes);
+    if (file.error() != QFileDevice::NoError || head.isEmpty())
+        return false;
+    return pictureFormatOf(head).isEmpty();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+class QFile;
+
+// Which format a file is, told by its first bytes, never by its name: a photo folder also
+// holds .DS_Store, Thumbs.db, desktop.ini, README.txt and .xmp sidecars, and a JPEG may be
+// named .png. Only the formats in this table are read as pictures.
+
+// How many leading bytes pictureFormatOf needs to tell every format apart.
+inline constexpr qsizetype kFormatHeadBytes = 32;
+
+// The Qt format name ("jpeg", "png", "gif", "bmp", "tiff", "webp", "ico") that the leading
+// bytes announce, "heif" for HEIC, HEIF and AVIF (which libheif reads, see HeifDecoder), or an
+// empty array when they match no format we read.
+QByteArray pictureFormatOf(QByteArrayView head);
+
+// True when the file could be read and its first bytes match no format we read: not a
+// picture at all, so it has no place in the list. A file that cannot be read at all (no
+// permission, gone) or is empty (a copy cut off before its first byte) is not judged and
+// gives false: it may still be one of the user's pictures.
+bool isNoPicture(const QString &path);
+
+// Why a file that is no picture cannot be opened, in German.
+QString noPictureText();
+
+// Opens path by its bytes (see RawPath), so a name that is not UTF-8 opens too. Only a
+// regular file: a pipe put in a picture's place would block the reader for ever.
+bool openPictureFile(QFile &file, const QString &path);
