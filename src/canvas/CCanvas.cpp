@@ -61,6 +61,7 @@ CCanvas::CCanvas(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&m_thumbnails, &CThumbnailMaker::ThumbnailReady, this, &CCanvas::OnThumbnailReady);
+    connect(&m_thumbnails, &CThumbnailMaker::PreviewMissing, this, &CCanvas::PumpThumbnails);
     CreateContextMenu();
 }
 
@@ -341,7 +342,8 @@ void CCanvas::DrawDropMarker(QPainter &painter)
 bool CCanvas::WantsThumbnail(int index) const
 {
     const CBild *record = m_images.at(index);
-    return record && record->hasImage() && record->m_pDisplayBitmap.isNull()
+    return record && record->hasImage()
+            && (record->m_pDisplayBitmap.isNull() || m_thumbnails.ShowsPreview(record))
             && !m_thumbnails.IsBusyOrFailed(record);
 }
 
@@ -351,10 +353,16 @@ int CCanvas::NextWantedThumbnail() const
     int first = 0;
     int last = -1;
     VisibleRange(&first, &last);
+    bool previewsUnderWay = false;
     for (int i = first; i <= last; ++i) {
         if (WantsThumbnail(i))
             return i;
+        previewsUnderWay = previewsUnderWay || m_thumbnails.MakesPreview(m_images.at(i));
     }
+    // Cells out of view wait until those in view have their previews, so that no thumbnail
+    // out of view gets ahead of one in view.
+    if (previewsUnderWay)
+        return -1;
     for (int i = last + 1; i < m_images.size(); ++i) {
         if (WantsThumbnail(i))
             return i;
@@ -368,6 +376,15 @@ int CCanvas::NextWantedThumbnail() const
 
 void CCanvas::PumpThumbnails()
 {
+    // The previews of the cells in view, before any thumbnail: the screen fills at once.
+    int first = 0;
+    int last = -1;
+    VisibleRange(&first, &last);
+    for (int i = first; i <= last; ++i) {
+        CBild *record = m_images.at(i);
+        if (record && m_thumbnails.WantsPreview(record))
+            m_thumbnails.StartPreview(record);
+    }
     for (int slots = m_thumbnails.FreeSlots(); slots > 0; --slots) {
         const int index = NextWantedThumbnail();
         if (index < 0)
@@ -384,11 +401,27 @@ int CCanvas::MissingVisibleThumbnails() const
     int missing = 0;
     for (int i = first; i <= last; ++i) {
         const CBild *record = m_images.at(i);
-        if (record && record->hasImage() && record->m_pDisplayBitmap.isNull()
+        if (record && record->hasImage()
+            && (record->m_pDisplayBitmap.isNull() || m_thumbnails.ShowsPreview(record))
             && !m_thumbnails.IsFailed(record))
             ++missing;
     }
     return missing;
+}
+
+int CCanvas::BlankVisibleCells() const
+{
+    int first = 0;
+    int last = -1;
+    VisibleRange(&first, &last);
+    int blank = 0;
+    for (int i = first; i <= last; ++i) {
+        const CBild *record = m_images.at(i);
+        if (record && record->hasImage() && record->m_pDisplayBitmap.isNull()
+            && !m_thumbnails.IsFailed(record))
+            ++blank;
+    }
+    return blank;
 }
 
 void CCanvas::OnThumbnailReady(CBild *record)

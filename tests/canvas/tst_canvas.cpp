@@ -1,13 +1,17 @@
 #include "CScriptedPrompt.h"
+#include "PreviewFixtures.h"
+#include "TestFiles.h"
 #include "TestPictures.h"
 #include "canvas/CCanvas.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CModelessMain.h"
 #include "imaging/CBild.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -40,6 +44,7 @@ private Q_SLOTS:
     void resizeReturnsToFirstRow();
     void drawsThumbnailsFramesAndCaptions();
     void dropsThumbnailOfRemovedRecord();
+    void showsEmbeddedPreviewUntilThumbnailIsMade();
     void scrollsWithKeysOnceClicked();
     void scrollingShowsThePathUnderThePointer();
     void longCaptionsAreElidedInTheMiddle();
@@ -417,6 +422,96 @@ void TestCanvas::dropsThumbnailOfRemovedRecord()
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
     for (int i = 0; i < m_canvas->images().size(); ++i)
         QVERIFY(!m_canvas->images().at(i)->m_pDisplayBitmap.isNull());
+}
+
+namespace {
+
+// A red photo (stored turned for the orientation, as a camera does) whose EXIF thumbnail is
+// blue with a green bottom half once turned upright.
+void writePhotoWithBluePreview(const QString &path, QSize upright, QSize preview, int orientation)
+{
+    const QSize stored = orientation >= 5 ? upright.transposed() : upright;
+    QImage photo(stored, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(photo.save(&buffer, "JPEG", 90));
+    QImage thumbnail(preview, QImage::Format_RGB32);
+    thumbnail.fill(Qt::blue);
+    QPainter(&thumbnail)
+            .fillRect(0, preview.height() / 2, preview.width(), preview.height(), Qt::green);
+    const QByteArray bytes = PreviewFixtures::withExifPreview(
+            jpeg, TestPictures::storedFor(thumbnail, orientation), orientation);
+    QVERIFY(!bytes.isEmpty());
+    TestFiles::write(path, bytes);
+}
+
+bool isNear(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 90;
+}
+
+} // namespace
+
+// A photo's own preview fills its cell first, upright, and gives way to the thumbnail; a
+// preview of other proportions than the photo's is never shown.
+void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
+{
+    m_canvas->DeleteAllImages();
+    struct Photo
+    {
+        const char *name;
+        QSize upright;
+        QSize preview;
+        int orientation;
+        bool previewShown;
+    };
+    const Photo photos[] = {
+            {"plain.jpg", QSize(1600, 1200), QSize(160, 120), 1, true},
+            {"turned.jpg", QSize(1200, 1600), QSize(120, 160), 6, true},
+            {"letterboxed.jpg", QSize(1800, 1200), QSize(160, 120), 1, false},
+    };
+    for (const Photo &photo : photos) {
+        const QString file = m_dir.filePath(QString::fromLatin1(photo.name));
+        writePhotoWithBluePreview(file, photo.upright, photo.preview, photo.orientation);
+        auto *record = new CBild;
+        QVERIFY(record->LoadFromFile(file, &m_prompt));
+        m_canvas->images().append(record);
+    }
+    m_canvas->UpdateScrollRange();
+
+    // What each cell showed on the screen, every time its picture changed.
+    QList<QList<QPair<QColor, QColor>>> shown(std::size(photos));
+    QList<QList<bool>> preview(std::size(photos));
+    connect(&m_canvas->m_thumbnails, &CThumbnailMaker::ThumbnailReady, this, [&](CBild *record) {
+        int index = 0;
+        while (m_canvas->images().at(index) != record)
+            ++index;
+        const QImage shot = m_canvas->viewport()->grab().toImage();
+        const QRect cell = m_canvas->GetCellRect(index);
+        const QRect fit = QRect(cell.center(), QSize(1, 1)).adjusted(-30, -30, 30, 30);
+        const QRect picture = fit.intersected(cell);
+        shown[index].append({shot.pixelColor(picture.center().x(), picture.top() + 4),
+                             shot.pixelColor(picture.center().x(), picture.bottom() - 4)});
+        preview[index].append(m_canvas->ShowsPreview(index));
+    });
+    m_canvas->viewport()->update();
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+
+    for (int i = 0; i < int(std::size(photos)); ++i) {
+        const Photo &photo = photos[i];
+        QVERIFY2(!shown[i].isEmpty(), photo.name);
+        QCOMPARE(preview[i].size(), photo.previewShown ? 2 : 1);
+        if (photo.previewShown) {
+            QVERIFY(preview[i].first());
+            QVERIFY2(isNear(shown[i].first().first, Qt::blue), photo.name); // upright: blue top
+            QVERIFY2(isNear(shown[i].first().second, Qt::green), photo.name);
+        }
+        QVERIFY(!preview[i].last());
+        QVERIFY2(isNear(shown[i].last().first, Qt::red), photo.name);
+        QVERIFY2(isNear(shown[i].last().second, Qt::red), photo.name);
+    }
 }
 
 void TestCanvas::fillNumbered(int count)
