@@ -1,6 +1,7 @@
-// Times the main window with big photos: reading the folder (headers only) and the time
-// until every thumbnail in view is drawn, and the longest paint while scrolling through
-// cells whose thumbnails are not made yet.
+// Times the main window with big photos: reading the folder (headers only); the time until
+// every cell in view shows a picture (the first screen) and until every one shows its
+// thumbnail, for photos without and with an EXIF preview; and the longest paint while
+// scrolling through cells whose thumbnails are not made yet.
 //
 //   bench_mainwindow [COUNT] [READCOUNT]   (defaults 200 photos of 12 MP, 1000 for reading)
 // Run with QT_QPA_PLATFORM=offscreen or under Xvfb.
@@ -10,7 +11,10 @@
 #include "files/CProfile.h"
 #include "framework/IPrompt.h"
 
+#include "PreviewFixtures.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,8 +43,9 @@ public:
 };
 
 // A few 12-megapixel photos with detail (so JPEG does not compress them to nothing),
-// linked under many names: the disk holds only the originals.
-void makeFolder(const QString &folder, int count)
+// linked under many names: the disk holds only the originals. With previews each carries a
+// 160 x 120 EXIF thumbnail, as a camera writes it.
+void makeFolder(const QString &folder, int count, bool withPreviews = false)
 {
     QDir().mkpath(folder);
     const QString original = folder + QStringLiteral("/original%1.jpg");
@@ -53,7 +58,18 @@ void makeFolder(const QString &folder, int count)
             painter.fillRect(random->bounded(4000), random->bounded(3000), 40, 40,
                              QColor::fromRgb(random->generate()));
         painter.end();
-        image.save(original.arg(k), "JPEG", 90);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 90);
+        if (withPreviews) {
+            const QImage preview
+                    = image.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            jpeg = PreviewFixtures::withExifPreview(jpeg, preview, 1);
+        }
+        QFile file(original.arg(k));
+        if (jpeg.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+            qFatal("cannot write %s", qPrintable(file.fileName()));
     }
     for (int i = 0; i < count; ++i) {
         const QString link = folder + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
@@ -102,15 +118,26 @@ int main(int argc, char **argv)
     const double readMs = readFolder(dialog, dir.filePath(QStringLiteral("read")));
     out << "reading " << readCount << " pictures: " << readMs << " ms\n";
 
-    const double showReadMs = readFolder(dialog, dir.filePath(QStringLiteral("show")));
-    QElapsedTimer sinceRead;
-    sinceRead.start();
-    while (canvas->MissingVisibleThumbnails() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    QCoreApplication::processEvents(); // the last cells' paint
-    out << "reading " << count << " photos of 12 MP: " << showReadMs << " ms\n";
-    out << "first screen of thumbnails (" << canvas->GetColumnCount() << " columns) complete "
-        << sinceRead.nsecsElapsed() / 1e6 << " ms after the reading\n";
+    for (const bool withPreviews : {false, true}) {
+        const QString folder
+                = dir.filePath(withPreviews ? QStringLiteral("previews") : QStringLiteral("show"));
+        makeFolder(folder, count, withPreviews);
+        const double showReadMs = readFolder(dialog, folder);
+        QElapsedTimer sinceRead;
+        sinceRead.start();
+        while (canvas->BlankVisibleCells() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(); // the last cells' paint
+        const double firstScreenMs = sinceRead.nsecsElapsed() / 1e6;
+        while (canvas->MissingVisibleThumbnails() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();
+        const double thumbnailsMs = sinceRead.nsecsElapsed() / 1e6;
+        const char *kind = withPreviews ? "with EXIF previews" : "without previews";
+        out << "reading " << count << " photos of 12 MP " << kind << ": " << showReadMs << " ms\n";
+        out << "  first screen (" << canvas->GetColumnCount() << " columns) " << firstScreenMs
+            << " ms after the reading, every thumbnail in view " << thumbnailsMs << " ms\n";
+    }
 
     // Scroll to the end and back a row at a time, painting at once, while the thumbnails of
     // most rows are still being made.
