@@ -466,15 +466,22 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
         QSize preview;
         int orientation;
         bool previewShown;
+        bool damaged = false;
     };
     const Photo photos[] = {
             {"plain.jpg", QSize(1600, 1200), QSize(160, 120), 1, true},
             {"turned.jpg", QSize(1200, 1600), QSize(120, 160), 6, true},
             {"letterboxed.jpg", QSize(1800, 1200), QSize(160, 120), 1, false},
+            // Its preview is intact but the photo cannot be decoded: the cell ends empty.
+            {"damaged.jpg", QSize(1600, 1200), QSize(160, 120), 1, true, true},
     };
     for (const Photo &photo : photos) {
         const QString file = m_dir.filePath(QString::fromLatin1(photo.name));
         writePhotoWithBluePreview(file, photo.upright, photo.preview, photo.orientation);
+        if (photo.damaged) {
+            const QByteArray whole = TestFiles::read(file);
+            TestFiles::write(file, whole.left(whole.size() / 2));
+        }
         auto *record = new CBild;
         QVERIFY(record->LoadFromFile(file, &m_prompt));
         m_canvas->images().append(record);
@@ -509,8 +516,9 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
             QVERIFY2(isNear(shown[i].first().second, Qt::green), photo.name);
         }
         QVERIFY(!preview[i].last());
-        QVERIFY2(isNear(shown[i].last().first, Qt::red), photo.name);
-        QVERIFY2(isNear(shown[i].last().second, Qt::red), photo.name);
+        const QColor last = photo.damaged ? QColor(220, 220, 220) : QColor(Qt::red);
+        QVERIFY2(isNear(shown[i].last().first, last), photo.name);
+        QVERIFY2(isNear(shown[i].last().second, last), photo.name);
     }
 }
 
