@@ -95,6 +95,7 @@ void CThumbnailMaker::DeliverPreview(CBild *record, quint64 ticket, const QImage
     }
     record->m_pDisplayBitmap = preview;
     m_showingPreview.insert(record);
+    m_cache.Touch(record);
     Q_EMIT ThumbnailReady(record);
 }
 
@@ -106,6 +107,7 @@ void CThumbnailMaker::Deliver(CBild *record, quint64 ticket, const QImage &thumb
     m_pending.erase(pending);
     const bool hadPreview = m_showingPreview.remove(record);
     record->m_pDisplayBitmap = thumbnail;
+    m_cache.Touch(record);
     if (thumbnail.isNull())
         m_failed.insert(record, ticket);
     if (!thumbnail.isNull() || hadPreview)
@@ -118,6 +120,7 @@ void CThumbnailMaker::Forget(const CBild *record)
     m_failed.remove(record);
     m_previews.remove(record);
     m_showingPreview.remove(record);
+    m_cache.Forget(record);
 }
 
 void CThumbnailMaker::ForgetAll()
@@ -127,4 +130,15 @@ void CThumbnailMaker::ForgetAll()
     m_failed.clear();
     m_previews.clear();
     m_showingPreview.clear();
+    m_cache.Clear();
+}
+
+void CThumbnailMaker::TrimMemory(int keep)
+{
+    for (const CBild *record : m_cache.Trim(keep)) {
+        m_showingPreview.remove(record);
+        // Its preview shows again at once when it comes back.
+        if (!MakesPreview(record))
+            m_previews.remove(record);
+    }
 }

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QThreadPool>
 
+#include "canvas/ThumbnailCache.h"
+
 class CBild;
 
 // Makes the thumbnails of image records on a thread pool, so that painting never waits
@@ -21,6 +23,10 @@ class CBild;
 // tried, so the preview never replaces a thumbnail. Previews go before every thumbnail
 // waiting in the pool. A record whose thumbnail fails loses its preview too: its cell shows
 // that the picture cannot be read.
+//
+// The pictures it puts into records stay within a memory budget (see ThumbnailCache): the
+// canvas reports which ones it shows, and TrimMemory takes them from the records shown
+// longest ago, which are then made again (preview first) when they come back into view.
 //
 // Every function is called on the user-interface thread. The destructor waits for the
 // jobs that are running; it drops those still queued.
@@ -45,6 +51,13 @@ public:
     // True while the record's m_pDisplayBitmap holds the preview, not the thumbnail.
     bool ShowsPreview(const CBild *record) const { return m_showingPreview.contains(record); }
 
+    // The record's cell was painted with its picture.
+    void Shown(CBild *record) { m_cache.Touch(record); }
+    // Keeps the pictures within the budget, those of the keep records shown last always.
+    void TrimMemory(int keep);
+    qint64 MemoryInUse() const { return m_cache.bytes(); }
+    void SetMemoryBudget(qint64 bytes) { m_cache.setBudget(bytes); }
+
     void StartPreview(CBild *record);
     void Start(CBild *record);
     void Forget(const CBild *record);
@@ -68,4 +81,5 @@ private:
     // Every record whose preview was tried; the ticket while it is being made, else 0.
     QHash<const CBild *, quint64> m_previews;
     QSet<const CBild *> m_showingPreview;
+    ThumbnailCache m_cache {qint64(64) << 20};
 };

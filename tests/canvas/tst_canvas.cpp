@@ -45,6 +45,7 @@ private Q_SLOTS:
     void drawsThumbnailsFramesAndCaptions();
     void dropsThumbnailOfRemovedRecord();
     void showsEmbeddedPreviewUntilThumbnailIsMade();
+    void boundsThumbnailMemoryAndRemakesDroppedCells();
     void scrollsWithKeysOnceClicked();
     void scrollingShowsThePathUnderThePointer();
     void longCaptionsAreElidedInTheMiddle();
@@ -520,6 +521,47 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
         QVERIFY2(isNear(shown[i].last().first, last), photo.name);
         QVERIFY2(isNear(shown[i].last().second, last), photo.name);
     }
+}
+
+// A long list: thumbnails are made a few screens ahead, not for the whole list; over the
+// budget those shown longest ago are dropped, and made again when they come back into view.
+void TestCanvas::boundsThumbnailMemoryAndRemakesDroppedCells()
+{
+    fillNumbered(150); // 6 columns, 3 rows in view
+    const CBildArray &images = m_canvas->images();
+    const qint64 cellBytes = 96 * 72 * 4;
+    const qint64 budget = 70 * cellBytes;
+    m_canvas->SetThumbnailMemoryBudget(budget);
+    const auto withPicture = [&] {
+        int count = 0;
+        qint64 bytes = 0;
+        for (int i = 0; i < images.size(); ++i) {
+            count += images.at(i)->m_pDisplayBitmap.isNull() ? 0 : 1;
+            bytes += images.at(i)->m_pDisplayBitmap.sizeInBytes();
+        }
+        return qMakePair(count, bytes);
+    };
+    m_canvas->viewport()->update();
+    // The screen in view and the two below it.
+    QTRY_COMPARE_WITH_TIMEOUT(withPicture().first, 54, 10000);
+    QTest::qWait(200);
+    QCOMPARE(withPicture().first, 54);
+    QVERIFY(images.at(53)->m_pDisplayBitmap.width() > 0);
+
+    QScrollBar *bar = m_canvas->verticalScrollBar();
+    while (bar->value() < bar->maximum()) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(withPicture().second <= budget && withPicture().first >= 54, 10000);
+    QCOMPARE(m_canvas->ThumbnailMemory(), withPicture().second);
+    QVERIFY(images.at(0)->m_pDisplayBitmap.isNull()); // shown longest ago
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+    for (int i = 0; i < 18; ++i)
+        QVERIFY(!images.at(i)->m_pDisplayBitmap.isNull());
+    QVERIFY(withPicture().second <= budget);
 }
 
 void TestCanvas::fillNumbered(int count)
