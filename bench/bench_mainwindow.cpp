@@ -3,7 +3,11 @@
 // thumbnail, for photos without and with an EXIF preview; and the longest paint while
 // scrolling through cells whose thumbnails are not made yet.
 //
-//   bench_mainwindow [COUNT] [READCOUNT]   (defaults 200 photos of 12 MP, 1000 for reading)
+// Then it pages through a long list of photos with previews and reports how long the cells
+// of each page stay blank and how much memory the thumbnails take.
+//
+//   bench_mainwindow [COUNT] [READCOUNT] [SCROLLCOUNT]
+//   (defaults 200 photos of 12 MP, 1000 for reading, 2000 for paging)
 // Run with QT_QPA_PLATFORM=offscreen or under Xvfb.
 
 #include "browser/CPixwandDlg.h"
@@ -27,6 +31,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -101,10 +107,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 200;
     const int readCount = argc > 2 ? atoi(argv[2]) : 1000;
+    const int scrollCount = argc > 3 ? atoi(argv[3]) : 2000;
     QTextStream out(stdout);
     QTemporaryDir dir;
     makeFolder(dir.filePath(QStringLiteral("read")), readCount);
-    makeFolder(dir.filePath(QStringLiteral("show")), count);
 
     CProfile profile(dir.filePath(QStringLiteral("pixwand.ini")));
     CSilentPrompt prompt;
@@ -157,6 +163,32 @@ int main(int argc, char **argv)
         }
     }
     out << "scrolling " << steps << " rows: longest paint " << longestPaintMs << " ms\n";
+
+    // Page through a long list to the end and back to the top, waiting at each page only until
+    // no cell in view is blank.
+    const QString longFolder = dir.filePath(QStringLiteral("long"));
+    makeFolder(longFolder, scrollCount, true);
+    readFolder(dialog, longFolder);
+    QList<double> blankMs;
+    qint64 peakBytes = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        while (pass == 0 ? bar->value() < bar->maximum() : bar->value() > 0) {
+            bar->triggerAction(pass == 0 ? QAbstractSlider::SliderPageStepAdd
+                                         : QAbstractSlider::SliderPageStepSub);
+            QElapsedTimer blank;
+            blank.start();
+            QCoreApplication::processEvents();
+            while (canvas->BlankVisibleCells() > 0)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            blankMs.append(blank.nsecsElapsed() / 1e6);
+            peakBytes = qMax(peakBytes, canvas->ThumbnailMemory());
+        }
+    }
+    std::sort(blankMs.begin(), blankMs.end());
+    out << "paging through " << scrollCount << " photos with previews, " << blankMs.size()
+        << " pages: cells blank for " << blankMs.value(blankMs.size() / 2) << " ms (median), "
+        << blankMs.value(blankMs.size() - 1) << " ms (longest); thumbnails held at most "
+        << peakBytes / double(1 << 20) << " MB\n";
     out.flush();
     delete dialog;
     return 0;
