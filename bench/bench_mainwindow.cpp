@@ -1,8 +1,13 @@
-// Times the main window with big photos: reading the folder (headers only) and the time
-// until every thumbnail in view is drawn, and the longest paint while scrolling through
-// cells whose thumbnails are not made yet.
+// Times the main window with big photos: reading the folder (headers only); the time until
+// every cell in view shows a picture (the first screen) and until every one shows its
+// thumbnail, for photos without and with an EXIF preview; and the longest paint while
+// scrolling through cells whose thumbnails are not made yet.
 //
-//   bench_mainwindow [COUNT] [READCOUNT]   (defaults 200 photos of 12 MP, 1000 for reading)
+// Then it pages through a long list of photos with previews and reports how long the cells
+// of each page stay blank and how much memory the thumbnails take.
+//
+//   bench_mainwindow [COUNT] [READCOUNT] [SCROLLCOUNT]
+//   (defaults 200 photos of 12 MP, 1000 for reading, 2000 for paging)
 // Run with QT_QPA_PLATFORM=offscreen or under Xvfb.
 
 #include "browser/CPixwandDlg.h"
@@ -10,7 +15,10 @@
 #include "files/CProfile.h"
 #include "framework/IPrompt.h"
 
+#include "PreviewFixtures.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,6 +31,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -39,8 +49,9 @@ public:
 };
 
 // A few 12-megapixel photos with detail (so JPEG does not compress them to nothing),
-// linked under many names: the disk holds only the originals.
-void makeFolder(const QString &folder, int count)
+// linked under many names: the disk holds only the originals. With previews each carries a
+// 160 x 120 EXIF thumbnail, as a camera writes it.
+void makeFolder(const QString &folder, int count, bool withPreviews = false)
 {
     QDir().mkpath(folder);
     const QString original = folder + QStringLiteral("/original%1.jpg");
@@ -53,7 +64,18 @@ void makeFolder(const QString &folder, int count)
             painter.fillRect(random->bounded(4000), random->bounded(3000), 40, 40,
                              QColor::fromRgb(random->generate()));
         painter.end();
-        image.save(original.arg(k), "JPEG", 90);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 90);
+        if (withPreviews) {
+            const QImage preview
+                    = image.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            jpeg = PreviewFixtures::withExifPreview(jpeg, preview, 1);
+        }
+        QFile file(original.arg(k));
+        if (jpeg.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+            qFatal("cannot write %s", qPrintable(file.fileName()));
     }
     for (int i = 0; i < count; ++i) {
         const QString link = folder + QStringLiteral("/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
@@ -85,10 +107,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 200;
     const int readCount = argc > 2 ? atoi(argv[2]) : 1000;
+    const int scrollCount = argc > 3 ? atoi(argv[3]) : 2000;
     QTextStream out(stdout);
     QTemporaryDir dir;
     makeFolder(dir.filePath(QStringLiteral("read")), readCount);
-    makeFolder(dir.filePath(QStringLiteral("show")), count);
 
     CProfile profile(dir.filePath(QStringLiteral("pixwand.ini")));
     CSilentPrompt prompt;
@@ -102,15 +124,26 @@ int main(int argc, char **argv)
     const double readMs = readFolder(dialog, dir.filePath(QStringLiteral("read")));
     out << "reading " << readCount << " pictures: " << readMs << " ms\n";
 
-    const double showReadMs = readFolder(dialog, dir.filePath(QStringLiteral("show")));
-    QElapsedTimer sinceRead;
-    sinceRead.start();
-    while (canvas->MissingVisibleThumbnails() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    QCoreApplication::processEvents(); // the last cells' paint
-    out << "reading " << count << " photos of 12 MP: " << showReadMs << " ms\n";
-    out << "first screen of thumbnails (" << canvas->GetColumnCount() << " columns) complete "
-        << sinceRead.nsecsElapsed() / 1e6 << " ms after the reading\n";
+    for (const bool withPreviews : {false, true}) {
+        const QString folder
+                = dir.filePath(withPreviews ? QStringLiteral("previews") : QStringLiteral("show"));
+        makeFolder(folder, count, withPreviews);
+        const double showReadMs = readFolder(dialog, folder);
+        QElapsedTimer sinceRead;
+        sinceRead.start();
+        while (canvas->BlankVisibleCells() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(); // the last cells' paint
+        const double firstScreenMs = sinceRead.nsecsElapsed() / 1e6;
+        while (canvas->MissingVisibleThumbnails() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();
+        const double thumbnailsMs = sinceRead.nsecsElapsed() / 1e6;
+        const char *kind = withPreviews ? "with EXIF previews" : "without previews";
+        out << "reading " << count << " photos of 12 MP " << kind << ": " << showReadMs << " ms\n";
+        out << "  first screen (" << canvas->GetColumnCount() << " columns) " << firstScreenMs
+            << " ms after the reading, every thumbnail in view " << thumbnailsMs << " ms\n";
+    }
 
     // Scroll to the end and back a row at a time, painting at once, while the thumbnails of
     // most rows are still being made.
@@ -130,6 +163,32 @@ int main(int argc, char **argv)
         }
     }
     out << "scrolling " << steps << " rows: longest paint " << longestPaintMs << " ms\n";
+
+    // Page through a long list to the end and back to the top, waiting at each page only until
+    // no cell in view is blank.
+    const QString longFolder = dir.filePath(QStringLiteral("long"));
+    makeFolder(longFolder, scrollCount, true);
+    readFolder(dialog, longFolder);
+    QList<double> blankMs;
+    qint64 peakBytes = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        while (pass == 0 ? bar->value() < bar->maximum() : bar->value() > 0) {
+            bar->triggerAction(pass == 0 ? QAbstractSlider::SliderPageStepAdd
+                                         : QAbstractSlider::SliderPageStepSub);
+            QElapsedTimer blank;
+            blank.start();
+            QCoreApplication::processEvents();
+            while (canvas->BlankVisibleCells() > 0)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            blankMs.append(blank.nsecsElapsed() / 1e6);
+            peakBytes = qMax(peakBytes, canvas->ThumbnailMemory());
+        }
+    }
+    std::sort(blankMs.begin(), blankMs.end());
+    out << "paging through " << scrollCount << " photos with previews, " << blankMs.size()
+        << " pages: cells blank for " << blankMs.value(blankMs.size() / 2) << " ms (median), "
+        << blankMs.value(blankMs.size() - 1) << " ms (longest); thumbnails held at most "
+        << peakBytes / double(1 << 20) << " MB\n";
     out.flush();
     delete dialog;
     return 0;

@@ -20,6 +20,8 @@ const QColor backgroundColour(220, 220, 220);
 const QColor dropMarkerColour(0, 90, 255);
 // Light enough for black text on the darkest photo, thin enough to let the photo show.
 const QColor captionBandColour(255, 255, 255, 190);
+// Thumbnails are made ahead for this many screens above and below the one in view.
+constexpr int prefetchPages = 2;
 // While dragging, the pointer this close to an edge scrolls the canvas.
 constexpr int dragScrollMargin = 12;
 
@@ -61,6 +63,7 @@ CCanvas::CCanvas(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&m_thumbnails, &CThumbnailMaker::ThumbnailReady, this, &CCanvas::OnThumbnailReady);
+    connect(&m_thumbnails, &CThumbnailMaker::PreviewMissing, this, &CCanvas::PumpThumbnails);
     CreateContextMenu();
 }
 
@@ -283,13 +286,15 @@ void CCanvas::paintEvent(QPaintEvent *event)
 
 void CCanvas::DrawCell(QPainter &painter, int index)
 {
-    const CBild *record = m_images.at(index);
+    CBild *record = m_images.at(index);
     const QRect cell = GetCellRect(index);
     const int inset = m_nFrameWidth - 1;
     const QRect box = cell.adjusted(inset, inset, -inset, -inset);
     QRect picture;
-    if (record && !record->m_pDisplayBitmap.isNull() && CalcFitRect(*record, box, 0, &picture))
+    if (record && !record->m_pDisplayBitmap.isNull() && CalcFitRect(*record, box, 0, &picture)) {
         painter.drawImage(picture, record->m_pDisplayBitmap);
+        m_thumbnails.Shown(record);
+    }
     const bool marked = record && record->m_bMarked;
     painter.setPen(QPen(marked ? QColor(255, 0, 0) : QColor(0, 0, 0), m_nFrameWidth));
     painter.setBrush(Qt::NoBrush);
@@ -341,25 +346,46 @@ void CCanvas::DrawDropMarker(QPainter &painter)
 bool CCanvas::WantsThumbnail(int index) const
 {
     const CBild *record = m_images.at(index);
-    return record && record->hasImage() && record->m_pDisplayBitmap.isNull()
+    return record && record->hasImage()
+            && (record->m_pDisplayBitmap.isNull() || m_thumbnails.ShowsPreview(record))
             && !m_thumbnails.IsBusyOrFailed(record);
+}
+
+void CCanvas::PrefetchRange(int *pFirst, int *pLast) const
+{
+    int first = 0;
+    int last = -1;
+    VisibleRange(&first, &last);
+    const int margin = prefetchPages * qMax(1, last - first + 1);
+    *pFirst = qMax(0, first - margin);
+    *pLast = qMin(m_images.size() - 1, last + margin);
 }
 
 int CCanvas::NextWantedThumbnail() const
 {
-    // The cells in view first, then those below them, then those above.
+    // The cells in view first, then those below them, then those above, each side up to a
+    // few pages: the thumbnails of a long list do not all fit in memory.
     int first = 0;
     int last = -1;
     VisibleRange(&first, &last);
+    int prefetchFirst = 0;
+    int prefetchLast = -1;
+    PrefetchRange(&prefetchFirst, &prefetchLast);
+    bool previewsUnderWay = false;
     for (int i = first; i <= last; ++i) {
         if (WantsThumbnail(i))
             return i;
+        previewsUnderWay = previewsUnderWay || m_thumbnails.MakesPreview(m_images.at(i));
     }
-    for (int i = last + 1; i < m_images.size(); ++i) {
+    // Cells out of view wait until those in view have their previews, so that no thumbnail
+    // out of view gets ahead of one in view.
+    if (previewsUnderWay)
+        return -1;
+    for (int i = last + 1; i <= prefetchLast; ++i) {
         if (WantsThumbnail(i))
             return i;
     }
-    for (int i = qMin(first, m_images.size()) - 1; i >= 0; --i) {
+    for (int i = qMin(first, m_images.size()) - 1; i >= prefetchFirst; --i) {
         if (WantsThumbnail(i))
             return i;
     }
@@ -368,12 +394,25 @@ int CCanvas::NextWantedThumbnail() const
 
 void CCanvas::PumpThumbnails()
 {
+    // The previews of the cells in view, before any thumbnail: the screen fills at once.
+    int first = 0;
+    int last = -1;
+    VisibleRange(&first, &last);
+    for (int i = first; i <= last; ++i) {
+        CBild *record = m_images.at(i);
+        if (record && m_thumbnails.WantsPreview(record))
+            m_thumbnails.StartPreview(record);
+    }
     for (int slots = m_thumbnails.FreeSlots(); slots > 0; --slots) {
         const int index = NextWantedThumbnail();
         if (index < 0)
             break;
         m_thumbnails.Start(m_images.at(index));
     }
+    int prefetchFirst = 0;
+    int prefetchLast = -1;
+    PrefetchRange(&prefetchFirst, &prefetchLast);
+    m_thumbnails.TrimMemory(prefetchLast - prefetchFirst + 1);
 }
 
 int CCanvas::MissingVisibleThumbnails() const
@@ -384,11 +423,27 @@ int CCanvas::MissingVisibleThumbnails() const
     int missing = 0;
     for (int i = first; i <= last; ++i) {
         const CBild *record = m_images.at(i);
-        if (record && record->hasImage() && record->m_pDisplayBitmap.isNull()
+        if (record && record->hasImage()
+            && (record->m_pDisplayBitmap.isNull() || m_thumbnails.ShowsPreview(record))
             && !m_thumbnails.IsFailed(record))
             ++missing;
     }
     return missing;
+}
+
+int CCanvas::BlankVisibleCells() const
+{
+    int first = 0;
+    int last = -1;
+    VisibleRange(&first, &last);
+    int blank = 0;
+    for (int i = first; i <= last; ++i) {
+        const CBild *record = m_images.at(i);
+        if (record && record->hasImage() && record->m_pDisplayBitmap.isNull()
+            && !m_thumbnails.IsFailed(record))
+            ++blank;
+    }
+    return blank;
 }
 
 void CCanvas::OnThumbnailReady(CBild *record)

@@ -17,7 +17,10 @@ class QMenu;
 // press and release closer than the platform's drag distance is a click.
 //
 // The canvas owns the image list. Thumbnails are made on a thread pool, the visible cells
-// first; until a cell's thumbnail is ready the cell shows its frame and caption only.
+// first, then those a few screens around them (not the whole list: their memory is
+// bounded, and those shown longest ago are dropped and made again when they come back).
+// Until a cell's thumbnail is ready the cell shows the preview embedded in the file, where
+// there is a fitting one, else its frame and caption only.
 // Coordinates are those of the area inside the border, the scroll bar included ("client").
 class CCanvas : public QAbstractScrollArea
 {
@@ -59,8 +62,17 @@ public:
     int GetColumnCount() const;
     int GetBarWidth() const;
     QRect GetVisibleArea() const;
-    // Visible pictures whose thumbnail is neither drawn nor failed yet.
+    // Visible pictures whose thumbnail is neither drawn nor failed yet (a preview in its
+    // place counts as missing).
     int MissingVisibleThumbnails() const;
+    // Visible pictures that show nothing yet, neither preview nor thumbnail, and have not
+    // failed.
+    int BlankVisibleCells() const;
+    // True while the picture's cell shows the preview its file carries.
+    bool ShowsPreview(int index) const { return m_thumbnails.ShowsPreview(m_images.at(index)); }
+    // The bytes of the thumbnails and previews held; bounded, 64 MB by default.
+    qint64 ThumbnailMemory() const { return m_thumbnails.MemoryInUse(); }
+    void SetThumbnailMemoryBudget(qint64 bytes) { m_thumbnails.SetMemoryBudget(bytes); }
 
     QMenu *contextMenu() const { return m_pContextMenu; }
     static QString MenuPrompt(quint32 nID);
@@ -116,6 +128,7 @@ private:
     void DrawCaption(QPainter &painter, const CBild &record, const QRect &cell);
     void PumpThumbnails();
     int NextWantedThumbnail() const;
+    void PrefetchRange(int *pFirst, int *pLast) const;
     bool WantsThumbnail(int index) const;
     void OnThumbnailReady(CBild *record);
     void VisibleRange(int *pFirst, int *pLast) const;

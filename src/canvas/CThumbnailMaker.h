@@ -3,8 +3,11 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <QThreadPool>
+
+#include "canvas/ThumbnailCache.h"
 
 class CBild;
 
@@ -14,6 +17,16 @@ class CBild;
 // thread, and only when the record is still the one that was asked for: a record that was
 // forgotten meanwhile (removed, or the list read again) never gets it, even if a new record
 // now lives at the same address.
+//
+// A record in view may first get the preview its file carries (see EmbeddedPreview), which
+// takes milliseconds where the thumbnail takes tens; its thumbnail is made once that was
+// tried, so the preview never replaces a thumbnail. Previews go before every thumbnail
+// waiting in the pool. A record whose thumbnail fails loses its preview too: its cell shows
+// that the picture cannot be read.
+//
+// The pictures it puts into records stay within a memory budget (see ThumbnailCache): the
+// canvas reports which ones it shows, and TrimMemory takes them from the records shown
+// longest ago, which are then made again (preview first) when they come back into view.
 //
 // Every function is called on the user-interface thread. The destructor waits for the
 // jobs that are running; it drops those still queued.
@@ -25,25 +38,48 @@ public:
     explicit CThumbnailMaker(QSize box, QObject *parent = nullptr);
     ~CThumbnailMaker() override;
 
-    // True when a thumbnail is being made for the record, or making it failed.
+    // True when a thumbnail or the preview is being made for the record, or making the
+    // thumbnail failed.
     bool IsBusyOrFailed(const CBild *record) const;
     bool IsFailed(const CBild *record) const;
     // How many more jobs Start() should get now to keep every thread busy.
     int FreeSlots() const;
 
+    bool MakesPreview(const CBild *record) const { return m_previews.value(record) != 0; }
+    // True when the record shows nothing yet and its file's preview was not tried.
+    bool WantsPreview(const CBild *record) const;
+    // True while the record's m_pDisplayBitmap holds the preview, not the thumbnail.
+    bool ShowsPreview(const CBild *record) const { return m_showingPreview.contains(record); }
+
+    // The record's cell was painted with its picture.
+    void Shown(CBild *record) { m_cache.Touch(record); }
+    // Keeps the pictures within the budget, those of the keep records shown last always.
+    void TrimMemory(int keep);
+    qint64 MemoryInUse() const { return m_cache.bytes(); }
+    void SetMemoryBudget(qint64 bytes) { m_cache.setBudget(bytes); }
+
+    void StartPreview(CBild *record);
     void Start(CBild *record);
     void Forget(const CBild *record);
     void ForgetAll();
 
 Q_SIGNALS:
+    // A thumbnail or a preview was put into the record, or a preview was taken out of it.
     void ThumbnailReady(CBild *record);
+    // The record's file has no preview that fits; its thumbnail can be made now.
+    void PreviewMissing(CBild *record);
 
 private:
     void Deliver(CBild *record, quint64 ticket, const QImage &thumbnail);
+    void DeliverPreview(CBild *record, quint64 ticket, const QImage &preview);
 
     QSize m_box;
     QThreadPool m_pool;
     quint64 m_nNextTicket = 1;
     QHash<const CBild *, quint64> m_pending;
     QHash<const CBild *, quint64> m_failed;
+    // Every record whose preview was tried; the ticket while it is being made, else 0.
+    QHash<const CBild *, quint64> m_previews;
+    QSet<const CBild *> m_showingPreview;
+    ThumbnailCache m_cache {qint64(64) << 20};
 };

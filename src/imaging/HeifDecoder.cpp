@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace HeifDecoder {
 
@@ -204,6 +205,44 @@ QImage decodePrimary(const heif_image_handle *handle, QString *why)
     return wrap(decoded, formatFor(handle));
 }
 
+Handle thumbnailHandle(const heif_image_handle *primary, heif_item_id id)
+{
+    heif_image_handle *handle = nullptr;
+    if (heif_image_handle_get_thumbnail(primary, id, &handle).code != heif_error_Ok)
+        return nullptr;
+    return Handle(handle);
+}
+
+Handle chosenThumbnail(const heif_image_handle *primary, QSize minimumSize)
+{
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    std::vector<heif_item_id> ids(size_t(qMax(0, count)));
+    heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    Handle chosen;
+    qint64 chosenPixels = 0;
+    bool chosenCovers = false;
+    for (const heif_item_id id : ids) {
+        Handle handle = thumbnailHandle(primary, id);
+        if (!handle)
+            continue;
+        const int width = heif_image_handle_get_width(handle.get());
+        const int height = heif_image_handle_get_height(handle.get());
+        const qint64 pixels = qint64(width) * height;
+        const bool covers = width >= minimumSize.width() || height >= minimumSize.height();
+        // A covering one beats any that does not; among covering ones the smallest, else the
+        // largest.
+        const bool better = !chosen || (covers && !chosenCovers)
+                || (covers == chosenCovers
+                    && (covers ? pixels < chosenPixels : pixels > chosenPixels));
+        if (better) {
+            chosen = std::move(handle);
+            chosenPixels = pixels;
+            chosenCovers = covers;
+        }
+    }
+    return chosen;
+}
+
 } // namespace
 
 bool isHeif(const QByteArray &head)
@@ -256,6 +295,26 @@ QImage decode(const QByteArray &bytes, QString *error, QByteArray *iccProfile)
     image.setColorSpace(colorSpaceOf(handle.get()));
     if (iccProfile)
         *iccProfile = iccProfileOf(handle.get());
+    return image;
+}
+
+QImage decodeThumbnail(QIODevice &file, QSize minimumSize)
+{
+    initLibrary();
+    static const heif_reader reader {1, devicePosition, deviceRead, deviceSeek, deviceGrow};
+    const Context context(heif_context_alloc());
+    if (!context
+        || heif_context_read_from_reader(context.get(), &reader, &file, nullptr).code
+                != heif_error_Ok)
+        return QImage();
+    const Handle primary = primaryHandle(context.get());
+    const Handle thumbnail = primary ? chosenThumbnail(primary.get(), minimumSize) : nullptr;
+    if (!thumbnail)
+        return QImage();
+    QString why;
+    QImage image = decodePrimary(thumbnail.get(), &why);
+    if (!image.isNull())
+        image.setColorSpace(colorSpaceOf(thumbnail.get()));
     return image;
 }
 

@@ -35,6 +35,12 @@ bool readHeader(QIODevice &file, Header *header);
 // for a file that libheif cannot decode. The image shares no memory with bytes.
 QImage decode(const QByteArray &bytes, QString *error, QByteArray *iccProfile = nullptr);
 
+// The smallest thumbnail item of the primary picture that covers minimumSize in at least one
+// dimension, else the largest, decoded upright by its own transformations with its colour
+// space attached; libheif reads only the boxes and that item's data from file (opened, at
+// its start). Null when there is none or it cannot be decoded.
+QImage decodeThumbnail(QIODevice &file, QSize minimumSize);
+
 // How many bytes a decode holds at its peak for each pixel: the RGBA result and the
 // decoder's YCbCr frames, which live at the same time while libheif converts them.
 constexpr qint64 kPeakBytesPerPixel = 12;

@@ -1,13 +1,17 @@
 #include "CScriptedPrompt.h"
+#include "PreviewFixtures.h"
+#include "TestFiles.h"
 #include "TestPictures.h"
 #include "canvas/CCanvas.h"
 #include "framework/CDlgStatusBar.h"
 #include "framework/CModelessMain.h"
 #include "imaging/CBild.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -40,6 +44,8 @@ private Q_SLOTS:
     void resizeReturnsToFirstRow();
     void drawsThumbnailsFramesAndCaptions();
     void dropsThumbnailOfRemovedRecord();
+    void showsEmbeddedPreviewUntilThumbnailIsMade();
+    void boundsThumbnailMemoryAndRemakesDroppedCells();
     void scrollsWithKeysOnceClicked();
     void scrollingShowsThePathUnderThePointer();
     void longCaptionsAreElidedInTheMiddle();
@@ -417,6 +423,145 @@ void TestCanvas::dropsThumbnailOfRemovedRecord()
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
     for (int i = 0; i < m_canvas->images().size(); ++i)
         QVERIFY(!m_canvas->images().at(i)->m_pDisplayBitmap.isNull());
+}
+
+namespace {
+
+// A red photo (stored turned for the orientation, as a camera does) whose EXIF thumbnail is
+// blue with a green bottom half once turned upright.
+void writePhotoWithBluePreview(const QString &path, QSize upright, QSize preview, int orientation)
+{
+    const QSize stored = orientation >= 5 ? upright.transposed() : upright;
+    QImage photo(stored, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(photo.save(&buffer, "JPEG", 90));
+    QImage thumbnail(preview, QImage::Format_RGB32);
+    thumbnail.fill(Qt::blue);
+    QPainter(&thumbnail)
+            .fillRect(0, preview.height() / 2, preview.width(), preview.height(), Qt::green);
+    const QByteArray bytes = PreviewFixtures::withExifPreview(
+            jpeg, TestPictures::storedFor(thumbnail, orientation), orientation);
+    QVERIFY(!bytes.isEmpty());
+    TestFiles::write(path, bytes);
+}
+
+bool isNear(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 90;
+}
+
+} // namespace
+
+// A photo's own preview fills its cell first, upright, and gives way to the thumbnail; a
+// preview of other proportions than the photo's is never shown.
+void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
+{
+    m_canvas->DeleteAllImages();
+    struct Photo
+    {
+        const char *name;
+        QSize upright;
+        QSize preview;
+        int orientation;
+        bool previewShown;
+        bool damaged = false;
+    };
+    const Photo photos[] = {
+            {"plain.jpg", QSize(1600, 1200), QSize(160, 120), 1, true},
+            {"turned.jpg", QSize(1200, 1600), QSize(120, 160), 6, true},
+            {"letterboxed.jpg", QSize(1800, 1200), QSize(160, 120), 1, false},
+            // Its preview is intact but the photo cannot be decoded: the cell ends empty.
+            {"damaged.jpg", QSize(1600, 1200), QSize(160, 120), 1, true, true},
+    };
+    for (const Photo &photo : photos) {
+        const QString file = m_dir.filePath(QString::fromLatin1(photo.name));
+        writePhotoWithBluePreview(file, photo.upright, photo.preview, photo.orientation);
+        if (photo.damaged) {
+            const QByteArray whole = TestFiles::read(file);
+            TestFiles::write(file, whole.left(whole.size() / 2));
+        }
+        auto *record = new CBild;
+        QVERIFY(record->LoadFromFile(file, &m_prompt));
+        m_canvas->images().append(record);
+    }
+    m_canvas->UpdateScrollRange();
+
+    // What each cell showed on the screen, every time its picture changed.
+    QList<QList<QPair<QColor, QColor>>> shown(std::size(photos));
+    QList<QList<bool>> preview(std::size(photos));
+    connect(&m_canvas->m_thumbnails, &CThumbnailMaker::ThumbnailReady, this, [&](CBild *record) {
+        int index = 0;
+        while (m_canvas->images().at(index) != record)
+            ++index;
+        const QImage shot = m_canvas->viewport()->grab().toImage();
+        const QRect cell = m_canvas->GetCellRect(index);
+        const QRect fit = QRect(cell.center(), QSize(1, 1)).adjusted(-30, -30, 30, 30);
+        const QRect picture = fit.intersected(cell);
+        shown[index].append({shot.pixelColor(picture.center().x(), picture.top() + 4),
+                             shot.pixelColor(picture.center().x(), picture.bottom() - 4)});
+        preview[index].append(m_canvas->ShowsPreview(index));
+    });
+    m_canvas->viewport()->update();
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+
+    for (int i = 0; i < int(std::size(photos)); ++i) {
+        const Photo &photo = photos[i];
+        QVERIFY2(!shown[i].isEmpty(), photo.name);
+        QCOMPARE(preview[i].size(), photo.previewShown ? 2 : 1);
+        if (photo.previewShown) {
+            QVERIFY(preview[i].first());
+            QVERIFY2(isNear(shown[i].first().first, Qt::blue), photo.name); // upright: blue top
+            QVERIFY2(isNear(shown[i].first().second, Qt::green), photo.name);
+        }
+        QVERIFY(!preview[i].last());
+        const QColor last = photo.damaged ? QColor(220, 220, 220) : QColor(Qt::red);
+        QVERIFY2(isNear(shown[i].last().first, last), photo.name);
+        QVERIFY2(isNear(shown[i].last().second, last), photo.name);
+    }
+}
+
+// A long list: thumbnails are made a few screens ahead, not for the whole list; over the
+// budget those shown longest ago are dropped, and made again when they come back into view.
+void TestCanvas::boundsThumbnailMemoryAndRemakesDroppedCells()
+{
+    fillNumbered(150); // 6 columns, 3 rows in view
+    const CBildArray &images = m_canvas->images();
+    const qint64 cellBytes = 96 * 72 * 4;
+    const qint64 budget = 70 * cellBytes;
+    m_canvas->SetThumbnailMemoryBudget(budget);
+    const auto withPicture = [&] {
+        int count = 0;
+        qint64 bytes = 0;
+        for (int i = 0; i < images.size(); ++i) {
+            count += images.at(i)->m_pDisplayBitmap.isNull() ? 0 : 1;
+            bytes += images.at(i)->m_pDisplayBitmap.sizeInBytes();
+        }
+        return qMakePair(count, bytes);
+    };
+    m_canvas->viewport()->update();
+    // The screen in view and the two below it.
+    QTRY_COMPARE_WITH_TIMEOUT(withPicture().first, 54, 10000);
+    QTest::qWait(200);
+    QCOMPARE(withPicture().first, 54);
+    QVERIFY(images.at(53)->m_pDisplayBitmap.width() > 0);
+
+    QScrollBar *bar = m_canvas->verticalScrollBar();
+    while (bar->value() < bar->maximum()) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(withPicture().second <= budget && withPicture().first >= 54, 10000);
+    QCOMPARE(m_canvas->ThumbnailMemory(), withPicture().second);
+    QVERIFY(images.at(0)->m_pDisplayBitmap.isNull()); // shown longest ago
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+    for (int i = 0; i < 18; ++i)
+        QVERIFY(!images.at(i)->m_pDisplayBitmap.isNull());
+    QVERIFY(withPicture().second <= budget);
 }
 
 void TestCanvas::fillNumbered(int count)

@@ -1,0 +1,157 @@
+#include "imaging/EmbeddedPreview.h"
+
+#include "files/RawPath.h"
+#include "imaging/CPicture.h"
+#include "imaging/HeifDecoder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QTransform>
+
+#include <exiv2/exiv2.hpp>
+
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace EmbeddedPreview {
+
+namespace {
+
+// The EXIF block of a JPEG is one segment of at most 64 KB near the start; with the JFIF,
+// ICC and table segments before the first scan a camera's header stays well below this. A
+// header that is longer simply has no preview for us.
+constexpr qint64 kJpegHeadBytes = 256 * 1024;
+
+void prepareExiv2()
+{
+    // The XMP toolkit must be set up before two threads parse metadata at once; warnings
+    // about odd tags are no concern of a preview.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::XmpParser::initialize();
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    });
+}
+
+// Only a regular file: a pipe put in a picture's place would block the reader for ever.
+bool openRegular(QFile &file, const QString &path)
+{
+    const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
+QImage upright(const QImage &stored, QImageIOHandler::Transformations transformation)
+{
+    // In the order Qt's readers apply the EXIF orientation: mirror, then turn.
+    QImage image = stored.mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+                                   transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+QImage decodeJpegPreview(const Exiv2::PreviewImage &preview)
+{
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(preview.pData()),
+                                               qsizetype(preview.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false); // the photo's orientation counts, not the preview's
+    return reader.read();
+}
+
+QSize uprightSizeOf(const Exiv2::PreviewProperties &properties, const CPicture &picture)
+{
+    const QSize stored(int(properties.width_), int(properties.height_));
+    return picture.transformation().testFlag(QImageIOHandler::TransformationRotate90)
+            ? stored.transposed()
+            : stored;
+}
+
+bool covers(QSize preview, QSize minimum)
+{
+    return preview.width() >= minimum.width() || preview.height() >= minimum.height();
+}
+
+QImage readJpeg(const CPicture &picture, QSize minimumUprightSize)
+{
+    QFile file;
+    if (!openRegular(file, picture.path()))
+        return QImage();
+    const QByteArray head = file.read(kJpegHeadBytes);
+    prepareExiv2();
+    try {
+        // From memory, so that exiv2 neither maps the file nor sees more than the head.
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(head.data()),
+                                               long(head.size()));
+        if (!image.get())
+            return QImage();
+        image->readMetadata();
+        Exiv2::PreviewManager manager(*image);
+        // Smallest first.
+        const Exiv2::PreviewPropertiesList list = manager.getPreviewProperties();
+        const Exiv2::PreviewProperties *chosen = nullptr;
+        for (const Exiv2::PreviewProperties &properties : list) {
+            const QSize size = uprightSizeOf(properties, picture);
+            if (properties.mimeType_ != "image/jpeg" || !hasProportionsOf(size, picture.size()))
+                continue;
+            chosen = &properties;
+            if (covers(size, minimumUprightSize))
+                break;
+        }
+        if (!chosen)
+            return QImage();
+        const QImage stored = decodeJpegPreview(manager.getPreviewImage(*chosen));
+        if (stored.isNull())
+            return QImage();
+        const QImage result = upright(stored, picture.transformation());
+        // The properties came from the preview's own header; the pixels must agree.
+        return hasProportionsOf(result.size(), picture.size()) ? result : QImage();
+    } catch (const std::exception &) {
+        return QImage();
+    }
+}
+
+QImage readHeif(const CPicture &picture, QSize minimumUprightSize)
+{
+    QFile file;
+    if (!openRegular(file, picture.path()))
+        return QImage();
+    const QImage result = HeifDecoder::decodeThumbnail(file, minimumUprightSize);
+    // libheif turns the thumbnail by its own transformations, which need not be the photo's.
+    return !result.isNull() && hasProportionsOf(result.size(), picture.size()) ? result : QImage();
+}
+
+} // namespace
+
+bool hasProportionsOf(QSize preview, QSize picture)
+{
+    if (preview.isEmpty() || picture.isEmpty())
+        return false;
+    const double previewRatio = double(preview.width()) / preview.height();
+    const double pictureRatio = double(picture.width()) / picture.height();
+    return qAbs(previewRatio / pictureRatio - 1.0) <= 0.02;
+}
+
+QImage read(const CPicture &picture, QSize minimumUprightSize)
+{
+    if (picture.format() == "jpeg")
+        return readJpeg(picture, minimumUprightSize);
+    if (picture.format() == "heic" || picture.format() == "heif" || picture.format() == "avif")
+        return readHeif(picture, minimumUprightSize);
+    return QImage();
+}
+
+} // namespace EmbeddedPreview
