@@ -126,6 +126,17 @@ QPoint GalleryScene::freeSpot()
     return ToPixels(400, 95, 40, 5).center();
 }
 
+QPoint GalleryScene::scrollBarTop()
+{
+    // Inside the canvas frame at the window's first size, below the arrow button.
+    return QPoint(690 - 10 - 9, 170 + 2 + 20);
+}
+
+QPoint GalleryScene::scrollBarBottom()
+{
+    return QPoint(690 - 10 - 9, 495 - 20 - 20);
+}
+
 QRect GalleryScene::statusPathPane()
 {
     // The first pane of the status bar at the window's first size, less its borders.

@@ -44,6 +44,9 @@ public:
     static QPoint cellCentre(int index, int scrolledRows = 0);
     static QRect cellRect(int index, int scrolledRows = 0);
     static QPoint freeSpot();
+    // The canvas's scroll bar: where its handle is at the top, and its lowest place.
+    static QPoint scrollBarTop();
+    static QPoint scrollBarBottom();
     static QRect statusPathPane();
 
     // Places in the conversion dialog.

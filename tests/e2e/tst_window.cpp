@@ -221,10 +221,14 @@ void WindowTest::readingABigFolderStopsOnEscape()
     QThread::msleep(2000);
     QVERIFY2(scene.program().isRunning(), "Escape while reading closed the window");
 
-    // What was read stays, the rest was never read.
-    m_session.click(scene.window(), GalleryScene::cellCentre(0));
-    m_session.key(QStringLiteral("End"));
+    // What was read stays, the rest was never read: the scroll bar dragged to its end shows
+    // no blue photo.
+    m_session.drag(scene.window(), GalleryScene::scrollBarTop(), GalleryScene::scrollBarBottom());
     QThread::msleep(1500);
+    scene.keepScreenshot(QStringLiteral("read-to-the-end"));
+    QVERIFY2(m_session.windows(QStringLiteral("^Pixwand$"), scene.program().pid())
+                     .contains(scene.window()),
+             "an Escape given while reading closed the window later");
     QVERIFY2(!containsColour(m_session.screenshot(scene.window()), Qt::blue),
              "the reading went on to the end");
 
