@@ -1,8 +1,8 @@
 #include "imaging/EmbeddedPreview.h"
 
-#include "files/RawPath.h"
 #include "imaging/CPicture.h"
 #include "imaging/HeifDecoder.h"
+#include "imaging/PictureFormat.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,10 +11,7 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace EmbeddedPreview {
 
@@ -34,21 +31,6 @@ void prepareExiv2()
         Exiv2::XmpParser::initialize();
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     });
-}
-
-// Only a regular file: a pipe put in a picture's place would block the reader for ever.
-bool openRegular(QFile &file, const QString &path)
-{
-    const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return false;
-    }
-    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 }
 
 QImage upright(const QImage &stored, QImageIOHandler::Transformations transformation)
@@ -88,7 +70,7 @@ bool covers(QSize preview, QSize minimum)
 QImage readJpeg(const CPicture &picture, QSize minimumUprightSize)
 {
     QFile file;
-    if (!openRegular(file, picture.path()))
+    if (!openPictureFile(file, picture.path()))
         return QImage();
     const QByteArray head = file.read(kJpegHeadBytes);
     prepareExiv2();
@@ -127,7 +109,7 @@ QImage readJpeg(const CPicture &picture, QSize minimumUprightSize)
 QImage readHeif(const CPicture &picture, QSize minimumUprightSize)
 {
     QFile file;
-    if (!openRegular(file, picture.path()))
+    if (!openPictureFile(file, picture.path()))
         return QImage();
     const QImage result = HeifDecoder::decodeThumbnail(file, minimumUprightSize);
     // libheif turns the thumbnail by its own transformations, which need not be the photo's.
