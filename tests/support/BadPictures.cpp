@@ -47,13 +47,14 @@ quint32 readBigEndian32(const QByteArray &bytes, qsizetype at)
     return value;
 }
 
-QByteArray encodePng(const QImage &image)
+// The picture in a format Qt writes ("png", "bmp", "jpeg").
+QByteArray encode(const QImage &image, const char *format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(image))
-        fail("cannot encode a PNG");
+    if (!QImageWriter(&buffer, format).write(image))
+        fail("cannot encode a test picture");
     return bytes;
 }
 
@@ -74,30 +75,10 @@ QImage flat(QSize size)
     return image;
 }
 
-QByteArray encodeBmp(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "bmp").write(image))
-        fail("cannot encode a BMP");
-    return bytes;
-}
-
-QByteArray encodeJpeg(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "jpeg").write(image))
-        fail("cannot encode a JPEG");
-    return bytes;
-}
-
 // A small whole JPEG whose frame header claims size: its data ends long before the last line.
 QByteArray jpegDeclaring(QSize size)
 {
-    QByteArray bytes = encodeJpeg(flat(QSize(8, 8)));
+    QByteArray bytes = encode(flat(QSize(8, 8)), "jpeg");
     const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
     if (frame < 0)
         return bytes;
@@ -156,7 +137,7 @@ QByteArray pngDeclaring(QSize declared)
 
 QByteArray pngWithBrokenChecksum()
 {
-    QByteArray png = encodePng(TestPictures::quadrants(QSize(32, 24)));
+    QByteArray png = encode(TestPictures::quadrants(QSize(32, 24)), "png");
     for (qsizetype at = 8; at + 8 <= png.size();) {
         const qsizetype length = readBigEndian32(png, at);
         if (png.mid(at + 4, 4) == "IDAT") {
@@ -274,16 +255,16 @@ QList<Entry> write(const QString &folder)
                     allPictureKinds());
     put("animated.gif", fixture("animated.gif"));
     entries << make("animated.gif", "animated GIF", true, true, QSize(24, 16));
-    put("pixel.jpg", encodeJpeg(flat(QSize(1, 1))));
+    put("pixel.jpg", encode(flat(QSize(1, 1)), "jpeg"));
     // 60 % of one pixel still gives one pixel: every output is made.
     entries << make("pixel.jpg", "1 x 1", true, true, QSize(1, 1));
-    put("strip.jpg", encodeJpeg(flat(QSize(20000, 20))));
+    put("strip.jpg", encode(flat(QSize(20000, 20)), "jpeg"));
     // Fitted into 160 x 90 it would be 0.16 pixels high: it keeps a line of one pixel, in
     // every output and in its canvas cell.
     entries << make("strip.jpg", "20000 x 20 strip", true, true, QSize(20000, 20));
     put("cmyk.jpg", fixture("cmyk.jpg"));
     entries << make("cmyk.jpg", "CMYK JPEG", true, true, QSize(32, 24));
-    put("alpha16.png", encodePng(sixteenBitWithAlpha(QSize(40, 30))));
+    put("alpha16.png", encode(sixteenBitWithAlpha(QSize(40, 30)), "png"));
     entries << make("alpha16.png", "16-bit PNG with alpha", true, true, QSize(40, 30));
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const QString name = QStringLiteral("orient%1.jpg").arg(orientation);
@@ -303,7 +284,7 @@ QList<Entry> write(const QString &folder)
     entries << make("bitfields.bmp", "BMP with 11-11-10 bit fields", false, false, QSize(),
                     allPictureKinds());
     entries.last().judgedByReference = true;
-    const QByteArray wholeBmp = encodeBmp(TestPictures::quadrants(QSize(40, 30)));
+    const QByteArray wholeBmp = encode(TestPictures::quadrants(QSize(40, 30)), "bmp");
     put("cut.bmp", wholeBmp.left(wholeBmp.size() / 2));
     entries << make("cut.bmp", "BMP cut short", false, false, QSize(), allPictureKinds());
     entries.last().judgedByReference = true;
