@@ -10,10 +10,10 @@
 //   (defaults 200 photos of 12 MP, 1000 for reading, 2000 for paging)
 // Run with QT_QPA_PLATFORM=offscreen or under Xvfb.
 
-#include "browser/CPixwandDlg.h"
-#include "canvas/CCanvas.h"
-#include "files/CProfile.h"
-#include "framework/IPrompt.h"
+#include "browser/MainWindow.h"
+#include "canvas/Canvas.h"
+#include "files/SettingsFile.h"
+#include "framework/Prompt.h"
 
 #include "PreviewFixtures.h"
 
@@ -38,7 +38,7 @@
 
 namespace {
 
-class CSilentPrompt : public IPrompt
+class SilentPrompt : public Prompt
 {
 public:
     Button ask(const QString &, Buttons, Button defaultButton, Icon) override
@@ -88,14 +88,14 @@ void makeFolder(const QString &folder, int count, bool withPreviews = false)
         QFile::remove(original.arg(k));
 }
 
-double readFolder(CPixwandDlg *dialog, const QString &folder)
+double readFolder(MainWindow *dialog, const QString &folder)
 {
     dialog->findChild<QLineEdit *>(QStringLiteral("editFolder"))->setText(folder);
     QElapsedTimer timer;
     timer.start();
     QEventLoop loop;
-    QObject::connect(dialog, &CPixwandDlg::picturesRead, &loop, &QEventLoop::quit);
-    dialog->OnBnClickedReadPictures();
+    QObject::connect(dialog, &MainWindow::picturesRead, &loop, &QEventLoop::quit);
+    dialog->readFolder();
     loop.exec();
     return timer.nsecsElapsed() / 1e6;
 }
@@ -112,14 +112,14 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     makeFolder(dir.filePath(QStringLiteral("read")), readCount);
 
-    CProfile profile(dir.filePath(QStringLiteral("pixwand.ini")));
-    CSilentPrompt prompt;
-    auto *dialog = new CPixwandDlg(profile, &prompt);
-    dialog->Create();
+    SettingsFile profile(dir.filePath(QStringLiteral("pixwand.ini")));
+    SilentPrompt prompt;
+    auto *dialog = new MainWindow(profile, &prompt);
+    dialog->createWindow();
     dialog->resize(1000, 800);
     dialog->show();
     QCoreApplication::processEvents();
-    CCanvas *canvas = dialog->canvas();
+    Canvas *canvas = dialog->canvas();
 
     const double readMs = readFolder(dialog, dir.filePath(QStringLiteral("read")));
     out << "reading " << readCount << " pictures: " << readMs << " ms\n";
@@ -131,17 +131,17 @@ int main(int argc, char **argv)
         const double showReadMs = readFolder(dialog, folder);
         QElapsedTimer sinceRead;
         sinceRead.start();
-        while (canvas->BlankVisibleCells() > 0)
+        while (canvas->blankVisibleCells() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QCoreApplication::processEvents(); // the last cells' paint
         const double firstScreenMs = sinceRead.nsecsElapsed() / 1e6;
-        while (canvas->MissingVisibleThumbnails() > 0)
+        while (canvas->missingVisibleThumbnails() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QCoreApplication::processEvents();
         const double thumbnailsMs = sinceRead.nsecsElapsed() / 1e6;
         const char *kind = withPreviews ? "with EXIF previews" : "without previews";
         out << "reading " << count << " photos of 12 MP " << kind << ": " << showReadMs << " ms\n";
-        out << "  first screen (" << canvas->GetColumnCount() << " columns) " << firstScreenMs
+        out << "  first screen (" << canvas->columnCount() << " columns) " << firstScreenMs
             << " ms after the reading, every thumbnail in view " << thumbnailsMs << " ms\n";
     }
 
@@ -178,10 +178,10 @@ int main(int argc, char **argv)
             QElapsedTimer blank;
             blank.start();
             QCoreApplication::processEvents();
-            while (canvas->BlankVisibleCells() > 0)
+            while (canvas->blankVisibleCells() > 0)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             blankMs.append(blank.nsecsElapsed() / 1e6);
-            peakBytes = qMax(peakBytes, canvas->ThumbnailMemory());
+            peakBytes = qMax(peakBytes, canvas->thumbnailMemory());
         }
     }
     std::sort(blankMs.begin(), blankMs.end());

@@ -4,8 +4,8 @@
 //
 //   bench_imaging [photo.jpg]
 
-#include "imaging/CBild.h"
 #include "imaging/ImageOps.h"
+#include "imaging/PictureEntry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,7 +48,7 @@ struct Timing
     double wall = 0;
 };
 
-double ProcessCpuMs()
+double processCpuMs()
 {
     timespec now {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -57,19 +57,19 @@ double ProcessCpuMs()
 
 // Medians of processor and wall time: on a machine that others share, wall time measures
 // the neighbours as much as the work.
-Timing Median(const std::function<bool()> &work)
+Timing median(const std::function<bool()> &work)
 {
     QList<double> cpu;
     QList<double> wall;
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const double start = ProcessCpuMs();
+        const double start = processCpuMs();
         if (!work()) {
             std::fprintf(stderr, "operation failed\n");
             std::exit(1);
         }
-        cpu.append(ProcessCpuMs() - start);
+        cpu.append(processCpuMs() - start);
         wall.append(timer.nsecsElapsed() / 1e6);
     }
     std::sort(cpu.begin(), cpu.end());
@@ -77,32 +77,32 @@ Timing Median(const std::function<bool()> &work)
     return {cpu.at(kRuns / 2), wall.at(kRuns / 2)};
 }
 
-void Report(const char *what, Timing timing, const QString &extra = QString())
+void report(const char *what, Timing timing, const QString &extra = QString())
 {
     std::printf("%-34s %8.1f ms CPU %8.1f ms wall %s\n", what, timing.cpu, timing.wall,
                 qPrintable(extra));
 }
 
-QSize DecodeSize(const CBild &bild, const Output &output)
+QSize decodeSize(const PictureEntry &entry, const Output &output)
 {
-    return output.square ? DecodeSizeForSquare(bild.size(), output.box)
-                         : DecodeSizeFor(bild.size(), output.box, output.percent);
+    return output.square ? decodeSizeForSquare(entry.size(), output.box)
+                         : decodeSizeFor(entry.size(), output.box, output.percent);
 }
 
-QImage Make(const QImage &decoded, const CBild &bild, const Output &output)
+QImage make(const QImage &decoded, const PictureEntry &entry, const Output &output)
 {
-    return output.square ? CreateSquareBitmap(decoded, bild.size(), output.box)
-                         : CreateScaledBitmap(decoded, bild.size(), output.box, output.percent);
+    return output.square ? makeSquareImage(decoded, entry.size(), output.box)
+                         : makeScaledImage(decoded, entry.size(), output.box, output.percent);
 }
 
-bool MakeAndSave(const CBild &bild, const Output &output, const QString &target)
+bool makeAndSave(const PictureEntry &entry, const Output &output, const QString &target)
 {
-    const QImage decoded = bild.m_pImage->Decode(DecodeSize(bild, output));
-    return SaveAsJpeg(Make(decoded, bild, output), target, output.quality);
+    const QImage decoded = entry.m_file->decode(decodeSize(entry, output));
+    return saveAsJpeg(make(decoded, entry, output), target, output.quality);
 }
 
 // Smooth gradients with grain, so that the JPEG is about as big as a camera's.
-bool WriteTestPhoto(const QString &path)
+bool writeTestPhoto(const QString &path)
 {
     QImage photo(4000, 3000, QImage::Format_RGB32);
     QRandomGenerator random(42);
@@ -120,50 +120,49 @@ bool WriteTestPhoto(const QString &path)
     return writer.write(photo);
 }
 
-int Measure(const QString &photo)
+int measure(const QString &photo)
 {
     QTemporaryDir target;
-    CBild bild;
+    PictureEntry entry;
     std::printf("photo %s, %.1f MB\n", qPrintable(photo), QFileInfo(photo).size() / 1048576.0);
-    Report("open (header only)", Median([&] { return bild.LoadFromFile(photo, nullptr); }));
-    std::printf("size %dx%d, medians of %d runs\n", bild.size().width(), bild.size().height(),
+    report("open (header only)", median([&] { return entry.loadFromFile(photo, nullptr); }));
+    std::printf("size %dx%d, medians of %d runs\n", entry.size().width(), entry.size().height(),
                 kRuns);
-    Report("full decode, for comparison",
-           Median([&] { return !bild.m_pImage->Decode().isNull(); }));
+    report("full decode, for comparison", median([&] { return !entry.m_file->decode().isNull(); }));
 
     Timing total;
     for (const Output &output : kOutputs) {
-        const Timing timing = Median([&] {
-            return MakeAndSave(bild, output, target.filePath(QStringLiteral("out.jpg")));
+        const Timing timing = median([&] {
+            return makeAndSave(entry, output, target.filePath(QStringLiteral("out.jpg")));
         });
         total.cpu += timing.cpu;
         total.wall += timing.wall;
         const QImage written(target.filePath(QStringLiteral("out.jpg")));
-        Report(output.name, timing,
+        report(output.name, timing,
                QStringLiteral("-> %1x%2").arg(written.width()).arg(written.height()));
     }
-    Report("sum of the four, one decode each", total);
+    report("sum of the four, one decode each", total);
 
     // first: the index of the first output that shares one decode with the later ones.
     const auto sharedDecode = [&](int first) {
-        return Median([&] {
+        return median([&] {
             QSize largest;
             for (int i = first; i < int(std::size(kOutputs)); ++i)
-                largest = largest.expandedTo(DecodeSize(bild, kOutputs[i]));
-            const QImage decoded = bild.m_pImage->Decode(largest);
+                largest = largest.expandedTo(decodeSize(entry, kOutputs[i]));
+            const QImage decoded = entry.m_file->decode(largest);
             bool ok = !decoded.isNull();
             for (int i = first; i < int(std::size(kOutputs)); ++i)
                 ok = ok
-                        && SaveAsJpeg(Make(decoded, bild, kOutputs[i]),
+                        && saveAsJpeg(make(decoded, entry, kOutputs[i]),
                                       target.filePath(QStringLiteral("shared%1.jpg").arg(i)),
                                       kOutputs[i].quality);
             return ok;
         });
     };
-    Report("all four from one decode", sharedDecode(0));
-    Report("MITTEL+KLEIN+QUAD from one decode", sharedDecode(1));
-    Report("canvas thumbnail 96x96 box",
-           Median([&] { return !CreateThumbnail(bild, QSize(96, 96)).isNull(); }));
+    report("all four from one decode", sharedDecode(0));
+    report("MITTEL+KLEIN+QUAD from one decode", sharedDecode(1));
+    report("canvas thumbnail 96x96 box",
+           median([&] { return !createThumbnail(entry, QSize(96, 96)).isNull(); }));
 
     struct rusage usage
     {
@@ -179,10 +178,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc > 1)
-        return Measure(QString::fromLocal8Bit(argv[1]));
+        return measure(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir dir;
     const QString photo = dir.filePath(QStringLiteral("photo-12mp.jpg"));
-    if (!WriteTestPhoto(photo)) {
+    if (!writeTestPhoto(photo)) {
         std::fprintf(stderr, "cannot write the test photo\n");
         return 1;
     }

@@ -1,10 +1,10 @@
 #include "ModeArguments.h"
 
-#include "app/ICommandMode.h"
+#include "app/CommandMode.h"
 
 #include <QTextStream>
 
-ModeArguments::ModeArguments(const ICommandMode &mode, const QString &positionalName,
+ModeArguments::ModeArguments(const CommandMode &mode, const QString &positionalName,
                              const QString &positionalDescription)
     : m_positionalName(positionalName)
 {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class ICommandMode;
+class CommandMode;
 class QTextStream;
 
 // The argument handling that every command-line mode shares: a parser with the mode's
@@ -20,7 +20,7 @@ class ModeArguments
 public:
     static constexpr int usageExitCode = 2;
 
-    ModeArguments(const ICommandMode &mode, const QString &positionalName,
+    ModeArguments(const CommandMode &mode, const QString &positionalName,
                   const QString &positionalDescription);
 
     QCommandLineParser &parser() { return m_parser; }

@@ -1,9 +1,9 @@
-#include "app/CCommandLine.h"
-#include "app/CPixwandApp.h"
+#include "app/CommandLine.h"
+#include "app/UserSettings.h"
 #include "app/WindowApplication.h"
-#include "browser/CPixwandDlg.h"
-#include "convert/CKonvertDlg.h"
-#include "framework/CMessageBoxPrompt.h"
+#include "browser/MainWindow.h"
+#include "convert/ConversionDialog.h"
+#include "framework/MessageBoxPrompt.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -26,7 +26,7 @@ int runCommandLine(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return CCommandLine().run(app.arguments(), out, err);
+    return CommandLine().run(app.arguments(), out, err);
 }
 
 int runWindow(int argc, char **argv)
@@ -34,17 +34,17 @@ int runWindow(int argc, char **argv)
     QApplication app(argc, argv);
     prepareWindowApplication(app);
 
-    CPixwandApp pixwand(QCoreApplication::applicationFilePath());
-    pixwand.InitSettingsFile();
-    CMessageBoxPrompt prompt;
+    UserSettings pixwand(QCoreApplication::applicationFilePath());
+    pixwand.initSettingsFile();
+    MessageBoxPrompt prompt;
     // The dialog deletes itself when its window is destroyed, which also ends the program.
-    QPointer<CPixwandDlg> dialog = new CPixwandDlg(pixwand.profile(), &prompt);
+    QPointer<MainWindow> dialog = new MainWindow(pixwand.profile(), &prompt);
     prompt.setParent(dialog);
-    dialog->SetConvertDialogFactory([&pixwand](const QString &strSourceDir, CPixwandDlg *pParentDlg,
-                                               CBildArray *pImageList) -> QWidget * {
-        return CKonvertDlg::Open(pParentDlg, strSourceDir, pImageList, pixwand.profile());
+    dialog->setConvertDialogFactory([&pixwand](const QString &sourceDir, MainWindow *parent,
+                                               PictureList *pictures) -> QWidget * {
+        return ConversionDialog::openFor(parent, sourceDir, pictures, pixwand.profile());
     });
-    dialog->Create();
+    dialog->createWindow();
     dialog->show();
     const int exitCode = app.exec();
     delete dialog.data(); // not yet deleted when the loop ended before its deferred deletion
@@ -55,7 +55,7 @@ int runWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (CCommandLine::IsCommandLine(argumentsOf(argc, argv)))
+    if (CommandLine::isCommandLine(argumentsOf(argc, argv)))
         return runCommandLine(argc, argv);
     return runWindow(argc, argv);
 }

@@ -2,10 +2,10 @@
 
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
-#include "framework/IPrompt.h"
-#include "imaging/CBild.h"
-#include "imaging/CBildArray.h"
+#include "framework/Prompt.h"
+#include "imaging/PictureEntry.h"
 #include "imaging/PictureFormat.h"
+#include "imaging/PictureList.h"
 
 #include <QFileInfo>
 
@@ -18,7 +18,7 @@ constexpr int namedUnreadableFiles = 20;
 
 // Keeps the message a record gives for a file it cannot read, so that the caller decides
 // whether it is shown at once or together with the others.
-class MessageKeeper : public IPrompt
+class MessageKeeper : public Prompt
 {
 public:
     Button ask(const QString &, Buttons, Button defaultButton, Icon) override
@@ -31,12 +31,12 @@ public:
 
 // Reads the file at path into a new record and decides whether it goes into the list: the one
 // place where a listed file is kept or left out.
-void readFile(const QString &path, CBildArray &list, IPrompt *prompt, PicturesRead &read)
+void readFile(const QString &path, PictureList &list, Prompt *prompt, PicturesRead &read)
 {
-    auto record = std::make_unique<CBild>();
+    auto record = std::make_unique<PictureEntry>();
     MessageKeeper keeper;
     ++read.filesRead;
-    if (!record->LoadFromFile(path, &keeper)) {
+    if (!record->loadFromFile(path, &keeper)) {
         // Folder junk (.DS_Store, Thumbs.db, a README) is left out, so that it cannot stop a
         // run. A damaged picture is kept without a picture: it is still the user's file, and a
         // run must not write over it.
@@ -69,11 +69,11 @@ QString pictureFolderProblem(const QString &folder)
 }
 
 PicturesRead readPictures(const QString &folder, bool subfolders, const QString &prefix,
-                          CBildArray &list, IPrompt *prompt, const PictureReadingHooks &hooks)
+                          PictureList &list, Prompt *prompt, const PictureReadingHooks &hooks)
 {
     auto stopRequested = [&hooks] { return hooks.stopRequested && hooks.stopRequested(); };
     PicturesRead read;
-    const QStringList paths = ListPictureFiles(
+    const QStringList paths = listPictureFiles(
             folder, subfolders, prefix,
             [&](const QString &listed) {
                 if (stopRequested())

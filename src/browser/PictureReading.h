@@ -6,8 +6,8 @@
 
 #include <functional>
 
-class CBildArray;
-class IPrompt;
+class PictureList;
+class Prompt;
 
 // Called before each listed file is loaded: its path, its position counted from 1 and the
 // number of files listed (those left out as no picture count too).
@@ -64,7 +64,7 @@ QString pictureFolderProblem(const QString &folder);
 // Runs on the calling thread, which may be a worker when prompt is null: without a prompt
 // nothing but the list and the hooks is touched.
 PicturesRead readPictures(const QString &folder, bool subfolders, const QString &prefix,
-                          CBildArray &list, IPrompt *prompt, const PictureReadingHooks &hooks = {});
+                          PictureList &list, Prompt *prompt, const PictureReadingHooks &hooks = {});
 
 // One message for all the files of a reading that could not be read, or nothing when every
 // file could: "Kann N von M Dateien nicht öffnen:", then the first of their paths, one a line

@@ -1,6 +1,6 @@
 #include "PictureReadingJob.h"
 
-#include "imaging/CBild.h"
+#include "imaging/PictureEntry.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -31,7 +31,7 @@ void PictureReadingJob::start(const QString &folder, bool subfolders, const QStr
 {
     if (m_running)
         return;
-    m_records.DeleteAll();
+    m_records.deleteAll();
     m_result = PicturesRead();
     m_stop = false;
     m_running = true;
@@ -46,7 +46,7 @@ void PictureReadingJob::stop()
     m_stop = true;
 }
 
-void PictureReadingJob::takeRecords(CBildArray &list)
+void PictureReadingJob::takeRecords(PictureList &list)
 {
     if (m_running)
         return;

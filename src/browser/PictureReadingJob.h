@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/PictureReading.h"
-#include "imaging/CBildArray.h"
+#include "imaging/PictureList.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -34,7 +34,7 @@ public:
 
     // After finished(): what the reading did, and its records, appended to list.
     const PicturesRead &result() const { return m_result; }
-    void takeRecords(CBildArray &list);
+    void takeRecords(PictureList &list);
 
     // Runs on the reading's thread before the file at index (from 1) is read; lets a test hold
     // the reading at a chosen file.
@@ -52,7 +52,7 @@ private:
     void read(const QString &folder, bool subfolders, const QString &prefix);
     bool due();
 
-    CBildArray m_records;
+    PictureList m_records;
     PicturesRead m_result;
     std::atomic<bool> m_stop = false;
     bool m_running = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/KonvertKind.h"
+#include "convert/Kind.h"
 
 #include <QString>
 
@@ -18,5 +18,5 @@ struct KindSettings
     quint32 &number(KindNumber which) { return numbers[int(which)]; }
 
     // The defaults of the kind: ticked, its name and numbers from the kind table.
-    static KindSettings defaultsOf(int kind);
+    static KindSettings defaultsOf(Kind kind);
 };

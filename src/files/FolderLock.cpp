@@ -13,10 +13,10 @@ FolderLock::FolderLock(const QString &folder)
     if (m_fd < 0)
         return;
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-        m_outcome = Locked;
+        m_outcome = Outcome::Locked;
         return;
     }
-    m_outcome = errno == EWOULDBLOCK ? Busy : Unsupported;
+    m_outcome = errno == EWOULDBLOCK ? Outcome::Busy : Outcome::Unsupported;
     ::close(m_fd);
     m_fd = -1;
 }

@@ -9,7 +9,7 @@
 class FolderLock
 {
 public:
-    enum Outcome {
+    enum class Outcome {
         Locked,
         Busy, // another run holds the folder
         Unsupported, // the file system has no such locks (some network file systems)
@@ -24,5 +24,5 @@ public:
 
 private:
     int m_fd = -1;
-    Outcome m_outcome = Unsupported;
+    Outcome m_outcome = Outcome::Unsupported;
 };

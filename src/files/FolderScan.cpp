@@ -1,7 +1,7 @@
 #include "FolderScan.h"
 
-#include "files/CAtomicFile.h"
-#include "files/CSortStringArray.h"
+#include "files/AtomicFile.h"
+#include "files/PathList.h"
 #include "files/RawPath.h"
 
 #include <QDir>
@@ -88,7 +88,7 @@ bool listFiles(const QString &folder, bool recursive, QStringList *files, QSet<Q
         return false;
     for (const Entry &entry : sortedEntries(folder)) {
         const QString path = folder + entry.fileName();
-        if (CAtomicFile::isTemporaryName(entry.fileName()))
+        if (AtomicFile::isTemporaryName(entry.fileName()))
             continue; // half-made by a run, or left by a killed one: never a picture
         if (entry.isDir) {
             if (recursive && !listFiles(path + u'/', recursive, files, visited, visit))
@@ -106,7 +106,7 @@ void countFiles(const QString &folder, const QString &mask, bool recursive, int 
     if (!enterOnce(folder, visited))
         return;
     for (const Entry &entry : sortedEntries(folder)) {
-        if (!MatchesFileMask(entry.fileName(), mask))
+        if (!matchesFileMask(entry.fileName(), mask))
             continue;
         if (entry.isDir) {
             if (recursive)
@@ -163,20 +163,20 @@ bool beginsWithPrefix(const QString &name, const QString &prefix)
 
 } // namespace
 
-bool ListFilesInFolder(QString strFolder, bool bRecursive, QStringList *pFiles,
+bool listFilesInFolder(QString folder, bool recursive, QStringList *files,
                        const FolderVisitor &visit)
 {
     QSet<QString> visited;
-    return listFiles(withSeparator(std::move(strFolder)), bRecursive, pFiles, &visited, visit);
+    return listFiles(withSeparator(std::move(folder)), recursive, files, &visited, visit);
 }
 
-void CountFilesInFolder(QString strFolder, const QString &strMask, bool bRecursive, int *pnCount)
+void countFilesInFolder(QString folder, const QString &mask, bool recursive, int *pnCount)
 {
     QSet<QString> visited;
-    countFiles(withSeparator(std::move(strFolder)), strMask, bRecursive, pnCount, &visited);
+    countFiles(withSeparator(std::move(folder)), mask, recursive, pnCount, &visited);
 }
 
-bool MatchesFileMask(const QString &name, const QString &mask)
+bool matchesFileMask(const QString &name, const QString &mask)
 {
     if (matchWildcard(name, mask))
         return true;
@@ -185,47 +185,45 @@ bool MatchesFileMask(const QString &name, const QString &mask)
             && matchWildcard(name, QStringView(mask).chopped(2));
 }
 
-void FilterAndSortByPrefix(QStringList &files, const QString &strPrefix)
+void filterAndSortByPrefix(QStringList &files, const QString &prefix)
 {
-    CSortStringArray matching;
+    PathList matching;
     for (const QString &path : std::as_const(files)) {
-        QString drive, dir, name, ext;
-        SplitPath(path, drive, dir, name, ext);
-        if (beginsWithPrefix(name, strPrefix))
+        QString dir, name, ext;
+        splitPath(path, dir, name, ext);
+        if (beginsWithPrefix(name, prefix))
             matching.append(path);
     }
     if (matching.isEmpty())
         return;
-    matching.Sort();
+    matching.sort();
     files = matching;
 }
 
-QStringList ListPictureFiles(const QString &strFolder, bool bRecursive, const QString &strPrefix,
-                             const FolderVisitor &visit, bool *pComplete)
+QStringList listPictureFiles(const QString &folder, bool recursive, const QString &prefix,
+                             const FolderVisitor &visit, bool *complete)
 {
     QStringList files;
     files.reserve(1000); // long listings grow in large steps
-    const bool complete = ListFilesInFolder(strFolder, bRecursive, &files, visit);
-    if (pComplete)
-        *pComplete = complete;
-    if (!strPrefix.isEmpty())
-        FilterAndSortByPrefix(files, strPrefix);
+    const bool listedAll = listFilesInFolder(folder, recursive, &files, visit);
+    if (complete)
+        *complete = listedAll;
+    if (!prefix.isEmpty())
+        filterAndSortByPrefix(files, prefix);
     return files;
 }
 
-void SplitPath(const QString &strPath, QString &strDrive, QString &strDir, QString &strName,
-               QString &strExt)
+void splitPath(const QString &path, QString &dir, QString &name, QString &ext)
 {
-    const qsizetype slash = strPath.lastIndexOf(u'/');
-    const QString dir = strPath.left(slash + 1);
-    const QString file = strPath.mid(slash + 1);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = path.left(slash + 1);
+    const QString file = path.mid(slash + 1);
     const qsizetype dot = file.lastIndexOf(u'.');
-    const QString name = dot < 0 ? file : file.left(dot);
-    const QString ext = dot < 0 ? QString() : file.mid(dot);
-    strDrive.clear();
-    const bool tooLong
-            = dir.size() > kMaxPathPart || name.size() > kMaxPathPart || ext.size() > kMaxPathPart;
-    strDir = tooLong ? QString() : dir;
-    strName = tooLong ? QString() : name;
-    strExt = tooLong ? QString() : ext;
+    const QString stem = dot < 0 ? file : file.left(dot);
+    const QString suffix = dot < 0 ? QString() : file.mid(dot);
+    const bool tooLong = folder.size() > kMaxPathPart || stem.size() > kMaxPathPart
+            || suffix.size() > kMaxPathPart;
+    dir = tooLong ? QString() : folder;
+    name = tooLong ? QString() : stem;
+    ext = tooLong ? QString() : suffix;
 }

@@ -1,6 +1,6 @@
 #include "PrivateFolder.h"
 
-#include "files/CAtomicFile.h"
+#include "files/AtomicFile.h"
 
 #include <QFile>
 #include <QList>
@@ -63,7 +63,7 @@ PrivateFolder::PrivateFolder(int parentFd)
     : m_parentFd(parentFd)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QByteArray name = QFile::encodeName(CAtomicFile::newTemporaryName());
+        const QByteArray name = QFile::encodeName(AtomicFile::newTemporaryName());
         if (::mkdirat(parentFd, name.constData(), 0700) == 0) {
             m_name = name;
             break;

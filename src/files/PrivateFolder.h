@@ -6,7 +6,7 @@
 
 // A folder of the program's own inside another folder, for work that an outside program
 // does on files it names itself (7-Zip's archive and its temporary files): made exclusively
-// with mode 0700 under a new temporary name (CAtomicFile::newTemporaryName), so that nothing
+// with mode 0700 under a new temporary name (AtomicFile::newTemporaryName), so that nothing
 // planted beforehand can stand at a path it writes to. The folder and everything in it are
 // removed when the object goes. Every operation works on file descriptors, relative to the
 // folders opened once, so a folder renamed or replaced meanwhile cannot redirect it.

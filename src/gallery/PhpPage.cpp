@@ -1,8 +1,8 @@
 #include "PhpPage.h"
 
-#include "convert/KonvertTexts.h"
+#include "convert/ConversionTexts.h"
 #include "files/FolderScan.h"
-#include "framework/IPrompt.h"
+#include "framework/Prompt.h"
 #include "gallery/PhpTemplate.h"
 
 #include <QFile>
@@ -61,7 +61,7 @@ QByteArray encodeEachCodePoint(QStringView text)
 
 namespace PhpPage {
 
-QString EscapeForPhpString(const QString &text)
+QString escapeForPhpString(const QString &text)
 {
     QString escaped;
     escaped.reserve(text.size());
@@ -73,10 +73,10 @@ QString EscapeForPhpString(const QString &text)
     return escaped;
 }
 
-QString FillTemplate(const QString &caption, const QString &zipName, int imageCount)
+QString fillTemplate(const QString &caption, const QString &zipName, int imageCount)
 {
     const QStringView pattern(kPhpTemplate);
-    const QString texts[] = {EscapeForPhpString(caption), EscapeForPhpString(zipName)};
+    const QString texts[] = {escapeForPhpString(caption), escapeForPhpString(zipName)};
     int nextText = 0;
     QString page;
     page.reserve(pattern.size() + caption.size() + zipName.size());
@@ -91,7 +91,7 @@ QString FillTemplate(const QString &caption, const QString &zipName, int imageCo
     return page;
 }
 
-bool FindCaptionValue(const QString &pageText, qsizetype *start, qsizetype *length)
+bool findCaptionValue(const QString &pageText, qsizetype *start, qsizetype *length)
 {
     const qsizetype name = pageText.indexOf(QLatin1String("$ueberschrift"));
     if (name < 0)
@@ -111,29 +111,29 @@ bool FindCaptionValue(const QString &pageText, qsizetype *start, qsizetype *leng
     return false;
 }
 
-QString ReplaceCaption(const QString &pageText, const QString &caption)
+QString replaceCaption(const QString &pageText, const QString &caption)
 {
     qsizetype start = 0;
     qsizetype length = 0;
-    if (!FindCaptionValue(pageText, &start, &length))
+    if (!findCaptionValue(pageText, &start, &length))
         return pageText;
     QString page = pageText;
-    return page.replace(start, length, EscapeForPhpString(caption));
+    return page.replace(start, length, escapeForPhpString(caption));
 }
 
-int CountOrgPictures(const QString &folder, const QString &orgStem)
+int countOriginals(const QString &folder, const QString &originalStem)
 {
     int count = 0;
-    CountFilesInFolder(folder, orgStem + QLatin1String("*.jpg"), false, &count);
+    countFilesInFolder(folder, originalStem + QLatin1String("*.jpg"), false, &count);
     return count;
 }
 
-QString ExistingZipName(const QString &folder, const QString &zipName)
+QString existingZipName(const QString &folder, const QString &zipName)
 {
     return QFileInfo::exists(folder + zipName) ? zipName : QString();
 }
 
-QByteArray EncodeWindows1252(const QString &text)
+QByteArray encodeWindows1252(const QString &text)
 {
     QStringEncoder encoder(kCodePage);
     if (!encoder.isValid())
@@ -144,15 +144,15 @@ QByteArray EncodeWindows1252(const QString &text)
     return encodeEachCodePoint(text);
 }
 
-CAtomicFile::Result Write(const QString &path, const QString &pageText)
+AtomicFile::Result write(const QString &path, const QString &pageText)
 {
     // An empty file name leaves the folder itself as the path.
     if (path.endsWith(u'/') || QFileInfo(path).isDir())
         return {false, EISDIR};
-    return CAtomicFile::Write(path, EncodeWindows1252(pageText), CAtomicFile::Sync::ToDisk);
+    return AtomicFile::write(path, encodeWindows1252(pageText), AtomicFile::Sync::ToDisk);
 }
 
-QString WriteErrorMessage(int error, const QString &path)
+QString writeErrorMessage(int error, const QString &path)
 {
     QString message;
     switch (error) {
@@ -184,7 +184,7 @@ QString WriteErrorMessage(int error, const QString &path)
     return message.arg(path);
 }
 
-QString PrepareTargetFolder(const QString &folderText, IPrompt &prompt)
+QString prepareTargetFolder(const QString &folderText, Prompt &prompt)
 {
     if (folderText.isEmpty()) {
         prompt.show(noTargetFolderText());

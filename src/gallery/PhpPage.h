@@ -1,11 +1,11 @@
 #pragma once
 
-#include "files/CAtomicFile.h"
+#include "files/AtomicFile.h"
 
 #include <QByteArray>
 #include <QString>
 
-class IPrompt;
+class Prompt;
 
 // The gallery page without its dialog: filling the template, following the heading into an
 // edited page, counting the pictures, encoding and writing. The dialog and the command line
@@ -17,43 +17,43 @@ inline constexpr char16_t kDefaultCaption[] = u"Hier Bildüberschrift eintragen"
 
 // The text as it must stand between the double quotes of a PHP string to mean itself:
 // '\\', '"' and '$' get a backslash, so no heading can end the string or run code.
-QString EscapeForPhpString(const QString &text);
+QString escapeForPhpString(const QString &text);
 
 // The template with the heading, the archive name and the picture count filled in; both
 // texts are escaped for their PHP strings, and '%' in them stays as it is.
-QString FillTemplate(const QString &caption, const QString &zipName, int imageCount);
+QString fillTemplate(const QString &caption, const QString &zipName, int imageCount);
 
 // Where the value of the first "$ueberschrift" stands in pageText: after the first double
 // quote that follows it, up to the next double quote that no backslash escapes. False when
 // the page has no such name or no such pair of quotes.
-bool FindCaptionValue(const QString &pageText, qsizetype *start, qsizetype *length);
+bool findCaptionValue(const QString &pageText, qsizetype *start, qsizetype *length);
 
-// pageText with that value replaced by the escaped caption; unchanged when FindCaptionValue
+// pageText with that value replaced by the escaped caption; unchanged when findCaptionValue
 // finds nothing. Everything else, hand edits included, stays as it is.
-QString ReplaceCaption(const QString &pageText, const QString &caption);
+QString replaceCaption(const QString &pageText, const QString &caption);
 
-// Number of files directly in folder named orgStem + "*.jpg" (without regard to case).
-int CountOrgPictures(const QString &folder, const QString &orgStem);
+// Number of files directly in folder named originalStem + "*.jpg" (without regard to case).
+int countOriginals(const QString &folder, const QString &originalStem);
 
 // zipName when a file or folder of that name lies in folder, else empty: the page names
 // only an archive that is there.
-QString ExistingZipName(const QString &folder, const QString &zipName);
+QString existingZipName(const QString &folder, const QString &zipName);
 
 // The page in Windows-1252, the code page of the site's pages; what it cannot hold becomes
 // '?'. No byte-order mark, no terminating zero.
-QByteArray EncodeWindows1252(const QString &text);
+QByteArray encodeWindows1252(const QString &text);
 
 // Replaces the file at path as a whole with the encoded page, of whatever length. A path
 // naming a folder fails with EISDIR.
-CAtomicFile::Result Write(const QString &path, const QString &pageText);
+AtomicFile::Result write(const QString &path, const QString &pageText);
 
 // Our German message for a failed write of path, chosen by its errno.
-QString WriteErrorMessage(int error, const QString &path);
+QString writeErrorMessage(int error, const QString &path);
 
 // The checks of the "PHP-Datei" button before the dialog opens: an empty folderText shows
 // "Kein Zielverzeichnis angegeben." and returns an empty string; otherwise the last level of
 // the folder is created (a failure is shown, and the caller goes on all the same) and the
 // folder is returned with a trailing '/'.
-QString PrepareTargetFolder(const QString &folderText, IPrompt &prompt);
+QString prepareTargetFolder(const QString &folderText, Prompt &prompt);
 
 } // namespace PhpPage

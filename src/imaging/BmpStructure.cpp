@@ -36,7 +36,7 @@ bool hasWideMask(const QByteArray &head)
 
 namespace BmpStructure {
 
-QString Problem(const QByteArray &head, qint64 fileSize)
+QString problem(const QByteArray &head, qint64 fileSize)
 {
     const qsizetype infoSize = head.size() >= 18 ? qsizetype(littleEndian(head, 14, 4)) : 0;
     if (infoSize < 40 || head.size() < kFileHeader + 20)

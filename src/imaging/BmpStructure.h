@@ -13,6 +13,6 @@ inline constexpr qsizetype kHeadBytes = 70;
 // a file shorter than its uncompressed pixels (Qt fills the missing rows with black and
 // reports success), or colour masks wider than 8 bits (such as 11-11-10, which Qt reads as
 // black). head holds the file's first kHeadBytes bytes (fewer when the file is shorter).
-QString Problem(const QByteArray &head, qint64 fileSize);
+QString problem(const QByteArray &head, qint64 fileSize);
 
 } // namespace BmpStructure

@@ -1,7 +1,7 @@
 #include "imaging/EmbeddedPreview.h"
 
-#include "imaging/CPicture.h"
 #include "imaging/HeifDecoder.h"
+#include "imaging/PictureFile.h"
 #include "imaging/PictureFormat.h"
 
 #include <QBuffer>
@@ -54,7 +54,7 @@ QImage decodeJpegPreview(const Exiv2::PreviewImage &preview)
     return reader.read();
 }
 
-QSize uprightSizeOf(const Exiv2::PreviewProperties &properties, const CPicture &picture)
+QSize uprightSizeOf(const Exiv2::PreviewProperties &properties, const PictureFile &picture)
 {
     const QSize stored(int(properties.width_), int(properties.height_));
     return picture.transformation().testFlag(QImageIOHandler::TransformationRotate90)
@@ -67,7 +67,7 @@ bool covers(QSize preview, QSize minimum)
     return preview.width() >= minimum.width() || preview.height() >= minimum.height();
 }
 
-QImage readJpeg(const CPicture &picture, QSize minimumUprightSize)
+QImage readJpeg(const PictureFile &picture, QSize minimumUprightSize)
 {
     QFile file;
     if (!openPictureFile(file, picture.path()))
@@ -106,7 +106,7 @@ QImage readJpeg(const CPicture &picture, QSize minimumUprightSize)
     }
 }
 
-QImage readHeif(const CPicture &picture, QSize minimumUprightSize)
+QImage readHeif(const PictureFile &picture, QSize minimumUprightSize)
 {
     QFile file;
     if (!openPictureFile(file, picture.path()))
@@ -127,7 +127,7 @@ bool hasProportionsOf(QSize preview, QSize picture)
     return qAbs(previewRatio / pictureRatio - 1.0) <= 0.02;
 }
 
-QImage read(const CPicture &picture, QSize minimumUprightSize)
+QImage read(const PictureFile &picture, QSize minimumUprightSize)
 {
     if (picture.format() == "jpeg")
         return readJpeg(picture, minimumUprightSize);

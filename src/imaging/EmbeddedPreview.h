@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QSize>
 
-class CPicture;
+class PictureFile;
 
 // The small picture a camera or phone stores beside the photo (the EXIF thumbnail of a
 // JPEG, the thumbnail item of a HEIF file), read in a few milliseconds where decoding the
@@ -18,7 +18,7 @@ namespace EmbeddedPreview {
 // The smallest fitting preview that covers minimumUprightSize in at least one dimension,
 // else the largest fitting one; null when the file has none, or none fits. Never fails
 // otherwise: a damaged preview is simply none.
-QImage read(const CPicture &picture, QSize minimumUprightSize);
+QImage read(const PictureFile &picture, QSize minimumUprightSize);
 
 // True when a preview of this upright size shows the picture's proportions within 2 %.
 bool hasProportionsOf(QSize preview, QSize picture);

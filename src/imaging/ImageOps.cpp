@@ -1,8 +1,8 @@
 #include "imaging/ImageOps.h"
 
-#include "files/CAtomicFile.h"
+#include "files/AtomicFile.h"
 #include "files/ErrorText.h"
-#include "imaging/CBild.h"
+#include "imaging/PictureEntry.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -15,14 +15,14 @@
 
 namespace {
 
-void SetError(QString *error, const QString &text)
+void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
 }
 
 // Truncates toward zero; false when the value does not fit in an int.
-bool TruncateToInt(double value, int *out)
+bool truncateToInt(double value, int *out)
 {
     if (!(value > double(std::numeric_limits<int>::min()) - 1.0
           && value < double(std::numeric_limits<int>::max()) + 1.0))
@@ -31,13 +31,13 @@ bool TruncateToInt(double value, int *out)
     return true;
 }
 
-bool FitByPercent(QSize picture, quint32 percent, QRect *fit)
+bool fitByPercent(QSize picture, quint32 percent, QRect *fit)
 {
     const float p = float(percent);
     int width = 0;
     int height = 0;
-    if (!TruncateToInt(double(picture.width()) * double(p) / 100.0, &width)
-        || !TruncateToInt(double(p) * double(picture.height()) / 100.0, &height))
+    if (!truncateToInt(double(picture.width()) * double(p) / 100.0, &width)
+        || !truncateToInt(double(p) * double(picture.height()) / 100.0, &height))
         return false;
     // A tiny or thin picture keeps at least one pixel each way: a 1 x 1 at 60 % is still made.
     fit->setSize(QSize(qMax(1, width), qMax(1, height)));
@@ -46,7 +46,7 @@ bool FitByPercent(QSize picture, quint32 percent, QRect *fit)
 
 // The scale is held in single precision on purpose: the sizes of the outputs depend on it
 // (480 / 3000 lies just below 0.16 in float, which makes 4000 x 3000 fit as 639 x 479).
-bool FitIntoBox(QSize picture, QRect *fit)
+bool fitIntoBox(QSize picture, QRect *fit)
 {
     const int boxWidth = fit->width();
     const int boxHeight = fit->height();
@@ -59,8 +59,8 @@ bool FitIntoBox(QSize picture, QRect *fit)
         scale = float(double(boxHeight) / double(h));
     int width = 0;
     int height = 0;
-    if (!TruncateToInt(double(w) * double(scale), &width)
-        || !TruncateToInt(double(scale) * double(h), &height))
+    if (!truncateToInt(double(w) * double(scale), &width)
+        || !truncateToInt(double(scale) * double(h), &height))
         return false;
     // A strip 20000 x 20 fitted into 160 x 90 keeps a line of height: at least one pixel
     // each way for any box that has pixels.
@@ -76,15 +76,15 @@ bool FitIntoBox(QSize picture, QRect *fit)
     return true;
 }
 
-bool IsUsableOutput(QSize size)
+bool isUsableOutput(QSize size)
 {
     return size.width() > 0 && size.height() > 0
-            && qint64(size.width()) * size.height() <= CPicture::kMaxPixels;
+            && qint64(size.width()) * size.height() <= PictureFile::kMaxPixels;
 }
 
 // Converting a 12-megapixel picture costs about 170 ms, a thumbnail almost nothing, so this
 // runs on the small result. An image without profile counts as sRGB already.
-QImage ToSRgb(QImage image)
+QImage toSRgb(QImage image)
 {
     const QColorSpace space = image.colorSpace();
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
@@ -93,7 +93,7 @@ QImage ToSRgb(QImage image)
 }
 
 // The part of decoded that shows source (given in the picture's own pixels).
-QRect MapToDecoded(const QRect &source, QSize pictureSize, QSize decodedSize)
+QRect mapToDecoded(const QRect &source, QSize pictureSize, QSize decodedSize)
 {
     const double sx = double(decodedSize.width()) / pictureSize.width();
     const double sy = double(decodedSize.height()) / pictureSize.height();
@@ -103,7 +103,7 @@ QRect MapToDecoded(const QRect &source, QSize pictureSize, QSize decodedSize)
     return mapped.intersected(QRect(QPoint(0, 0), decodedSize));
 }
 
-QSize CeilScaled(QSize size, double factor)
+QSize ceilScaled(QSize size, double factor)
 {
     return QSize(int(std::ceil(size.width() * factor)), int(std::ceil(size.height() * factor)));
 }
@@ -113,9 +113,9 @@ QSize CeilScaled(QSize size, double factor)
 // black logo on a transparent ground stays a black logo on white.
 // An opaque picture is only wrapped, not copied: at 2400 x 1800 a copy costs more than the
 // whole conversion to sRGB of the small outputs.
-QImage FlattenForJpeg(const QImage &bitmap)
+QImage flattenForJpeg(const QImage &bitmap)
 {
-    QImage srgb = ToSRgb(bitmap);
+    QImage srgb = toSRgb(bitmap);
     if (srgb.hasAlphaChannel()) {
         QImage flat(srgb.size(), QImage::Format_RGB32);
         if (flat.isNull())
@@ -137,23 +137,23 @@ QImage FlattenForJpeg(const QImage &bitmap)
 
 } // namespace
 
-bool CalcFitRect(QSize picture, const QRect &box, quint32 percent, QRect *out)
+bool fitRect(QSize picture, const QRect &box, quint32 percent, QRect *out)
 {
     if (picture.width() <= 0 || picture.height() <= 0)
         return false;
     QRect fit = box;
-    if (!(percent != 0 ? FitByPercent(picture, percent, &fit) : FitIntoBox(picture, &fit)))
+    if (!(percent != 0 ? fitByPercent(picture, percent, &fit) : fitIntoBox(picture, &fit)))
         return false;
     *out = fit;
     return true;
 }
 
-bool CalcFitRect(const CBild &bild, const QRect &box, quint32 percent, QRect *out)
+bool fitRect(const PictureEntry &entry, const QRect &box, quint32 percent, QRect *out)
 {
-    return bild.hasImage() && CalcFitRect(bild.size(), box, percent, out);
+    return entry.hasImage() && fitRect(entry.size(), box, percent, out);
 }
 
-QRect CalcSquareSourceRect(QSize picture)
+QRect squareSourceRect(QSize picture)
 {
     const quint32 w = quint32(qMax(0, picture.width()));
     const quint32 h = quint32(qMax(0, picture.height()));
@@ -162,58 +162,56 @@ QRect CalcSquareSourceRect(QSize picture)
     return QRect(0, int((h - w) / 2), int(w), int(w));
 }
 
-QSize DecodeSizeFor(QSize pictureSize, const QRect &box, quint32 percent)
+QSize decodeSizeFor(QSize pictureSize, const QRect &box, quint32 percent)
 {
     QRect fit;
-    if (!CalcFitRect(pictureSize, box, percent, &fit) || !IsUsableOutput(fit.size()))
+    if (!fitRect(pictureSize, box, percent, &fit) || !isUsableOutput(fit.size()))
         return QSize();
     return fit.size();
 }
 
-QSize DecodeSizeForSquare(QSize pictureSize, const QRect &target)
+QSize decodeSizeForSquare(QSize pictureSize, const QRect &target)
 {
-    const QRect square = CalcSquareSourceRect(pictureSize);
-    if (square.width() <= 0 || !IsUsableOutput(target.size()))
+    const QRect square = squareSourceRect(pictureSize);
+    if (square.width() <= 0 || !isUsableOutput(target.size()))
         return QSize();
     const double factor = double(qMax(target.width(), target.height())) / square.width();
     if (factor >= 1.0)
         return pictureSize;
-    return CeilScaled(pictureSize, factor).boundedTo(pictureSize);
+    return ceilScaled(pictureSize, factor).boundedTo(pictureSize);
 }
 
-QImage CreateScaledBitmap(const QImage &decoded, QSize pictureSize, const QRect &box,
-                          quint32 percent)
+QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent)
 {
     QRect fit;
-    if (decoded.isNull() || !CalcFitRect(pictureSize, box, percent, &fit)
-        || !IsUsableOutput(fit.size()))
+    if (decoded.isNull() || !fitRect(pictureSize, box, percent, &fit)
+        || !isUsableOutput(fit.size()))
         return QImage();
-    return ToSRgb(decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return toSRgb(decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-QImage CreateScaledBitmap(const CBild &bild, const QRect &box, quint32 percent, QString *error)
+QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 percent, QString *error)
 {
-    if (!bild.hasImage()) {
-        SetError(error, QStringLiteral("Kein Bild"));
+    if (!entry.hasImage()) {
+        setError(error, QStringLiteral("Kein Bild"));
         return QImage();
     }
-    const QSize size = bild.size();
-    const QSize needed = DecodeSizeFor(size, box, percent);
+    const QSize size = entry.size();
+    const QSize needed = decodeSizeFor(size, box, percent);
     if (needed.isEmpty()) {
-        SetError(error, QStringLiteral("Ungültige Zielgröße"));
+        setError(error, QStringLiteral("Ungültige Zielgröße"));
         return QImage();
     }
-    const QImage decoded = bild.m_pImage->Decode(needed, error);
-    return decoded.isNull() ? QImage() : CreateScaledBitmap(decoded, size, box, percent);
+    const QImage decoded = entry.m_file->decode(needed, error);
+    return decoded.isNull() ? QImage() : makeScaledImage(decoded, size, box, percent);
 }
 
-QImage CreateSquareBitmap(const QImage &decoded, QSize pictureSize, const QRect &target)
+QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &target)
 {
-    if (decoded.isNull() || pictureSize.isEmpty() || !IsUsableOutput(target.size()))
+    if (decoded.isNull() || pictureSize.isEmpty() || !isUsableOutput(target.size()))
         return QImage();
-    const QRect source
-            = MapToDecoded(CalcSquareSourceRect(pictureSize), pictureSize, decoded.size());
-    const QImage square = ToSRgb(decoded.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio,
+    const QRect source = mapToDecoded(squareSourceRect(pictureSize), pictureSize, decoded.size());
+    const QImage square = toSRgb(decoded.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio,
                                                              Qt::SmoothTransformation));
     if (square.isNull() || target.topLeft() == QPoint(0, 0))
         return square;
@@ -226,39 +224,39 @@ QImage CreateSquareBitmap(const QImage &decoded, QSize pictureSize, const QRect 
     return shifted;
 }
 
-QImage CreateSquareBitmap(const CBild &bild, const QRect &target, QString *error)
+QImage makeSquareImage(const PictureEntry &entry, const QRect &target, QString *error)
 {
-    if (!bild.hasImage()) {
-        SetError(error, QStringLiteral("Kein Bild"));
+    if (!entry.hasImage()) {
+        setError(error, QStringLiteral("Kein Bild"));
         return QImage();
     }
-    const QSize size = bild.size();
-    const QSize needed = DecodeSizeForSquare(size, target);
+    const QSize size = entry.size();
+    const QSize needed = decodeSizeForSquare(size, target);
     if (needed.isEmpty()) {
-        SetError(error, QStringLiteral("Ungültige Zielgröße"));
+        setError(error, QStringLiteral("Ungültige Zielgröße"));
         return QImage();
     }
-    const QImage decoded = bild.m_pImage->Decode(needed, error);
-    return decoded.isNull() ? QImage() : CreateSquareBitmap(decoded, size, target);
+    const QImage decoded = entry.m_file->decode(needed, error);
+    return decoded.isNull() ? QImage() : makeSquareImage(decoded, size, target);
 }
 
-QImage CreateThumbnail(const CBild &bild, QSize cell)
+QImage createThumbnail(const PictureEntry &entry, QSize cell)
 {
-    return CreateScaledBitmap(bild, QRect(QPoint(0, 0), cell), 0);
+    return makeScaledImage(entry, QRect(QPoint(0, 0), cell), 0);
 }
 
-bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error,
+bool encodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error,
                 JpegCoding coding)
 {
     if (bitmap.isNull()) {
-        SetError(error, QStringLiteral("Kein Bild"));
+        setError(error, QStringLiteral("Kein Bild"));
         return false;
     }
-    if (!FindJpegEncoder()) {
-        SetError(error, QStringLiteral("Kein JPEG-Kodierer vorhanden"));
+    if (!findJpegEncoder()) {
+        setError(error, QStringLiteral("Kein JPEG-Kodierer vorhanden"));
         return false;
     }
-    const QImage flat = FlattenForJpeg(bitmap);
+    const QImage flat = flattenForJpeg(bitmap);
     QBuffer buffer(bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
@@ -266,27 +264,27 @@ bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QStrin
     writer.setOptimizedWrite(true);
     writer.setProgressiveScanWrite(coding == JpegCoding::Progressive);
     if (flat.isNull() || !writer.write(flat)) {
-        SetError(error, writer.errorString());
+        setError(error, writer.errorString());
         return false;
     }
     return true;
 }
 
-bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QString *error,
+bool saveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QString *error,
                 JpegCoding coding)
 {
     QByteArray bytes;
-    if (!EncodeJpeg(bitmap, quality, &bytes, error, coding))
+    if (!encodeJpeg(bitmap, quality, &bytes, error, coding))
         return false;
-    const CAtomicFile::Result result = CAtomicFile::Write(path, bytes, CAtomicFile::Sync::Rename);
+    const AtomicFile::Result result = AtomicFile::write(path, bytes, AtomicFile::Sync::Rename);
     if (!result) {
-        SetError(error, result.error ? errorText(result.error) : QStringLiteral("Schreibfehler"));
+        setError(error, result.error ? errorText(result.error) : QStringLiteral("Schreibfehler"));
         return false;
     }
     return true;
 }
 
-bool FindJpegEncoder()
+bool findJpegEncoder()
 {
     // The plugins do not come and go while the program runs; a local static is initialised
     // once even when several workers ask at the same time.

@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-class CBild;
+class PictureEntry;
 
 // Every pixel operation of the program: the fit of a picture into a box (or its scaling by a
 // percentage), the centred square, the bitmaps of the outputs and of the canvas, and the
@@ -21,35 +21,34 @@ class CBild;
 // picture is centred vertically, a portrait one horizontally; in percent mode x and y are
 // the box's. False for a picture of width or height 0, or a size beyond int; *out is then
 // untouched.
-bool CalcFitRect(QSize picture, const QRect &box, quint32 percent, QRect *out);
-bool CalcFitRect(const CBild &bild, const QRect &box, quint32 percent, QRect *out);
+bool fitRect(QSize picture, const QRect &box, quint32 percent, QRect *out);
+bool fitRect(const PictureEntry &entry, const QRect &box, quint32 percent, QRect *out);
 
 // The centred square of a picture; an odd pixel left over goes to the right or the bottom.
-QRect CalcSquareSourceRect(QSize picture);
+QRect squareSourceRect(QSize picture);
 
 // The smallest upright decode size that serves each output at full quality; an empty size
 // when the output cannot be made. The largest over several outputs serves them all.
-QSize DecodeSizeFor(QSize pictureSize, const QRect &box, quint32 percent);
-QSize DecodeSizeForSquare(QSize pictureSize, const QRect &target);
+QSize decodeSizeFor(QSize pictureSize, const QRect &box, quint32 percent);
+QSize decodeSizeForSquare(QSize pictureSize, const QRect &target);
 
 // A new image of exactly the fitted width x height, scaled smoothly from decoded (the
 // picture of pictureSize, decoded at any scale) and converted to sRGB. Null on failure.
-QImage CreateScaledBitmap(const QImage &decoded, QSize pictureSize, const QRect &box,
-                          quint32 percent);
+QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent);
 // The same for a record: decodes its picture at the scale needed. Null without picture or
 // when decoding fails (*error tells why).
-QImage CreateScaledBitmap(const CBild &bild, const QRect &box, quint32 percent,
-                          QString *error = nullptr);
+QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 percent,
+                       QString *error = nullptr);
 
 // A new image of target's width x height holding the centred square of the picture,
 // stretched when the target is not square, in sRGB. A target offset leaves a transparent
 // margin at the top left. Null on failure.
-QImage CreateSquareBitmap(const QImage &decoded, QSize pictureSize, const QRect &target);
-QImage CreateSquareBitmap(const CBild &bild, const QRect &target, QString *error = nullptr);
+QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &target);
+QImage makeSquareImage(const PictureEntry &entry, const QRect &target, QString *error = nullptr);
 
 // The canvas thumbnail: the picture fitted into a box of the cell's size, in sRGB. Safe off
 // the user-interface thread.
-QImage CreateThumbnail(const CBild &bild, QSize cell);
+QImage createThumbnail(const PictureEntry &entry, QSize cell);
 
 // How the scans of a JPEG are laid out. Both carry Huffman tables made for the picture
 // (libjpeg's optimize_coding), as `cjpeg -optimize` writes them.
@@ -62,11 +61,11 @@ enum class JpegCoding {
 // alpha flattened onto white, and nothing but pixels: no EXIF, no colour profile, no
 // comments. The file appears under path complete or not at all; an existing one is
 // replaced. False with *error on failure (no encoder, missing folder, full disk).
-bool SaveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,
+bool saveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,
                 QString *error = nullptr, JpegCoding coding = JpegCoding::Baseline);
-// The bytes SaveAsJpeg writes, for a caller that puts them in place itself.
-bool EncodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error = nullptr,
+// The bytes saveAsJpeg writes, for a caller that puts them in place itself.
+bool encodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error = nullptr,
                 JpegCoding coding = JpegCoding::Baseline);
 
 // Whether Qt's JPEG writer is available; asked once, safe from any thread.
-bool FindJpegEncoder();
+bool findJpegEncoder();

@@ -11,14 +11,14 @@ constexpr unsigned char kStartOfImage = 0xD8;
 constexpr unsigned char kEndOfImage = 0xD9;
 constexpr unsigned char kStartOfScan = 0xDA;
 
-bool IsRestartOrStandalone(unsigned char code)
+bool isRestartOrStandalone(unsigned char code)
 {
     return (code >= 0xD0 && code <= 0xD7) || code == 0x01;
 }
 
 // Entropy-coded data ends at the first 0xFF that is neither stuffed (0xFF 0x00), a restart
 // marker nor fill; returns its position or size when the data runs out first.
-qsizetype EndOfEntropyData(const unsigned char *p, qsizetype pos, qsizetype size)
+qsizetype endOfEntropyData(const unsigned char *p, qsizetype pos, qsizetype size)
 {
     while (pos + 1 < size) {
         const void *hit = std::memchr(p + pos, kMarker, size_t(size - pos - 1));
@@ -35,7 +35,7 @@ qsizetype EndOfEntropyData(const unsigned char *p, qsizetype pos, qsizetype size
 
 } // namespace
 
-bool IsComplete(const QByteArray &data)
+bool isComplete(const QByteArray &data)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
     const qsizetype size = data.size();
@@ -54,7 +54,7 @@ bool IsComplete(const QByteArray &data)
         const unsigned char code = p[pos++];
         if (code == kEndOfImage)
             return true;
-        if (IsRestartOrStandalone(code))
+        if (isRestartOrStandalone(code))
             continue;
         if (pos + 2 > size)
             return false;
@@ -63,7 +63,7 @@ bool IsComplete(const QByteArray &data)
             return false;
         pos += length;
         if (code == kStartOfScan) {
-            pos = EndOfEntropyData(p, pos, size);
+            pos = endOfEntropyData(p, pos, size);
             if (pos >= size)
                 return false;
         }

@@ -8,6 +8,6 @@ namespace JpegStructure {
 // scan's entropy-coded data up to an end marker. Data after the end marker (a phone's
 // appended video, padding) is allowed. libjpeg only warns about a file cut short and fills
 // the missing part with grey, so this is how a truncated photo is told from a whole one.
-bool IsComplete(const QByteArray &data);
+bool isComplete(const QByteArray &data);
 
 } // namespace JpegStructure

@@ -1,4 +1,4 @@
-#include "app/ICommandMode.h"
+#include "app/CommandMode.h"
 #include "app/ModeArguments.h"
 
 #include <QCoreApplication>
@@ -7,7 +7,7 @@
 
 namespace {
 
-class FakeMode : public ICommandMode
+class FakeMode : public CommandMode
 {
 public:
     QString name() const override { return QStringLiteral("fake"); }

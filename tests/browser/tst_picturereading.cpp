@@ -1,10 +1,10 @@
-#include "CScriptedPrompt.h"
+#include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "browser/PictureReading.h"
 #include "browser/PictureReadingJob.h"
-#include "imaging/CBild.h"
-#include "imaging/CBildArray.h"
+#include "imaging/PictureEntry.h"
+#include "imaging/PictureList.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -53,8 +53,8 @@ void TestPictureReading::readsListedFilesInOrderWithProgress()
     QVERIFY(dir.isValid());
     TestPictures::writeJpegs(dir.path(), {"img10.jpg", "img2.jpg", "x.jpg", "sub/s.jpg"});
 
-    CBildArray list;
-    CScriptedPrompt prompt;
+    PictureList list;
+    ScriptedPrompt prompt;
     QStringList progress;
     PictureReadingHooks hooks;
     hooks.progress = [&](const QString &path, int index, int count) {
@@ -77,14 +77,14 @@ void TestPictureReading::readsListedFilesInOrderWithProgress()
     QCOMPARE(progress, expectedProgress);
     QCOMPARE(list.size(), int(expected.size()));
     for (int i = 0; i < list.size(); ++i) {
-        QCOMPARE(list.at(i)->m_strPath, expectedPaths.at(i));
+        QCOMPARE(list.at(i)->m_path, expectedPaths.at(i));
         QVERIFY(list.at(i)->hasImage());
     }
     QVERIFY(prompt.messages().isEmpty());
     QVERIFY(read.unreadable.isEmpty());
     QVERIFY(!read.stopped);
     QCOMPARE(read.listed, int(expected.size()));
-    list.DeleteAll();
+    list.deleteAll();
 }
 
 void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
@@ -95,8 +95,8 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
     // A picture, by its first bytes, whose header is cut short.
     TestFiles::write(dir.filePath("b.jpg"), TestPictures::jpegBytes(QSize(64, 48)).left(40));
 
-    CBildArray list;
-    CScriptedPrompt prompt;
+    PictureList list;
+    ScriptedPrompt prompt;
     const PicturesRead read = readPictures(dir.path(), false, QString(), list, &prompt);
 
     QCOMPARE(read.paths.size(), 3);
@@ -112,7 +112,7 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
     QCOMPARE(read.unreadable.first().path, dir.filePath("b.jpg"));
     QCOMPARE(read.unreadable.first().message, prompt.messages().first());
     QVERIFY(!read.unreadable.first().leftOut);
-    list.DeleteAll();
+    list.deleteAll();
 }
 
 // What a photo folder from a Mac or Windows holds besides the photos: each is said once and
@@ -136,8 +136,8 @@ void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
     for (const auto &[name, bytes] : junk)
         TestFiles::write(dir.filePath(name), bytes);
 
-    CBildArray list;
-    CScriptedPrompt prompt;
+    PictureList list;
+    ScriptedPrompt prompt;
     QStringList progress;
     PictureReadingHooks hooks;
     hooks.progress = [&](const QString &path, int, int) { progress << path; };
@@ -146,7 +146,7 @@ void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
     QCOMPARE(read.paths, photos);
     QCOMPARE(list.size(), 2);
     for (int i = 0; i < list.size(); ++i)
-        QCOMPARE(list.at(i)->m_strPath, photos.at(i));
+        QCOMPARE(list.at(i)->m_path, photos.at(i));
     QStringList expected;
     QStringList leftOut;
     for (const char *name : {".DS_Store", "c.xmp", "desktop.ini", "README.txt", "Thumbs.db"}) {
@@ -165,7 +165,7 @@ void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
     }
     QCOMPARE(unreadableFilesMessage(read),
              "Kann 5 von 7 Dateien nicht öffnen:\n" + leftOut.join(u'\n'));
-    list.DeleteAll();
+    list.deleteAll();
 }
 
 void TestPictureReading::appendsToWhatTheListHolds()
@@ -174,13 +174,13 @@ void TestPictureReading::appendsToWhatTheListHolds()
     QVERIFY(dir.isValid());
     const QStringList written = TestPictures::writeJpegs(dir.path(), {"a.jpg"});
 
-    CBildArray list;
-    list.append(new CBild);
-    CScriptedPrompt prompt;
+    PictureList list;
+    list.append(new PictureEntry);
+    ScriptedPrompt prompt;
     readPictures(dir.path(), false, QString(), list, &prompt);
     QCOMPARE(list.size(), 2);
-    QCOMPARE(list.at(1)->m_strPath, written.first());
-    list.DeleteAll();
+    QCOMPARE(list.at(1)->m_path, written.first());
+    list.deleteAll();
 }
 
 // A reading of a whole file system must be stoppable while it lists and while it reads.
@@ -204,8 +204,8 @@ void TestPictureReading::stopKeepsWhatWasReadSoFar()
     QVERIFY(dir.isValid());
     TestPictures::writeJpegs(dir.path(), {"a/1.jpg", "a/2.jpg", "b/3.jpg", "b/4.jpg", "c.jpg"});
 
-    CBildArray list;
-    CScriptedPrompt prompt;
+    PictureList list;
+    ScriptedPrompt prompt;
     int asked = 0;
     QStringList listed;
     PictureReadingHooks hooks;
@@ -224,7 +224,7 @@ void TestPictureReading::stopKeepsWhatWasReadSoFar()
         QCOMPARE(listed, QStringList {dir.path() + "/"});
     for (int i = 0; i < list.size(); ++i)
         QVERIFY(list.at(i)->hasImage());
-    list.DeleteAll();
+    list.deleteAll();
 }
 
 void TestPictureReading::unreadableFilesMakeOneMessage_data()
@@ -267,13 +267,13 @@ void TestPictureReading::unreadableFilesMakeOneMessage()
         TestFiles::write(dir.filePath(QStringLiteral("z%1.txt").arg(i)), "no picture");
 
     // Without a prompt, as the window reads: nothing is shown while reading.
-    CBildArray list;
+    PictureList list;
     const PicturesRead read = readPictures(dir.path(), false, QString(), list, nullptr);
 
     QCOMPARE(read.unreadable.size(), broken + junk);
     QCOMPARE(list.size(), broken + 2); // the damaged ones still in the list, without picture
     QCOMPARE(unreadableFilesMessage(read), expected.replace("@", dir.path()));
-    list.DeleteAll();
+    list.deleteAll();
 }
 
 void TestPictureReading::jobReadsOnItsOwnThreadAndStops()
@@ -303,10 +303,10 @@ void TestPictureReading::jobReadsOnItsOwnThreadAndStops()
     QCOMPARE(job.result().listed, 6);
     QCOMPARE(progress.first().at(1).toInt(), 1); // the first file is always told
 
-    CBildArray list;
+    PictureList list;
     job.takeRecords(list);
     QCOMPARE(list.size(), 2);
-    QCOMPARE(list.at(1)->m_strPath, dir.filePath("p1.jpg"));
+    QCOMPARE(list.at(1)->m_path, dir.filePath("p1.jpg"));
 
     // Read again to the end: the last file is always told, and the records are new.
     job.setBeforeEachFile(nullptr);
@@ -315,7 +315,7 @@ void TestPictureReading::jobReadsOnItsOwnThreadAndStops()
     QCOMPARE(progress.last(), QVariantList({dir.filePath("p5.jpg"), 6, 6}));
     job.takeRecords(list);
     QCOMPARE(list.size(), 8);
-    list.DeleteAll();
+    list.deleteAll();
 }
 
 QTEST_GUILESS_MAIN(TestPictureReading)

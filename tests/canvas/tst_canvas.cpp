@@ -1,11 +1,11 @@
-#include "CScriptedPrompt.h"
 #include "PreviewFixtures.h"
+#include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
-#include "canvas/CCanvas.h"
-#include "framework/CDlgStatusBar.h"
-#include "framework/CModelessMain.h"
-#include "imaging/CBild.h"
+#include "canvas/Canvas.h"
+#include "framework/ModelessDialog.h"
+#include "framework/StatusBar.h"
+#include "imaging/PictureEntry.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -58,14 +58,14 @@ private:
     void fill(const QStringList &names);
     void setClientSize(int width, int height);
     QStringList order() const;
-    QPoint centreOf(int index) const { return m_canvas->GetCellRect(index).center(); }
-    QString paneText(int pane) const { return m_dialog->statusBar()->GetPaneText(pane); }
+    QPoint centreOf(int index) const { return m_canvas->cellRect(index).center(); }
+    QString paneText(int pane) const { return m_dialog->statusBar()->paneText(pane); }
     void fillNumbered(int count);
 
     QTemporaryDir m_dir;
-    QPointer<CModelessMain> m_dialog;
-    CCanvas *m_canvas = nullptr;
-    CScriptedPrompt m_prompt;
+    QPointer<ModelessDialog> m_dialog;
+    Canvas *m_canvas = nullptr;
+    ScriptedPrompt m_prompt;
 };
 
 namespace {
@@ -79,14 +79,14 @@ void TestCanvas::initTestCase()
 
 void TestCanvas::init()
 {
-    m_dialog = new CModelessMain;
+    m_dialog = new ModelessDialog;
     m_dialog->setStatusIndicators(indicators, 2);
     m_dialog->resize(800, 600);
-    m_dialog->Create();
-    m_canvas = new CCanvas(m_dialog);
+    m_dialog->createWindow();
+    m_canvas = new Canvas(m_dialog);
     // As the main window does: the canvas's status text goes to pane 0.
-    connect(m_canvas, &CCanvas::statusTextChanged, m_dialog->statusBar(),
-            [bar = m_dialog->statusBar()](const QString &text) { bar->SetPaneText(0, text); });
+    connect(m_canvas, &Canvas::statusTextChanged, m_dialog->statusBar(),
+            [bar = m_dialog->statusBar()](const QString &text) { bar->setPaneText(0, text); });
     m_canvas->setSortEnabled(true);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
@@ -104,25 +104,25 @@ void TestCanvas::setClientSize(int width, int height)
     // The client area lies inside the one-pixel border; the scroll bar takes its right edge.
     m_canvas->setGeometry(0, 0, width + 2, height + 2);
     QCOMPARE(m_canvas->viewport()->height(), height);
-    QCOMPARE(m_canvas->viewport()->width() + m_canvas->GetBarWidth(), width);
+    QCOMPARE(m_canvas->viewport()->width() + m_canvas->barWidth(), width);
 }
 
 void TestCanvas::fill(const QStringList &names)
 {
-    m_canvas->DeleteAllImages();
+    m_canvas->clearPictures();
     for (const QString &path : TestPictures::writeJpegs(m_dir.path(), names)) {
-        auto *record = new CBild;
-        QVERIFY(record->LoadFromFile(path, &m_prompt));
+        auto *record = new PictureEntry;
+        QVERIFY(record->loadFromFile(path, &m_prompt));
         m_canvas->images().append(record);
     }
-    m_canvas->UpdateScrollRange();
+    m_canvas->updateScrollRange();
 }
 
 QStringList TestCanvas::order() const
 {
     QStringList names;
     for (int i = 0; i < m_canvas->images().size(); ++i)
-        names << QFileInfo(m_canvas->images().at(i)->m_strPath).completeBaseName();
+        names << QFileInfo(m_canvas->images().at(i)->m_path).completeBaseName();
     return names;
 }
 
@@ -161,11 +161,11 @@ void TestCanvas::reordersMarkedPictureOnSecondRelease()
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(marked));
-    QCOMPARE(m_canvas->images().GetMarkedIndex(), marked);
+    QCOMPARE(m_canvas->images().markedIndex(), marked);
     QTest::mouseClick(viewport, Qt::LeftButton, modifiers, centreOf(target));
 
     QCOMPARE(order().join(QString()), expected);
-    QCOMPARE(m_canvas->images().GetMarkedIndex(), -1);
+    QCOMPARE(m_canvas->images().markedIndex(), -1);
     QCOMPARE(m_canvas->images().size(), 5);
 }
 
@@ -182,11 +182,11 @@ void TestCanvas::releaseInGapOrBelowClearsMark()
     QFETCH(QPoint, point);
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg", "G.jpg"});
     QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(1));
-    QCOMPARE(m_canvas->images().GetMarkedIndex(), 1);
+    QCOMPARE(m_canvas->images().markedIndex(), 1);
 
     QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
 
-    QCOMPARE(m_canvas->images().GetMarkedIndex(), -1);
+    QCOMPARE(m_canvas->images().markedIndex(), -1);
     QCOMPARE(order().join(QString()), QStringLiteral("ABCDEFG"));
 }
 
@@ -197,8 +197,8 @@ void TestCanvas::ignoresClicksWhileSortingIsOff()
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(0));
-    QCOMPARE(m_canvas->images().GetMarkedIndex(), -1);
-    m_canvas->images().MarkOnly(0);
+    QCOMPARE(m_canvas->images().markedIndex(), -1);
+    m_canvas->images().markOnly(0);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(2));
     QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, centreOf(2));
 
@@ -216,7 +216,7 @@ void TestCanvas::showsPathUnderPointer()
     fill({"A.jpg", "B.jpg"});
     m_canvas->setSortEnabled(false); // the path shows either way
     QTest::mouseMove(m_canvas->viewport(), centreOf(1));
-    QTRY_COMPARE(paneText(0), m_canvas->images().at(1)->m_strPath);
+    QTRY_COMPARE(paneText(0), m_canvas->images().at(1)->m_path);
     QTest::mouseMove(m_canvas->viewport(), QPoint(102, 50));
     QTRY_COMPARE(paneText(0), QString());
 }
@@ -227,16 +227,16 @@ void TestCanvas::contextMenuNeedsMarkAndPicture()
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(1));
     QVERIFY(!m_canvas->contextMenu()->isVisible()); // nothing marked
 
-    m_canvas->images().MarkOnly(0);
+    m_canvas->images().markOnly(0);
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(400, 50));
     QVERIFY(!m_canvas->contextMenu()->isVisible()); // no picture there
-    QCOMPARE(m_canvas->images().GetMarkedIndex(), 0);
+    QCOMPARE(m_canvas->images().markedIndex(), 0);
 }
 
 void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
 {
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
-    m_canvas->images().MarkOnly(1);
+    m_canvas->images().markOnly(1);
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(3));
     QMenu *menu = m_canvas->contextMenu();
     QTRY_VERIFY(menu->isVisible());
@@ -266,39 +266,39 @@ void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
     menu->hide();
     QCOMPARE(paneText(0), QString());
     QCOMPARE(order().join(QString()), QStringLiteral("ACBDE"));
-    QCOMPARE(m_canvas->images().GetMarkedIndex(), -1);
+    QCOMPARE(m_canvas->images().markedIndex(), -1);
 }
 
 void TestCanvas::removesMarkedPicture()
 {
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
-    QSignalSpy removed(m_canvas, &CCanvas::PictureRemoved);
-    m_canvas->OnRemoveMarked(); // nothing marked: nothing happens
+    QSignalSpy removed(m_canvas, &Canvas::pictureRemoved);
+    m_canvas->removeMarked(); // nothing marked: nothing happens
     QCOMPARE(m_canvas->images().size(), 5);
     QCOMPARE(removed.count(), 0);
 
-    m_canvas->images().MarkOnly(1);
-    m_canvas->m_ptContextMenu = centreOf(4); // plays no part
-    m_canvas->OnRemoveMarked();
+    m_canvas->images().markOnly(1);
+    m_canvas->m_contextMenuPoint = centreOf(4); // plays no part
+    m_canvas->removeMarked();
 
     QCOMPARE(order().join(QString()), QStringLiteral("ACDE"));
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(m_canvas->images().GetMarkedIndex(), -1);
-    QCOMPARE(m_canvas->HitTest(centreOf(1)), 1); // C moved into B's cell
+    QCOMPARE(m_canvas->images().markedIndex(), -1);
+    QCOMPARE(m_canvas->hitTest(centreOf(1)), 1); // C moved into B's cell
 }
 
 void TestCanvas::hitTestLeavesGapsOut()
 {
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg", "G.jpg"});
-    QCOMPARE(m_canvas->HitTest(QPoint(0, 0)), 0);
-    QCOMPARE(m_canvas->HitTest(QPoint(99, 99)), 0);
-    QCOMPARE(m_canvas->HitTest(QPoint(100, 50)), -1); // right edge lies outside
-    QCOMPARE(m_canvas->HitTest(QPoint(104, 50)), -1);
-    QCOMPARE(m_canvas->HitTest(QPoint(105, 50)), 1);
-    QCOMPARE(m_canvas->HitTest(QPoint(50, 100)), -1);
-    QCOMPARE(m_canvas->HitTest(QPoint(50, 105)), 6); // second row, first column
-    QCOMPARE(m_canvas->HitTest(QPoint(160, 150)), -1); // below the last picture
-    QCOMPARE(m_canvas->GetCellRect(6), QRect(0, 105, 100, 100));
+    QCOMPARE(m_canvas->hitTest(QPoint(0, 0)), 0);
+    QCOMPARE(m_canvas->hitTest(QPoint(99, 99)), 0);
+    QCOMPARE(m_canvas->hitTest(QPoint(100, 50)), -1); // right edge lies outside
+    QCOMPARE(m_canvas->hitTest(QPoint(104, 50)), -1);
+    QCOMPARE(m_canvas->hitTest(QPoint(105, 50)), 1);
+    QCOMPARE(m_canvas->hitTest(QPoint(50, 100)), -1);
+    QCOMPARE(m_canvas->hitTest(QPoint(50, 105)), 6); // second row, first column
+    QCOMPARE(m_canvas->hitTest(QPoint(160, 150)), -1); // below the last picture
+    QCOMPARE(m_canvas->cellRect(6), QRect(0, 105, 100, 100));
 }
 
 void TestCanvas::scrollRange_data()
@@ -323,7 +323,7 @@ void TestCanvas::scrollRange()
         names << QStringLiteral("P%1.jpg").arg(i);
     fill(names);
 
-    QCOMPARE(m_canvas->GetColumnCount(), 6);
+    QCOMPARE(m_canvas->columnCount(), 6);
     const QScrollBar *bar = m_canvas->verticalScrollBar();
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), maximum);
@@ -331,7 +331,7 @@ void TestCanvas::scrollRange()
     QCOMPARE(bar->value(), 0);
     QCOMPARE(bar->isEnabled(), enabled);
     if (pictures == 13)
-        QCOMPARE(m_canvas->GetCellRect(12), QRect(0, 210, 100, 100));
+        QCOMPARE(m_canvas->cellRect(12), QRect(0, 210, 100, 100));
 }
 
 void TestCanvas::scrollsByLinePageAndWheel()
@@ -345,7 +345,7 @@ void TestCanvas::scrollsByLinePageAndWheel()
 
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QCOMPARE(bar->value(), 105);
-    QCOMPARE(m_canvas->GetCellRect(6), QRect(0, 0, 100, 100));
+    QCOMPARE(m_canvas->cellRect(6), QRect(0, 0, 100, 100));
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     QCOMPARE(bar->value(), 226);
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
@@ -381,12 +381,12 @@ void TestCanvas::resizeReturnsToFirstRow()
 void TestCanvas::drawsThumbnailsFramesAndCaptions()
 {
     m_canvas->setDrawFileNames(true);
-    QSignalSpy complete(m_canvas, &CCanvas::VisibleThumbnailsComplete);
+    QSignalSpy complete(m_canvas, &Canvas::visibleThumbnailsComplete);
     fill({"A.jpg", "B.jpg"});
-    m_canvas->images().MarkOnly(1);
+    m_canvas->images().markOnly(1);
     m_canvas->viewport()->update();
-    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
-    QVERIFY(!m_canvas->images().at(0)->m_pDisplayBitmap.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
+    QVERIFY(!m_canvas->images().at(0)->m_thumbnail.isNull());
 
     const QImage shot = m_canvas->viewport()->grab().toImage();
     QCOMPARE(shot.pixelColor(0, 0), QColor(0, 0, 0)); // black frame of A
@@ -417,12 +417,12 @@ void TestCanvas::dropsThumbnailOfRemovedRecord()
     m_canvas->viewport()->repaint();
     QCoreApplication::processEvents();
     fill(names);
-    m_canvas->images().MarkOnly(0);
-    m_canvas->OnRemoveMarked();
+    m_canvas->images().markOnly(0);
+    m_canvas->removeMarked();
     m_canvas->viewport()->update();
-    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
     for (int i = 0; i < m_canvas->images().size(); ++i)
-        QVERIFY(!m_canvas->images().at(i)->m_pDisplayBitmap.isNull());
+        QVERIFY(!m_canvas->images().at(i)->m_thumbnail.isNull());
 }
 
 namespace {
@@ -459,7 +459,7 @@ bool isNear(const QColor &a, const QColor &b)
 // preview of other proportions than the photo's is never shown.
 void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
 {
-    m_canvas->DeleteAllImages();
+    m_canvas->clearPictures();
     struct Photo
     {
         const char *name;
@@ -483,29 +483,30 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
             const QByteArray whole = TestFiles::read(file);
             TestFiles::write(file, whole.left(whole.size() / 2));
         }
-        auto *record = new CBild;
-        QVERIFY(record->LoadFromFile(file, &m_prompt));
+        auto *record = new PictureEntry;
+        QVERIFY(record->loadFromFile(file, &m_prompt));
         m_canvas->images().append(record);
     }
-    m_canvas->UpdateScrollRange();
+    m_canvas->updateScrollRange();
 
     // What each cell showed on the screen, every time its picture changed.
     QList<QList<QPair<QColor, QColor>>> shown(std::size(photos));
     QList<QList<bool>> preview(std::size(photos));
-    connect(&m_canvas->m_thumbnails, &CThumbnailMaker::ThumbnailReady, this, [&](CBild *record) {
-        int index = 0;
-        while (m_canvas->images().at(index) != record)
-            ++index;
-        const QImage shot = m_canvas->viewport()->grab().toImage();
-        const QRect cell = m_canvas->GetCellRect(index);
-        const QRect fit = QRect(cell.center(), QSize(1, 1)).adjusted(-30, -30, 30, 30);
-        const QRect picture = fit.intersected(cell);
-        shown[index].append({shot.pixelColor(picture.center().x(), picture.top() + 4),
-                             shot.pixelColor(picture.center().x(), picture.bottom() - 4)});
-        preview[index].append(m_canvas->ShowsPreview(index));
-    });
+    connect(&m_canvas->m_thumbnails, &ThumbnailMaker::thumbnailReady, this,
+            [&](PictureEntry *record) {
+                int index = 0;
+                while (m_canvas->images().at(index) != record)
+                    ++index;
+                const QImage shot = m_canvas->viewport()->grab().toImage();
+                const QRect cell = m_canvas->cellRect(index);
+                const QRect fit = QRect(cell.center(), QSize(1, 1)).adjusted(-30, -30, 30, 30);
+                const QRect picture = fit.intersected(cell);
+                shown[index].append({shot.pixelColor(picture.center().x(), picture.top() + 4),
+                                     shot.pixelColor(picture.center().x(), picture.bottom() - 4)});
+                preview[index].append(m_canvas->showsPreview(index));
+            });
     m_canvas->viewport()->update();
-    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
 
     for (int i = 0; i < int(std::size(photos)); ++i) {
         const Photo &photo = photos[i];
@@ -528,16 +529,16 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
 void TestCanvas::boundsThumbnailMemoryAndRemakesDroppedCells()
 {
     fillNumbered(150); // 6 columns, 3 rows in view
-    const CBildArray &images = m_canvas->images();
+    const PictureList &images = m_canvas->images();
     const qint64 cellBytes = 96 * 72 * 4;
     const qint64 budget = 70 * cellBytes;
-    m_canvas->SetThumbnailMemoryBudget(budget);
+    m_canvas->setThumbnailMemoryBudget(budget);
     const auto withPicture = [&] {
         int count = 0;
         qint64 bytes = 0;
         for (int i = 0; i < images.size(); ++i) {
-            count += images.at(i)->m_pDisplayBitmap.isNull() ? 0 : 1;
-            bytes += images.at(i)->m_pDisplayBitmap.sizeInBytes();
+            count += images.at(i)->m_thumbnail.isNull() ? 0 : 1;
+            bytes += images.at(i)->m_thumbnail.sizeInBytes();
         }
         return qMakePair(count, bytes);
     };
@@ -546,21 +547,21 @@ void TestCanvas::boundsThumbnailMemoryAndRemakesDroppedCells()
     QTRY_COMPARE_WITH_TIMEOUT(withPicture().first, 54, 10000);
     QTest::qWait(200);
     QCOMPARE(withPicture().first, 54);
-    QVERIFY(images.at(53)->m_pDisplayBitmap.width() > 0);
+    QVERIFY(images.at(53)->m_thumbnail.width() > 0);
 
     QScrollBar *bar = m_canvas->verticalScrollBar();
     while (bar->value() < bar->maximum()) {
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
     }
     QTRY_VERIFY_WITH_TIMEOUT(withPicture().second <= budget && withPicture().first >= 54, 10000);
-    QCOMPARE(m_canvas->ThumbnailMemory(), withPicture().second);
-    QVERIFY(images.at(0)->m_pDisplayBitmap.isNull()); // shown longest ago
+    QCOMPARE(m_canvas->thumbnailMemory(), withPicture().second);
+    QVERIFY(images.at(0)->m_thumbnail.isNull()); // shown longest ago
 
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
-    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
     for (int i = 0; i < 18; ++i)
-        QVERIFY(!images.at(i)->m_pDisplayBitmap.isNull());
+        QVERIFY(!images.at(i)->m_thumbnail.isNull());
     QVERIFY(withPicture().second <= budget);
 }
 
@@ -594,17 +595,17 @@ void TestCanvas::scrollingShowsThePathUnderThePointer()
     fillNumbered(30);
     const QPoint pointer(50, 50);
     QTest::mouseMove(m_canvas->viewport(), pointer);
-    QTRY_COMPARE(paneText(0), m_canvas->images().at(0)->m_strPath);
+    QTRY_COMPARE(paneText(0), m_canvas->images().at(0)->m_path);
 
     // A notch towards the user scrolls 120 pixels: row 1 lies under the pointer now.
     QWheelEvent notch(QPointF(pointer), m_canvas->viewport()->mapToGlobal(QPointF(pointer)),
                       QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
     QApplication::sendEvent(m_canvas->viewport(), &notch);
-    QCOMPARE(paneText(0), m_canvas->images().at(6)->m_strPath);
+    QCOMPARE(paneText(0), m_canvas->images().at(6)->m_path);
 
     QTest::keyClick(m_canvas, Qt::Key_End); // 226: row 2
-    QCOMPARE(paneText(0), m_canvas->images().at(12)->m_strPath);
+    QCOMPARE(paneText(0), m_canvas->images().at(12)->m_path);
 }
 
 void TestCanvas::longCaptionsAreElidedInTheMiddle()
@@ -615,12 +616,12 @@ void TestCanvas::longCaptionsAreElidedInTheMiddle()
     const QFontMetrics metrics(font);
     const QString longName
             = QStringLiteral("/fotos/Urlaub_am_Meer_mit_der_ganzen_Familie_0815.jpg");
-    const QString caption = CCanvas::CaptionText(longName, metrics, 90);
+    const QString caption = Canvas::captionText(longName, metrics, 90);
     QVERIFY2(metrics.horizontalAdvance(caption) <= 90, qPrintable(caption));
     QVERIFY2(caption.startsWith(QStringLiteral("Ur")), qPrintable(caption));
     QVERIFY2(caption.endsWith(QStringLiteral(".jpg")), qPrintable(caption));
     QVERIFY2(caption.contains(QChar(0x2026)), qPrintable(caption));
-    QCOMPARE(CCanvas::CaptionText(QStringLiteral("/fotos/IMG_1.jpg"), metrics, 90),
+    QCOMPARE(Canvas::captionText(QStringLiteral("/fotos/IMG_1.jpg"), metrics, 90),
              QStringLiteral("IMG_1.jpg"));
 }
 
@@ -630,14 +631,14 @@ void TestCanvas::captionsReadOnDarkPictures()
     black.fill(Qt::black);
     const QString path = m_dir.filePath(QStringLiteral("dark/Nacht.jpg"));
     TestPictures::writeImage(path, black);
-    auto *record = new CBild;
-    QVERIFY(record->LoadFromFile(path, &m_prompt));
-    m_canvas->DeleteAllImages();
+    auto *record = new PictureEntry;
+    QVERIFY(record->loadFromFile(path, &m_prompt));
+    m_canvas->clearPictures();
     m_canvas->images().append(record);
-    m_canvas->UpdateScrollRange();
+    m_canvas->updateScrollRange();
     m_canvas->setDrawFileNames(true);
     m_canvas->viewport()->update();
-    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->MissingVisibleThumbnails(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
 
     const QImage shot = m_canvas->viewport()->grab().toImage();
     int light = 0, dark = 0;
@@ -681,7 +682,7 @@ void TestCanvas::dragMovesPictureBeforeTarget()
     QFETCH(QString, expected);
     QFETCH(int, markedAfter);
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
-    m_canvas->images().MarkOnly(marked);
+    m_canvas->images().markOnly(marked);
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(from));
@@ -690,23 +691,23 @@ void TestCanvas::dragMovesPictureBeforeTarget()
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
 
     QCOMPARE(order().join(QString()), expected);
-    QCOMPARE(m_canvas->images().GetMarkedIndex(), markedAfter);
+    QCOMPARE(m_canvas->images().markedIndex(), markedAfter);
 }
 
 void TestCanvas::dragShowsWhereThePictureWillGo()
 {
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
     QWidget *viewport = m_canvas->viewport();
-    const QPoint gapBeforeD(m_canvas->GetCellRect(3).left() - 3, 50);
+    const QPoint gapBeforeD(m_canvas->cellRect(3).left() - 3, 50);
     QCOMPARE(viewport->grab().toImage().pixelColor(gapBeforeD), QColor(220, 220, 220));
 
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(0));
     QTest::mouseMove(viewport, centreOf(3));
-    QCOMPARE(m_canvas->DropTarget(), 3);
+    QCOMPARE(m_canvas->dropTarget(), 3);
     QCOMPARE(viewport->grab().toImage().pixelColor(gapBeforeD), QColor(0, 90, 255));
 
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(3));
-    QCOMPARE(m_canvas->DropTarget(), -1);
+    QCOMPARE(m_canvas->dropTarget(), -1);
     QCOMPARE(viewport->grab().toImage().pixelColor(gapBeforeD), QColor(220, 220, 220));
 }
 

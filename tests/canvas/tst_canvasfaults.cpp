@@ -1,8 +1,8 @@
 #include "BadPictures.h"
-#include "CScriptedPrompt.h"
-#include "canvas/CCanvas.h"
-#include "framework/CModelessMain.h"
-#include "imaging/CBild.h"
+#include "ScriptedPrompt.h"
+#include "canvas/Canvas.h"
+#include "framework/ModelessDialog.h"
+#include "imaging/PictureEntry.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -33,33 +33,33 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
 {
     const QList<BadPictures::Entry> corpus = BadPictures::write(m_dir.path());
     const quint32 indicators[] = {0, 105};
-    QPointer<CModelessMain> window = new CModelessMain;
+    QPointer<ModelessDialog> window = new ModelessDialog;
     window->setStatusIndicators(indicators, 2);
     window->resize(800, 600);
-    window->Create();
-    auto *canvas = new CCanvas(window);
+    window->createWindow();
+    auto *canvas = new Canvas(window);
     canvas->setDrawFileNames(true);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // Six columns of four rows hold the whole corpus without scrolling.
     canvas->setGeometry(0, 0, 670, 440);
-    CScriptedPrompt prompt;
+    ScriptedPrompt prompt;
     for (const BadPictures::Entry &entry : corpus) {
-        auto *record = new CBild;
-        record->LoadFromFile(m_dir.filePath(entry.name), &prompt);
+        auto *record = new PictureEntry;
+        record->loadFromFile(m_dir.filePath(entry.name), &prompt);
         canvas->images().append(record);
     }
-    canvas->UpdateScrollRange();
+    canvas->updateScrollRange();
     canvas->viewport()->update();
-    QTRY_COMPARE_WITH_TIMEOUT(canvas->MissingVisibleThumbnails(), 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(canvas->missingVisibleThumbnails(), 0, 20000);
 
     const QImage shot = canvas->viewport()->grab().toImage();
     const QColor ground(220, 220, 220);
     for (int i = 0; i < corpus.size(); ++i) {
         const BadPictures::Entry &entry = corpus[i];
-        const CBild *record = canvas->images().at(i);
-        QCOMPARE(!record->m_pDisplayBitmap.isNull(), entry.thumbnail);
-        const QRect cell = canvas->GetCellRect(i);
+        const PictureEntry *record = canvas->images().at(i);
+        QCOMPARE(!record->m_thumbnail.isNull(), entry.thumbnail);
+        const QRect cell = canvas->cellRect(i);
         QVERIFY2(shot.rect().contains(cell), qPrintable(entry.what));
         QCOMPARE(shot.pixelColor(cell.topLeft()), QColor(Qt::black)); // the frame
         // Above the caption: the picture, or the ground where there is none.

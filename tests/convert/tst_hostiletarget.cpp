@@ -1,9 +1,9 @@
-#include "CScriptedPrompt.h"
-#include "KonvertTestKit.h"
-#include "convert/CTargetFolder.h"
-#include "convert/KonvertStart.h"
-#include "convert/KonvertTexts.h"
-#include "files/CAtomicFile.h"
+#include "ConversionTestKit.h"
+#include "ScriptedPrompt.h"
+#include "convert/ConversionStart.h"
+#include "convert/ConversionTexts.h"
+#include "convert/TargetFolder.h"
+#include "files/AtomicFile.h"
 #include "files/FolderLock.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
@@ -16,7 +16,7 @@
 #include <csignal>
 #include <unistd.h>
 
-using namespace KonvertTestKit;
+using namespace ConversionTestKit;
 
 namespace {
 
@@ -34,7 +34,7 @@ QStringList entriesOf(const QString &folder)
 
 bool isOurs(const QString &name)
 {
-    return CAtomicFile::isTemporaryName(name);
+    return AtomicFile::isTemporaryName(name);
 }
 
 } // namespace
@@ -61,29 +61,29 @@ private Q_SLOTS:
 
 private:
     // Starts a conversion as the dialog and the command line do, and waits for its end.
-    bool convert(CKonvertSettings settings, CScriptedPrompt &prompt, CKonvertRun &run);
+    bool convert(ConversionSettings settings, ScriptedPrompt &prompt, ConversionRun &run);
     QString target() const { return m_dir->filePath("web"); }
     QString elsewhere(const QString &name) const { return m_dir->filePath("elsewhere/" + name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    CBildArray m_pictures;
+    PictureList m_pictures;
 };
 
 void TestHostileTarget::init()
 {
-    m_pictures.DeleteAll();
+    m_pictures.deleteAll();
     m_dir = std::make_unique<QTemporaryDir>();
     QDir().mkpath(target());
     QDir().mkpath(m_dir->filePath("elsewhere"));
     TestFiles::write(m_dir->filePath("none.ini"), ""); // no settings: the defaults
 }
 
-bool TestHostileTarget::convert(CKonvertSettings settings, CScriptedPrompt &prompt,
-                                CKonvertRun &run)
+bool TestHostileTarget::convert(ConversionSettings settings, ScriptedPrompt &prompt,
+                                ConversionRun &run)
 {
-    settings.m_strTargetDir = target();
+    settings.m_targetDir = target();
     Recorder recorder(run);
-    if (!startKonvertRun(run, settings, m_pictures, m_dir->filePath("pics"), prompt))
+    if (!startConversionRun(run, settings, m_pictures, m_dir->filePath("pics"), prompt))
         return false;
     return QTest::qWaitFor([&] { return recorder.ended; }, 60000);
 }
@@ -105,15 +105,15 @@ void TestHostileTarget::keptFilesAfterAFailingPictureStay()
     for (const QString &name : kept)
         TestFiles::write(target() + "/" + name, "kept by the user: " + name.toUtf8());
 
-    CScriptedPrompt prompt({IPrompt::No});
-    CKonvertRun run;
-    CKonvertSettings settings;
-    settings[KIND_ZIP].enabled = false;
+    ScriptedPrompt prompt({Prompt::Button::No});
+    ConversionRun run;
+    ConversionSettings settings;
+    settings[Kind::Archive].enabled = false;
     QVERIFY(convert(settings, prompt, run));
 
     for (const QString &name : kept)
         QCOMPARE(TestFiles::read(target() + "/" + name), "kept by the user: " + name.toUtf8());
-    for (int kind : {KIND_GROSS, KIND_MITTEL, KIND_KLEIN, KIND_QUAD, KIND_ORG})
+    for (Kind kind : {Kind::Big, Kind::Medium, Kind::Small, Kind::Square, Kind::Original})
         QCOMPARE(run.failedAt(kind), 1);
     const QStringList expected
             = QStringList {"big0.jpg", "orgpic0.jpg", "pic0.jpg", "quad0.jpg", "tn0.jpg"} + kept;
@@ -147,14 +147,14 @@ void TestHostileTarget::linksUnderOutputNamesAreReplacedNotFollowed()
     }
     QVERIFY(QFile::link(elsewhere("made-by-link.jpg"), target() + "/pic0.jpg"));
 
-    CAtomicFile::forceExclusiveCreate(exclusiveCreate);
-    CScriptedPrompt prompt({IPrompt::No});
-    CKonvertRun run;
-    CKonvertSettings settings;
-    settings[KIND_ZIP].enabled = false;
+    AtomicFile::forceExclusiveCreate(exclusiveCreate);
+    ScriptedPrompt prompt({Prompt::Button::No});
+    ConversionRun run;
+    ConversionSettings settings;
+    settings[Kind::Archive].enabled = false;
     const bool converted = convert(settings, prompt, run);
-    const auto page = PhpPage::Write(target() + "/m_index.php", "<?php echo 1; ?>");
-    CAtomicFile::forceExclusiveCreate(false);
+    const auto page = PhpPage::write(target() + "/m_index.php", "<?php echo 1; ?>");
+    AtomicFile::forceExclusiveCreate(false);
     QVERIFY(converted);
     QVERIFY(page.ok);
 
@@ -181,9 +181,9 @@ void TestHostileTarget::deletingRemovesLinksThemselvesAndNoFolder()
     QVERIFY(QFile::link(elsewhere("nothing.jpg"), target() + "/dangling.jpg"));
     QVERIFY(QFile::link(elsewhere("folder"), target() + "/link-to-folder"));
 
-    CScriptedPrompt prompt({IPrompt::Yes});
-    QVERIFY(CTargetFolder::PrepareTargetFolder(target(), m_dir->filePath("pics"), CProtectedFiles(),
-                                               prompt));
+    ScriptedPrompt prompt({Prompt::Button::Yes});
+    QVERIFY(TargetFolder::prepareTargetFolder(target(), m_dir->filePath("pics"), ProtectedFiles(),
+                                              prompt));
     QCOMPARE(prompt.questions().value(0).text,
              QString("Im Verzeichnis \"%1\" stehen 4 Dateien.\nSollen diese Dateien gelöscht "
                      "werden?")
@@ -205,9 +205,9 @@ void TestHostileTarget::sourceWithALatin1NameIsNotDeleted()
     QVERIFY(handle);
     fclose(handle);
     TestFiles::write(target() + "/old.txt");
-    CScriptedPrompt prompt({IPrompt::Yes});
-    QVERIFY(CTargetFolder::PrepareTargetFolder(target(), m_dir->filePath("pics"),
-                                               CProtectedFiles({decodePath(raw)}), prompt));
+    ScriptedPrompt prompt({Prompt::Button::Yes});
+    QVERIFY(TargetFolder::prepareTargetFolder(target(), m_dir->filePath("pics"),
+                                              ProtectedFiles({decodePath(raw)}), prompt));
     QVERIFY(QFileInfo::exists(target() + "/old.txt") == false);
     QCOMPARE(::access(raw.constData(), F_OK), 0);
     ::unlink(raw.constData());
@@ -220,25 +220,26 @@ void TestHostileTarget::secondRunIntoTheSameFolderIsRefused()
     makePicture(m_dir->filePath("pics/p0.jpg"), QSize(64, 48));
     load(m_pictures, {m_dir->filePath("pics/p0.jpg")});
     TestFiles::write(target() + "/old.txt");
-    CKonvertSettings settings = settingsInto(target(), fakeZip(m_dir->path(), "sleep 3\n"));
-    settings.m_strTargetDir = target();
-    CScriptedPrompt firstPrompt({IPrompt::No});
-    CKonvertRun first;
+    ConversionSettings settings = settingsInto(target(), fakeZip(m_dir->path(), "sleep 3\n"));
+    settings.m_targetDir = target();
+    ScriptedPrompt firstPrompt({Prompt::Button::No});
+    ConversionRun first;
     Recorder firstRecorder(first);
-    QVERIFY(startKonvertRun(first, settings, m_pictures, m_dir->filePath("pics"), firstPrompt));
+    QVERIFY(startConversionRun(first, settings, m_pictures, m_dir->filePath("pics"), firstPrompt));
 
-    CScriptedPrompt secondPrompt({IPrompt::Yes});
-    CKonvertRun second;
-    QVERIFY(!startKonvertRun(second, settings, m_pictures, m_dir->filePath("pics"), secondPrompt));
+    ScriptedPrompt secondPrompt({Prompt::Button::Yes});
+    ConversionRun second;
+    QVERIFY(!startConversionRun(second, settings, m_pictures, m_dir->filePath("pics"),
+                                secondPrompt));
     QCOMPARE(secondPrompt.messages(), QStringList {targetBusyText(target())});
     QVERIFY(secondPrompt.questions().isEmpty());
     QVERIFY(QFileInfo::exists(target() + "/old.txt"));
 
     QVERIFY(QTest::qWaitFor([&] { return firstRecorder.ended; }, 60000));
-    CScriptedPrompt thirdPrompt({IPrompt::No});
-    CKonvertRun third;
+    ScriptedPrompt thirdPrompt({Prompt::Button::No});
+    ConversionRun third;
     Recorder thirdRecorder(third);
-    QVERIFY(startKonvertRun(third, settings, m_pictures, m_dir->filePath("pics"), thirdPrompt));
+    QVERIFY(startConversionRun(third, settings, m_pictures, m_dir->filePath("pics"), thirdPrompt));
     QVERIFY(QTest::qWaitFor([&] { return thirdRecorder.ended; }, 60000));
 }
 
@@ -249,7 +250,7 @@ void TestHostileTarget::secondProcessIntoTheSameFolderIsRefused()
     makePicture(m_dir->filePath("pics/p0.jpg"), QSize(64, 48));
     TestFiles::write(target() + "/old.txt");
     FolderLock other(target());
-    QCOMPARE(other.outcome(), FolderLock::Locked);
+    QCOMPARE(other.outcome(), FolderLock::Outcome::Locked);
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(TestFiles::pixwandBinary(),
@@ -266,23 +267,23 @@ void TestHostileTarget::secondProcessIntoTheSameFolderIsRefused()
 void TestHostileTarget::leftoversOfAKilledRunAreClearedAndNeverRead()
 {
     makePicture(m_dir->filePath("pics/p0.jpg"), QSize(64, 48));
-    makePicture(m_dir->filePath("pics/" + CAtomicFile::newTemporaryName() + ".jpg"), QSize(64, 48));
-    QCOMPARE(ListPictureFiles(m_dir->filePath("pics"), false, QString()),
+    makePicture(m_dir->filePath("pics/" + AtomicFile::newTemporaryName() + ".jpg"), QSize(64, 48));
+    QCOMPARE(listPictureFiles(m_dir->filePath("pics"), false, QString()),
              QStringList {m_dir->filePath("pics/p0.jpg")});
     load(m_pictures, {m_dir->filePath("pics/p0.jpg")});
 
-    const QString file = CAtomicFile::newTemporaryName();
-    const QString folder = CAtomicFile::newTemporaryName();
-    const QString link = CAtomicFile::newTemporaryName();
+    const QString file = AtomicFile::newTemporaryName();
+    const QString folder = AtomicFile::newTemporaryName();
+    const QString link = AtomicFile::newTemporaryName();
     TestFiles::write(target() + "/" + file, "half an output");
     TestFiles::write(target() + "/" + folder + "/fotos.zip", "half an archive");
     TestFiles::write(elsewhere("folder/inside.jpg"), "inside");
     QVERIFY(QFile::link(elsewhere("folder"), target() + "/" + link));
 
-    CScriptedPrompt prompt({IPrompt::No});
-    CKonvertRun run;
-    CKonvertSettings settings;
-    settings[KIND_ZIP].enabled = false;
+    ScriptedPrompt prompt({Prompt::Button::No});
+    ConversionRun run;
+    ConversionSettings settings;
+    settings[Kind::Archive].enabled = false;
     QVERIFY(convert(settings, prompt, run));
     // Only what the killed run left is there: nothing of the user's to ask about.
     QVERIFY(prompt.questions().isEmpty());
@@ -301,12 +302,13 @@ void TestHostileTarget::calledOffRunKeepsWhatItPutInPlaceAndNothingElse()
         makePicture(paths.last(), QSize(1200, 900));
     }
     load(m_pictures, paths);
-    CKonvertSettings settings = settingsInto(target(), fakeZip(m_dir->path(), "exit 0\n"));
-    CScriptedPrompt prompt({IPrompt::No});
-    CKonvertRun run;
+    ConversionSettings settings = settingsInto(target(), fakeZip(m_dir->path(), "exit 0\n"));
+    ScriptedPrompt prompt({Prompt::Button::No});
+    ConversionRun run;
     Recorder recorder(run);
-    connect(&run, &CKonvertRun::kindProgress, &run, &CKonvertRun::CallOff, Qt::QueuedConnection);
-    QVERIFY(startKonvertRun(run, settings, m_pictures, m_dir->filePath("pics"), prompt));
+    connect(&run, &ConversionRun::kindProgress, &run, &ConversionRun::callOff,
+            Qt::QueuedConnection);
+    QVERIFY(startConversionRun(run, settings, m_pictures, m_dir->filePath("pics"), prompt));
     QVERIFY(QTest::qWaitFor([&] { return recorder.ended; }, 60000));
 
     QVERIFY(!recorder.allOk);

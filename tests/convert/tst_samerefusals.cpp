@@ -1,9 +1,9 @@
-#include "CScriptedPrompt.h"
-#include "KonvertTestKit.h"
-#include "convert/CKonvertDlg.h"
-#include "convert/KonvertKindRow.h"
-#include "files/CProfile.h"
-#include "framework/CEditBrowseCtrl.h"
+#include "ConversionTestKit.h"
+#include "ScriptedPrompt.h"
+#include "convert/ConversionDialog.h"
+#include "convert/KindRow.h"
+#include "files/SettingsFile.h"
+#include "framework/BrowseEdit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-using namespace KonvertTestKit;
+using namespace ConversionTestKit;
 
 namespace {
 
@@ -19,14 +19,14 @@ const QString kNoNumber = QStringLiteral(": Geben Sie eine positive ganze Zahl e
 const QString kOutOfRange = QStringLiteral(": Geben Sie eine ganze Zahl zwischen 0 und 100 ein.");
 
 // The field of the dialog that a settings key stands for.
-QLineEdit *fieldOf(CKonvertDlg *dlg, const QString &key)
+QLineEdit *fieldOf(ConversionDialog *dlg, const QString &key)
 {
-    for (int kind = 0; kind < KIND_COUNT; ++kind) {
-        KonvertKindRow *row = dlg->row(kind);
-        if (key == KonvertKindName(kind) + "_NAME")
+    for (const Kind kind : kAllKinds) {
+        KindRow *row = dlg->row(kind);
+        if (key == kindStem(kind) + "_NAME")
             return row->nameEdit();
         for (int n = 0; n < kKindNumberCount; ++n) {
-            if (key == KonvertKindName(kind) + kindNumberSuffix(KindNumber(n)))
+            if (key == kindStem(kind) + kindNumberSuffix(KindNumber(n)))
                 return row->numberEdit(KindNumber(n));
         }
     }
@@ -110,21 +110,21 @@ void TestSameRefusals::refusedAlikeByDialogAndCommandLine()
 // "Start" with the value typed into its field: the one message shown, nothing started.
 QString TestSameRefusals::refusalOfDialog(const QString &key, const QString &value)
 {
-    CProfile profile(m_dir->filePath("dialog.ini"));
-    CScriptedPrompt prompt;
-    CBildArray pictures;
+    SettingsFile profile(m_dir->filePath("dialog.ini"));
+    ScriptedPrompt prompt;
+    PictureList pictures;
     load(pictures, {m_dir->filePath("pics/p0.jpg")});
     QWidget main;
-    auto *dlg = new CKonvertDlg(profile, &prompt);
-    dlg->SetOpener(&main, m_dir->filePath("pics"), &pictures);
-    if (!dlg->Create())
+    auto *dlg = new ConversionDialog(profile, &prompt);
+    dlg->setOpener(&main, m_dir->filePath("pics"), &pictures);
+    if (!dlg->createWindow())
         return "not created";
     dlg->targetDirEdit()->setText(m_dir->filePath("web"));
     fieldOf(dlg, key)->setText(value);
     QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     const bool started = !dlg->startButton()->isEnabled();
     delete dlg;
-    pictures.DeleteAll();
+    pictures.deleteAll();
     if (started || prompt.messages().size() != 1 || !prompt.questions().isEmpty())
         return "started or asked: " + prompt.messages().join(" | ");
     return prompt.messages().first();

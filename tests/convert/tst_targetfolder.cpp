@@ -1,6 +1,6 @@
-#include "CScriptedPrompt.h"
+#include "ScriptedPrompt.h"
 #include "TestFiles.h"
-#include "convert/CTargetFolder.h"
+#include "convert/TargetFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,9 +45,9 @@ void TestTargetFolder::otherFolderAnswers_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("runs");
     QTest::addColumn<int>("filesLeft");
-    QTest::newRow("Yes deletes") << int(IPrompt::Yes) << true << 0;
-    QTest::newRow("No keeps") << int(IPrompt::No) << true << 12;
-    QTest::newRow("Cancel calls off") << int(IPrompt::Cancel) << false << 12;
+    QTest::newRow("Yes deletes") << int(Prompt::Button::Yes) << true << 0;
+    QTest::newRow("No keeps") << int(Prompt::Button::No) << true << 12;
+    QTest::newRow("Cancel calls off") << int(Prompt::Button::Cancel) << false << 12;
 }
 
 void TestTargetFolder::otherFolderAnswers()
@@ -57,12 +57,13 @@ void TestTargetFolder::otherFolderAnswers()
     QFETCH(int, filesLeft);
     QTemporaryDir dir;
     const QString target = fill(dir.filePath("web"), 12);
-    CScriptedPrompt prompt({IPrompt::Button(answer)});
-    QCOMPARE(CTargetFolder::PrepareTargetFolder(target, dir.filePath("pics"), {}, prompt), runs);
+    ScriptedPrompt prompt({Prompt::Button(answer)});
+    QCOMPARE(TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, prompt), runs);
     QCOMPARE(prompt.questions().size(), 1);
     QCOMPARE(prompt.questions()[0].text, kDeleteQuestion.arg(target).arg(12));
-    QCOMPARE(prompt.questions()[0].buttons, IPrompt::Yes | IPrompt::No | IPrompt::Cancel);
-    QCOMPARE(prompt.questions()[0].defaultButton, IPrompt::No);
+    QCOMPARE(prompt.questions()[0].buttons,
+             Prompt::Button::Yes | Prompt::Button::No | Prompt::Button::Cancel);
+    QCOMPARE(prompt.questions()[0].defaultButton, Prompt::Button::No);
     QCOMPARE(QDir(target).entryList(QDir::Files).size(), filesLeft);
     QVERIFY(QFile::exists(target + "/sub1/keep.jpg") && QFile::exists(target + "/sub2/keep.jpg"));
     QVERIFY(prompt.messages().isEmpty());
@@ -85,16 +86,16 @@ void TestTargetFolder::pictureFolderHoweverTypedIsOnlyOverwritten()
     fill(dir.filePath("pics"), 5);
     QVERIFY(QFile::link(dir.filePath("pics"), dir.filePath("link")));
     const QString target = dir.path() + '/' + (typed == "@" ? QString("link") : typed);
-    for (IPrompt::Button answer : {IPrompt::Yes, IPrompt::No}) {
-        CScriptedPrompt prompt({answer});
-        QCOMPARE(CTargetFolder::PrepareTargetFolder(target, dir.filePath("pics"), {}, prompt),
-                 answer == IPrompt::Yes);
+    for (Prompt::Button answer : {Prompt::Button::Yes, Prompt::Button::No}) {
+        ScriptedPrompt prompt({answer});
+        QCOMPARE(TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, prompt),
+                 answer == Prompt::Button::Yes);
         QCOMPARE(prompt.questions()[0].text,
                  QString("Im Verzeichnis \"%1\" stehen 5 Dateien.\nSollen diese Dateien "
                          "überschieben werden?")
                          .arg(target));
-        QCOMPARE(prompt.questions()[0].buttons, IPrompt::Yes | IPrompt::No);
-        QCOMPARE(prompt.questions()[0].defaultButton, IPrompt::No);
+        QCOMPARE(prompt.questions()[0].buttons, Prompt::Button::Yes | Prompt::Button::No);
+        QCOMPARE(prompt.questions()[0].defaultButton, Prompt::Button::No);
         QCOMPARE(QDir(dir.filePath("pics")).entryList(QDir::Files).size(), 5);
     }
 }
@@ -106,24 +107,24 @@ void TestTargetFolder::folderNameWithPlaceholdersIsShownAsItIs()
     QTemporaryDir dir;
     const QString target = dir.filePath("Urlaub %1 %2");
     TestFiles::write(target + "/alt.jpg");
-    CScriptedPrompt prompt({IPrompt::No});
-    QVERIFY(CTargetFolder::PrepareTargetFolder(target, dir.path(), {}, prompt));
+    ScriptedPrompt prompt({Prompt::Button::No});
+    QVERIFY(TargetFolder::prepareTargetFolder(target, dir.path(), {}, prompt));
     QCOMPARE(prompt.questions().value(0).text, kDeleteQuestion.arg(target, "1"));
 }
 
 void TestTargetFolder::emptyOrMissingTargetIsNotAskedAbout()
 {
     QTemporaryDir dir;
-    CScriptedPrompt prompt({IPrompt::Yes});
+    ScriptedPrompt prompt({Prompt::Button::Yes});
     const QString target = dir.filePath("new");
-    QVERIFY(CTargetFolder::PrepareTargetFolder(target, dir.path(), {}, prompt));
+    QVERIFY(TargetFolder::prepareTargetFolder(target, dir.path(), {}, prompt));
     QVERIFY(prompt.questions().isEmpty()); // nothing there, nothing to decide
     QDir().mkpath(target + "/only-a-folder");
-    QVERIFY(CTargetFolder::PrepareTargetFolder(target, dir.path(), {}, prompt));
+    QVERIFY(TargetFolder::prepareTargetFolder(target, dir.path(), {}, prompt));
     QVERIFY(prompt.questions().isEmpty());
-    QVERIFY(CTargetFolder::CreateTargetFolder(target, prompt));
+    QVERIFY(TargetFolder::createTargetFolder(target, prompt));
     QVERIFY(QFileInfo(target).isDir());
-    QVERIFY(CTargetFolder::CreateTargetFolder(target, prompt)); // it exists: fine
+    QVERIFY(TargetFolder::createTargetFolder(target, prompt)); // it exists: fine
     QVERIFY(prompt.messages().isEmpty());
 }
 
@@ -136,12 +137,12 @@ void TestTargetFolder::undeletableFileCallsTheRunOff()
     if (QProcess::execute("chattr", {"+i", target + "/f2.txt"}) != 0)
         QSKIP("chattr +i does not work here, and nothing else makes a file undeletable for root");
     auto release = qScopeGuard([&] { QProcess::execute("chattr", {"-i", target + "/f2.txt"}); });
-    CScriptedPrompt prompt({IPrompt::Yes});
-    QVERIFY(!CTargetFolder::PrepareTargetFolder(target, dir.filePath("pics"), {}, prompt));
+    ScriptedPrompt prompt({Prompt::Button::Yes});
+    QVERIFY(!TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, prompt));
     QCOMPARE(prompt.messages(), QStringList {"Nicht alle Dateien konnten gelöscht werden."});
     QCOMPARE(QDir(target).entryList(QDir::Files), QStringList {"f2.txt"});
-    CScriptedPrompt second({IPrompt::Cancel});
-    CTargetFolder::PrepareTargetFolder(target, dir.filePath("pics"), {}, second);
+    ScriptedPrompt second({Prompt::Button::Cancel});
+    TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, second);
     QCOMPARE(second.questions()[0].text, kDeleteQuestion.arg(target).arg(1));
 }
 
@@ -151,19 +152,19 @@ void TestTargetFolder::sourcePicturesAreNeverDeleted()
     // the picture folder, yet it holds pictures of the run.
     QTemporaryDir dir;
     const QString target = fill(dir.filePath("pics/web"), 3);
-    const CProtectedFiles sources({dir.filePath("pics/web/f1.txt"), dir.filePath("pics/a.jpg")});
-    CScriptedPrompt prompt({IPrompt::Yes});
-    QVERIFY(CTargetFolder::PrepareTargetFolder(dir.filePath("pics/./web/"), dir.filePath("pics"),
-                                               sources, prompt));
+    const ProtectedFiles sources({dir.filePath("pics/web/f1.txt"), dir.filePath("pics/a.jpg")});
+    ScriptedPrompt prompt({Prompt::Button::Yes});
+    QVERIFY(TargetFolder::prepareTargetFolder(dir.filePath("pics/./web/"), dir.filePath("pics"),
+                                              sources, prompt));
     QCOMPARE(QDir(target).entryList(QDir::Files), QStringList {"f1.txt"});
 }
 
 void TestTargetFolder::folderThatCannotBeMadeIsReported()
 {
     QTemporaryDir dir;
-    CScriptedPrompt prompt;
+    ScriptedPrompt prompt;
     const QString target = dir.filePath("missing/parent");
-    QVERIFY(!CTargetFolder::CreateTargetFolder(target, prompt));
+    QVERIFY(!TargetFolder::createTargetFolder(target, prompt));
     QCOMPARE(prompt.messages(),
              QStringList {QString("Verzeichnis: %1 kann nicht angelegt werden.").arg(target)});
 }

@@ -1,6 +1,5 @@
 #include "GalleryScene.h"
 
-#include "convert/KonvertKind.h"
 #include "framework/DialogUnits.h"
 
 #include <QDir>
@@ -10,7 +9,7 @@
 
 #include <unistd.h>
 
-using DialogUnits::ToPixels;
+using DialogUnits::toPixels;
 
 namespace {
 
@@ -64,15 +63,16 @@ void GalleryScene::addPicture(const QString &name, const QColor &colour, QSize s
 
 void GalleryScene::presetFolders(const QStringList &kinds)
 {
-    const QString dialog = QStringLiteral("PIXWANDDLG"), konvert = QStringLiteral("KONVERTDLG");
+    const QString dialog = QStringLiteral("PIXWANDDLG"),
+                  conversionSection = QStringLiteral("KONVERTDLG");
     m_program.presetSetting(dialog, QStringLiteral("BILDVERZ"), pictureFolder());
     m_program.presetSetting(dialog, QStringLiteral("SUBVERZ"), QStringLiteral("0"));
     // Without a prefix the pictures come in the order the folder lists them.
     m_program.presetSetting(dialog, QStringLiteral("PREFIX"), commonPrefix(m_names));
-    m_program.presetSetting(konvert, QStringLiteral("ERG_VERZ"), targetFolder());
-    for (KonvertKind kind : kindsInDialogOrder()) {
+    m_program.presetSetting(conversionSection, QStringLiteral("ERG_VERZ"), targetFolder());
+    for (Kind kind : kindsInDialogOrder()) {
         const QString stem = QString::fromLatin1(kindDescription(kind).stem);
-        m_program.presetSetting(konvert, QStringLiteral("CHECK_") + stem,
+        m_program.presetSetting(conversionSection, QStringLiteral("CHECK_") + stem,
                                 kinds.contains(stem) ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
@@ -85,27 +85,27 @@ bool GalleryScene::readPictures()
 
 QPoint GalleryScene::folderField()
 {
-    return ToPixels(89, 4, 200, 14).center();
+    return toPixels(89, 4, 200, 14).center();
 }
 
 QPoint GalleryScene::prefixField()
 {
-    return ToPixels(318, 24, 66, 14).center();
+    return toPixels(318, 24, 66, 14).center();
 }
 
 QPoint GalleryScene::readButton()
 {
-    return ToPixels(163, 80, 72, 14).center();
+    return toPixels(163, 80, 72, 14).center();
 }
 
 QPoint GalleryScene::convertButton()
 {
-    return ToPixels(249, 80, 83, 14).center();
+    return toPixels(249, 80, 83, 14).center();
 }
 
 QPoint GalleryScene::closeButton()
 {
-    return ToPixels(371, 80, 70, 14).center();
+    return toPixels(371, 80, 70, 14).center();
 }
 
 QRect GalleryScene::cellRect(int index, int scrolledRows)
@@ -123,7 +123,7 @@ QPoint GalleryScene::cellCentre(int index, int scrolledRows)
 
 QPoint GalleryScene::freeSpot()
 {
-    return ToPixels(400, 95, 40, 5).center();
+    return toPixels(400, 95, 40, 5).center();
 }
 
 QPoint GalleryScene::scrollBarTop()
@@ -145,29 +145,29 @@ QRect GalleryScene::statusPathPane()
 
 QPoint GalleryScene::startButton()
 {
-    return ToPixels(7, 250, 60, 16).center();
+    return toPixels(7, 250, 60, 16).center();
 }
 
 QPoint GalleryScene::phpButton()
 {
-    return ToPixels(137, 250, 60, 16).center();
+    return toPixels(137, 250, 60, 16).center();
 }
 
 QPoint GalleryScene::cancelButton()
 {
-    return ToPixels(424, 250, 60, 16).center();
+    return toPixels(424, 250, 60, 16).center();
 }
 
 QPoint GalleryScene::percentField()
 {
-    const int top = firstRowTop + rowPitch * kindDescription(KIND_GROSS).dialogRow;
-    return ToPixels(146, top + 12, 22, 13).center();
+    const int top = firstRowTop + rowPitch * kindDescription(Kind::Big).dialogRow;
+    return toPixels(146, top + 12, 22, 13).center();
 }
 
-QRect GalleryScene::progressBar(int kind)
+QRect GalleryScene::progressBar(Kind kind)
 {
     const int top = firstRowTop + rowPitch * kindDescription(kind).dialogRow;
-    return ToPixels(356, top + 13, 78, 10);
+    return toPixels(356, top + 13, 78, 10);
 }
 
 QColor GalleryScene::colourAt(quint64 window, QPoint point) const

@@ -2,6 +2,7 @@
 
 #include "PixwandProcess.h"
 #include "XSession.h"
+#include "convert/Kind.h"
 
 #include <QColor>
 #include <QImage>
@@ -54,7 +55,7 @@ public:
     static QPoint phpButton();
     static QPoint cancelButton();
     static QPoint percentField();
-    static QRect progressBar(int kind);
+    static QRect progressBar(Kind kind);
 
     // The colour a window shows at a point, read from a screenshot.
     QColor colourAt(quint64 window, QPoint point) const;

@@ -1,6 +1,6 @@
 #include "PixwandProcess.h"
 
-#include "files/CProfile.h"
+#include "files/SettingsFile.h"
 
 #include <QDir>
 #include <QThread>
@@ -29,16 +29,16 @@ QString PixwandProcess::settingsFile() const
 
 void PixwandProcess::presetSetting(const QString &section, const QString &key, const QString &value)
 {
-    CProfile profile;
+    SettingsFile profile;
     profile.setPath(settingsFile());
-    profile.WriteProfileString(section, key, value);
+    profile.writeString(section, key, value);
 }
 
 QString PixwandProcess::setting(const QString &section, const QString &key) const
 {
-    CProfile profile;
+    SettingsFile profile;
     profile.setPath(settingsFile());
-    return profile.GetProfileString(section, key, QStringLiteral("<none>"));
+    return profile.readString(section, key, QStringLiteral("<none>"));
 }
 
 bool PixwandProcess::start(const QStringList &arguments)

@@ -5,7 +5,7 @@
 #include "GalleryScene.h"
 #include "XSession.h"
 
-#include "convert/KonvertKind.h"
+#include "convert/Kind.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -284,11 +284,11 @@ void WindowTest::failedKindShowsARedBar()
     // Deep red or light red, but clearly red.
     const auto isRed = [](const QColor &c) { return c.red() - qMax(c.green(), c.blue()) > 50; };
     scene.keepScreenshot(QStringLiteral("failed-kind"));
-    const QRect gross = GalleryScene::progressBar(KIND_GROSS);
-    const QRect klein = GalleryScene::progressBar(KIND_KLEIN);
-    QVERIFY2(countPixels(shot.copy(gross), isRed) > gross.width() * gross.height() / 2,
+    const QRect bigBar = GalleryScene::progressBar(Kind::Big);
+    const QRect smallBar = GalleryScene::progressBar(Kind::Small);
+    QVERIFY2(countPixels(shot.copy(bigBar), isRed) > bigBar.width() * bigBar.height() / 2,
              "the failed kind's bar is not red");
-    QCOMPARE(countPixels(shot.copy(klein), isRed), 0);
+    QCOMPARE(countPixels(shot.copy(smallBar), isRed), 0);
 }
 
 void WindowTest::numberFieldsAreCheckedOnStart()

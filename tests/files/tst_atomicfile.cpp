@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
-#include "files/CAtomicFile.h"
+#include "files/AtomicFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,8 +30,8 @@ private:
 void TestAtomicFile::writesAndReplaces()
 {
     const QString path = m_dir.filePath("page.php");
-    QVERIFY(CAtomicFile::Write(path, "first"));
-    QVERIFY(CAtomicFile::Write(path, "2nd", CAtomicFile::Sync::Rename));
+    QVERIFY(AtomicFile::write(path, "first"));
+    QVERIFY(AtomicFile::write(path, "2nd", AtomicFile::Sync::Rename));
     QCOMPARE(TestFiles::read(path), QByteArray("2nd"));
 }
 
@@ -41,7 +41,7 @@ void TestAtomicFile::copiesByteForByte()
     for (qsizetype i = 0; i < data.size(); ++i)
         data[i] = char(i * 7919 % 251);
     TestFiles::write(m_dir.filePath("big.raw"), data);
-    QVERIFY(CAtomicFile::Copy(m_dir.filePath("big.raw"), m_dir.filePath("copy.jpg")));
+    QVERIFY(AtomicFile::copy(m_dir.filePath("big.raw"), m_dir.filePath("copy.jpg")));
     QCOMPARE(TestFiles::read(m_dir.filePath("copy.jpg")), data);
 }
 
@@ -60,11 +60,11 @@ void TestAtomicFile::failedWriteKeepsOldFileAndLeavesNoTemporary()
     const QByteArray big(64 * 1024, 'b');
     TestFiles::write(target, "old");
     TestFiles::write(dir.filePath("source.bin"), big);
-    CAtomicFile::Result result;
+    AtomicFile::Result result;
     {
         FileSizeLimit limit(4096);
-        result = copy ? CAtomicFile::Copy(dir.filePath("source.bin"), target)
-                      : CAtomicFile::Write(target, big);
+        result = copy ? AtomicFile::copy(dir.filePath("source.bin"), target)
+                      : AtomicFile::write(target, big);
     }
     QVERIFY(!result.ok);
     QCOMPARE(result.error, EFBIG);
@@ -75,10 +75,10 @@ void TestAtomicFile::failedWriteKeepsOldFileAndLeavesNoTemporary()
 
 void TestAtomicFile::missingFolderOrSourceFails()
 {
-    const auto write = CAtomicFile::Write(m_dir.filePath("missing/out.jpg"), "x");
+    const auto write = AtomicFile::write(m_dir.filePath("missing/out.jpg"), "x");
     QVERIFY(!write.ok);
     QCOMPARE(write.error, ENOENT);
-    QVERIFY(!CAtomicFile::Copy(m_dir.filePath("nothing.jpg"), m_dir.filePath("out.jpg")).ok);
+    QVERIFY(!AtomicFile::copy(m_dir.filePath("nothing.jpg"), m_dir.filePath("out.jpg")).ok);
     QVERIFY(!QFile::exists(m_dir.filePath("out.jpg")));
 }
 
@@ -109,16 +109,16 @@ void TestAtomicFile::neverWritesThroughALink()
     QVERIFY(QFile::link(victim, dir.filePath("target/big0.jpg")));
     QVERIFY(QFile::link(dir.filePath("elsewhere/made.jpg"), dir.filePath("target/big1.jpg")));
 
-    CAtomicFile::forceExclusiveCreate(exclusiveCreate);
+    AtomicFile::forceExclusiveCreate(exclusiveCreate);
     for (const QString name : {"big0.jpg", "big1.jpg"}) {
         const QString path = dir.filePath("target/" + name);
-        const auto result = copy ? CAtomicFile::Copy(dir.filePath("source.jpg"), path)
-                                 : CAtomicFile::Write(path, "new bytes");
+        const auto result = copy ? AtomicFile::copy(dir.filePath("source.jpg"), path)
+                                 : AtomicFile::write(path, "new bytes");
         QVERIFY(result.ok);
         QVERIFY(!QFileInfo(path).isSymLink());
         QCOMPARE(TestFiles::read(path), QByteArray("new bytes"));
     }
-    CAtomicFile::forceExclusiveCreate(false);
+    AtomicFile::forceExclusiveCreate(false);
     QCOMPARE(TestFiles::read(victim), QByteArray("precious"));
     QVERIFY(!QFileInfo::exists(dir.filePath("elsewhere/made.jpg")));
     QCOMPARE(QDir(dir.filePath("target")).entryList(QDir::Files | QDir::Hidden | QDir::System),
@@ -131,13 +131,13 @@ void TestAtomicFile::temporaryNamesStayShort()
 {
     const QString longName = QString(251, u'n') + ".jpg";
     for (bool exclusiveCreate : {false, true}) {
-        CAtomicFile::forceExclusiveCreate(exclusiveCreate);
-        QVERIFY(CAtomicFile::Write(m_dir.filePath(longName), "x").ok);
+        AtomicFile::forceExclusiveCreate(exclusiveCreate);
+        QVERIFY(AtomicFile::write(m_dir.filePath(longName), "x").ok);
     }
-    CAtomicFile::forceExclusiveCreate(false);
-    QVERIFY(CAtomicFile::newTemporaryName().size() < 32);
-    QVERIFY(CAtomicFile::isTemporaryName(CAtomicFile::newTemporaryName()));
-    QVERIFY(CAtomicFile::newTemporaryName() != CAtomicFile::newTemporaryName());
+    AtomicFile::forceExclusiveCreate(false);
+    QVERIFY(AtomicFile::newTemporaryName().size() < 32);
+    QVERIFY(AtomicFile::isTemporaryName(AtomicFile::newTemporaryName()));
+    QVERIFY(AtomicFile::newTemporaryName() != AtomicFile::newTemporaryName());
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

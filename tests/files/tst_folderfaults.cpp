@@ -41,7 +41,7 @@ void TestFolderFaults::listsOddNamesAsTheyAre()
     for (const QString &name : names)
         TestFiles::write(file(name));
     QStringList listed;
-    ListFilesInFolder(m_dir.path(), false, &listed);
+    listFilesInFolder(m_dir.path(), false, &listed);
     QCOMPARE(listed.size(), names.size());
     for (const QString &path : std::as_const(listed))
         QVERIFY2(QFile::exists(path), qPrintable(path));
@@ -68,7 +68,7 @@ void TestFolderFaults::keepsNamesThatAreNoText()
     fclose(handle);
     TestFiles::write(file("z.jpg"));
     QStringList listed;
-    ListFilesInFolder(m_dir.path(), true, &listed);
+    listFilesInFolder(m_dir.path(), true, &listed);
     QCOMPARE(listed.size(), 3);
     QCOMPARE(encodePath(listed[1]), raw);
     QCOMPARE(displayPath(listed[1]), file(QString::fromUtf16(u"Gr\uFFFD\uFFFDe \uFFFD.jpg")));
@@ -81,9 +81,9 @@ void TestFolderFaults::listsTenThousandFilesInOrder()
     for (int i = 0; i < 10000; ++i)
         TestFiles::write(file(QString("IMG%1.jpg").arg(i)), QByteArray());
     QStringList listed;
-    ListFilesInFolder(m_dir.path(), false, &listed);
+    listFilesInFolder(m_dir.path(), false, &listed);
     QCOMPARE(listed.size(), 10000);
-    FilterAndSortByPrefix(listed, "img");
+    filterAndSortByPrefix(listed, "img");
     QCOMPARE(listed.first(), file("IMG0.jpg"));
     QCOMPARE(listed[9], file("IMG9.jpg"));
     QCOMPARE(listed[10], file("IMG10.jpg"));
@@ -99,7 +99,7 @@ void TestFolderFaults::passesOverUnreadableSubfolder()
     TestFiles::write(file("open/c.jpg"));
     QFile::setPermissions(file("closed"), QFileDevice::Permissions());
     QStringList listed;
-    ListFilesInFolder(m_dir.path(), true, &listed);
+    listFilesInFolder(m_dir.path(), true, &listed);
     QFile::setPermissions(file("closed"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(listed, (QStringList {file("a.jpg"), file("open/c.jpg")}));

@@ -1,7 +1,7 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
-#include "files/CSortStringArray.h"
 #include "files/FolderScan.h"
+#include "files/PathList.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +65,7 @@ QStringList TestFolderScan::files(const QStringList &relative) const
 QStringList TestFolderScan::list(bool recursive) const
 {
     QStringList result;
-    ListFilesInFolder(m_dir.path(), recursive, &result);
+    listFilesInFolder(m_dir.path(), recursive, &result);
     return result;
 }
 
@@ -98,7 +98,7 @@ void TestFolderScan::passesOverUnreadableAndMissingFolders()
     TestFiles::write(file("a.jpg"));
     QVERIFY(QFile::link(file("nowhere"), file("broken")));
     QStringList result;
-    ListFilesInFolder(file("missing"), true, &result);
+    listFilesInFolder(file("missing"), true, &result);
     QVERIFY(result.isEmpty());
     QCOMPARE(list(true), files({"a.jpg"}));
 }
@@ -107,7 +107,7 @@ void TestFolderScan::doesNotAddASecondSeparator()
 {
     TestFiles::write(file("a.jpg"));
     QStringList result;
-    ListFilesInFolder(m_dir.path() + '/', false, &result);
+    listFilesInFolder(m_dir.path() + '/', false, &result);
     QCOMPARE(result, files({"a.jpg"}));
 }
 
@@ -142,7 +142,7 @@ void TestFolderScan::filtersByPrefixAndSortsLogically()
     QFETCH(QStringList, listed);
     QFETCH(QString, prefix);
     QFETCH(QStringList, expected);
-    FilterAndSortByPrefix(listed, prefix);
+    filterAndSortByPrefix(listed, prefix);
     QCOMPARE(listed, expected);
 }
 
@@ -166,9 +166,9 @@ void TestFolderScan::comparesLogically()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
-    QVERIFY(CompareLogical(first, second) < 0);
-    QVERIFY(CompareLogical(second, first) > 0);
-    QCOMPARE(CompareLogical(first, first), 0);
+    QVERIFY(compareLogical(first, second) < 0);
+    QVERIFY(compareLogical(second, first) > 0);
+    QCOMPARE(compareLogical(first, first), 0);
 }
 
 void TestFolderScan::countsFilesMatchingMask_data()
@@ -192,7 +192,7 @@ void TestFolderScan::countsFilesMatchingMask()
                              "orgpicdir.jpg/orgpic1.jpg", "other/orgpic2.jpg"})
         TestFiles::write(file(name));
     int counted = 1; // the count adds to what the caller had
-    CountFilesInFolder(m_dir.path(), mask, recursive, &counted);
+    countFilesInFolder(m_dir.path(), mask, recursive, &counted);
     QCOMPARE(counted, count + 1);
 }
 
@@ -227,7 +227,7 @@ void TestFolderScan::matchesMask()
     QFETCH(QString, name);
     QFETCH(QString, mask);
     QFETCH(bool, matches);
-    QCOMPARE(MatchesFileMask(name, mask), matches);
+    QCOMPARE(matchesFileMask(name, mask), matches);
 }
 
 void TestFolderScan::splitsPath_data()
@@ -235,24 +235,24 @@ void TestFolderScan::splitsPath_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("parts");
     QTest::newRow("photo") << "/Bilder/Urlaub/IMG_0001.JPG"
-                           << QStringList {"", "/Bilder/Urlaub/", "IMG_0001", ".JPG"};
-    QTest::newRow("two dots") << "a.b.jpg" << QStringList {"", "", "a.b", ".jpg"};
-    QTest::newRow("no extension") << "/p/README" << QStringList {"", "/p/", "README", ""};
-    QTest::newRow("dot in folder") << "/p.q/name" << QStringList {"", "/p.q/", "name", ""};
+                           << QStringList {"/Bilder/Urlaub/", "IMG_0001", ".JPG"};
+    QTest::newRow("two dots") << "a.b.jpg" << QStringList {"", "a.b", ".jpg"};
+    QTest::newRow("no extension") << "/p/README" << QStringList {"/p/", "README", ""};
+    QTest::newRow("dot in folder") << "/p.q/name" << QStringList {"/p.q/", "name", ""};
     const QString deep = "/" + QString(150, 'a') + "/" + QString(150, 'b') + "/";
     QTest::newRow("folder of 300 characters")
-            << deep + "IMG_1.jpg" << QStringList {"", deep, "IMG_1", ".jpg"};
+            << deep + "IMG_1.jpg" << QStringList {deep, "IMG_1", ".jpg"};
     QTest::newRow("part longer than any path")
-            << "/p/" + QString(4097, 'n') + ".jpg" << QStringList {"", "", "", ""};
+            << "/p/" + QString(4097, 'n') + ".jpg" << QStringList {"", "", ""};
 }
 
 void TestFolderScan::splitsPath()
 {
     QFETCH(QString, path);
     QFETCH(QStringList, parts);
-    QString drive, dir, name, ext;
-    SplitPath(path, drive, dir, name, ext);
-    QCOMPARE((QStringList {drive, dir, name, ext}), parts);
+    QString dir, name, ext;
+    splitPath(path, dir, name, ext);
+    QCOMPARE((QStringList {dir, name, ext}), parts);
 }
 
 void TestFolderScan::listModePrintsTheReadingOrder_data()

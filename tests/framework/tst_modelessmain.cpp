@@ -1,7 +1,7 @@
-#include "framework/CDlgStatusBar.h"
-#include "framework/CMessageBoxPrompt.h"
-#include "framework/CModelessMain.h"
-#include "framework/CMyTooltipCtrl.h"
+#include "framework/MessageBoxPrompt.h"
+#include "framework/ModelessDialog.h"
+#include "framework/StatusBar.h"
+#include "framework/Tooltips.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +17,10 @@ namespace {
 const quint32 twoPanes[] = {0, 105};
 
 // A dialog with one field that validates only when it is not empty.
-class CFieldDlg : public CModelessMain
+class FieldDialog : public ModelessDialog
 {
 public:
-    CFieldDlg()
+    FieldDialog()
     {
         resize(300, 200);
         m_edit = new QLineEdit(this);
@@ -28,20 +28,20 @@ public:
         m_button = new QPushButton(QStringLiteral("Knopf"), this);
         m_button->setGeometry(10, 40, 100, 20);
         m_button->setAutoDefault(false);
-        QObject::connect(m_button, &QPushButton::clicked, [this] { ++m_nClicks; });
+        QObject::connect(m_button, &QPushButton::clicked, [this] { ++m_clicks; });
     }
     QLineEdit *m_edit;
     QPushButton *m_button;
-    int m_nClicks = 0;
-    QString m_strValue;
+    int m_clicks = 0;
+    QString m_value;
 
 protected:
-    bool DoDataExchange(bool bSaveAndValidate) override
+    bool exchangeData(bool saveAndValidate) override
     {
-        if (bSaveAndValidate) {
+        if (saveAndValidate) {
             if (m_edit->text().isEmpty())
                 return false;
-            m_strValue = m_edit->text();
+            m_value = m_edit->text();
         }
         return true;
     }
@@ -67,57 +67,57 @@ private Q_SLOTS:
 
 void TestModelessMain::growsByStatusBarHeightOnly()
 {
-    CFieldDlg dlg;
+    FieldDialog dlg;
     dlg.setAttribute(Qt::WA_DeleteOnClose, false);
     dlg.setStatusIndicators(twoPanes, 2);
-    QVERIFY(dlg.Create());
+    QVERIFY(dlg.createWindow());
     QVERIFY(dlg.statusBar());
-    QCOMPARE(dlg.statusBar()->height(), CDlgStatusBar::Height);
-    QCOMPARE(dlg.size(), QSize(300, 200 + CDlgStatusBar::Height));
+    QCOMPARE(dlg.statusBar()->height(), StatusBar::Height);
+    QCOMPARE(dlg.size(), QSize(300, 200 + StatusBar::Height));
     QCOMPARE(dlg.m_edit->pos(), QPoint(10, 10));
-    QCOMPARE(dlg.statusBar()->geometry(), QRect(0, 200, 300, CDlgStatusBar::Height));
+    QCOMPARE(dlg.statusBar()->geometry(), QRect(0, 200, 300, StatusBar::Height));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.resize(400, 300);
     QCOMPARE(dlg.statusBar()->geometry(),
-             QRect(0, 300 - CDlgStatusBar::Height, 400, CDlgStatusBar::Height));
+             QRect(0, 300 - StatusBar::Height, 400, StatusBar::Height));
 }
 
 void TestModelessMain::withoutIndicatorsHasNoStatusBar()
 {
-    CFieldDlg dlg;
+    FieldDialog dlg;
     dlg.setAttribute(Qt::WA_DeleteOnClose, false);
-    QVERIFY(dlg.Create());
+    QVERIFY(dlg.createWindow());
     QVERIFY(!dlg.statusBar());
     QCOMPARE(dlg.size(), QSize(300, 200));
 }
 
 void TestModelessMain::okClosesOnlyAfterValidation()
 {
-    QPointer<CFieldDlg> dlg = new CFieldDlg;
-    dlg->Create();
+    QPointer<FieldDialog> dlg = new FieldDialog;
+    dlg->createWindow();
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg));
     dlg->m_edit->setFocus();
     QTest::keyClick(dlg->m_edit, Qt::Key_Return); // empty field: stays open
     QVERIFY(dlg->isVisible());
-    QVERIFY(!dlg->IsDestroyed());
+    QVERIFY(!dlg->isDestroyed());
 
     dlg->m_edit->setText(QStringLiteral("Wert"));
     QTest::keyClick(dlg->m_edit, Qt::Key_Return);
-    QCOMPARE(dlg->m_strValue, QStringLiteral("Wert"));
+    QCOMPARE(dlg->m_value, QStringLiteral("Wert"));
     QTRY_VERIFY(dlg.isNull()); // destroyed and deleted
 }
 
 void TestModelessMain::cancelEscapeAndCloseBoxDestroy()
 {
     for (int way = 0; way < 3; ++way) {
-        QPointer<CFieldDlg> dlg = new CFieldDlg;
-        dlg->Create();
+        QPointer<FieldDialog> dlg = new FieldDialog;
+        dlg->createWindow();
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg));
         if (way == 0)
-            dlg->OnCancel();
+            dlg->cancel();
         else if (way == 1)
             QTest::keyClick(dlg->m_edit, Qt::Key_Escape);
         else
@@ -128,23 +128,23 @@ void TestModelessMain::cancelEscapeAndCloseBoxDestroy()
 
 void TestModelessMain::enterOnPushButtonPressesIt()
 {
-    CFieldDlg dlg;
+    FieldDialog dlg;
     dlg.setAttribute(Qt::WA_DeleteOnClose, false);
-    dlg.Create();
+    dlg.createWindow();
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.m_edit->setText(QStringLiteral("Wert"));
     dlg.m_button->setFocus();
     QTest::keyClick(dlg.m_button, Qt::Key_Return);
-    QCOMPARE(dlg.m_nClicks, 1);
-    QVERIFY(!dlg.IsDestroyed());
+    QCOMPARE(dlg.m_clicks, 1);
+    QVERIFY(!dlg.isDestroyed());
 }
 
 void TestModelessMain::disabledDialogCannotBeClosed()
 {
-    CFieldDlg dlg;
+    FieldDialog dlg;
     dlg.setAttribute(Qt::WA_DeleteOnClose, false);
-    dlg.Create();
+    dlg.createWindow();
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.setEnabled(false);
@@ -156,29 +156,29 @@ void TestModelessMain::disabledDialogCannotBeClosed()
 
 void TestModelessMain::statusBarPanes()
 {
-    CFieldDlg dlg;
+    FieldDialog dlg;
     dlg.setAttribute(Qt::WA_DeleteOnClose, false);
     dlg.setStatusIndicators(twoPanes, 2);
-    dlg.Create();
-    CDlgStatusBar *bar = dlg.statusBar();
-    QCOMPARE(bar->GetPaneCount(), 2);
-    QCOMPARE(bar->GetItemID(1), 105u);
-    QCOMPARE(bar->GetPaneText(1), QString()); // indicator 105 has no text
-    QVERIFY(bar->SetPaneText(0, QStringLiteral("eins")));
-    QVERIFY(!bar->SetPaneText(2, QStringLiteral("zu weit")));
-    QCOMPARE(bar->GetPaneText(0), QStringLiteral("eins"));
+    dlg.createWindow();
+    StatusBar *bar = dlg.statusBar();
+    QCOMPARE(bar->paneCount(), 2);
+    QCOMPARE(bar->itemId(1), 105u);
+    QCOMPARE(bar->paneText(1), QString()); // indicator 105 has no text
+    QVERIFY(bar->setPaneText(0, QStringLiteral("eins")));
+    QVERIFY(!bar->setPaneText(2, QStringLiteral("zu weit")));
+    QCOMPARE(bar->paneText(0), QStringLiteral("eins"));
 }
 
 void TestModelessMain::tooltipsBreakLinesOnlyAtNewline()
 {
     QLabel label;
-    CMyTooltipCtrl tooltip;
-    tooltip.AddTool(&label, QStringLiteral("Erste Zeile\nZweite\tZeile"));
+    Tooltips tooltip;
+    tooltip.setTip(&label, QStringLiteral("Erste Zeile\nZweite\tZeile"));
     QCOMPARE(label.toolTip(), QStringLiteral("Erste Zeile\nZweite    Zeile"));
     QVERIFY(!Qt::mightBeRichText(label.toolTip())); // plain: no wrapping, breaks at '\n'
 
     // Text that looks like markup still shows as it is written.
-    const QString tip = CMyTooltipCtrl::TipText(QStringLiteral("<b>kein Fett</b>\nzwei"));
+    const QString tip = Tooltips::tipText(QStringLiteral("<b>kein Fett</b>\nzwei"));
     QVERIFY(tip.contains(QStringLiteral("&lt;b&gt;")));
     QVERIFY(!tip.contains(QStringLiteral("<b>")));
 }
@@ -186,7 +186,7 @@ void TestModelessMain::tooltipsBreakLinesOnlyAtNewline()
 void TestModelessMain::messageBoxHasGermanButtons()
 {
     QWidget parent;
-    CMessageBoxPrompt prompt(&parent);
+    MessageBoxPrompt prompt(&parent);
     QStringList buttons;
     QTimer::singleShot(0, [&buttons] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -198,10 +198,11 @@ void TestModelessMain::messageBoxHasGermanButtons()
                 button->click();
         }
     });
-    const IPrompt::Button chosen
-            = prompt.ask(QStringLiteral("Frage?"), IPrompt::Yes | IPrompt::No | IPrompt::Cancel,
-                         IPrompt::Yes, IPrompt::Question);
-    QCOMPARE(chosen, IPrompt::No);
+    const Prompt::Button chosen
+            = prompt.ask(QStringLiteral("Frage?"),
+                         Prompt::Button::Yes | Prompt::Button::No | Prompt::Button::Cancel,
+                         Prompt::Button::Yes, Prompt::Icon::Question);
+    QCOMPARE(chosen, Prompt::Button::No);
     buttons.sort();
     QCOMPARE(buttons, QStringList({"&Ja", "&Nein", "Abbrechen"}));
 }

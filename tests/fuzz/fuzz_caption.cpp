@@ -14,12 +14,12 @@ void check(bool condition)
         std::abort();
 }
 
-// The value FindCaptionValue finds in page, or a null string when it finds none.
+// The value findCaptionValue finds in page, or a null string when it finds none.
 QString captionValue(const QString &page)
 {
     qsizetype start = -1;
     qsizetype length = -1;
-    if (!PhpPage::FindCaptionValue(page, &start, &length))
+    if (!PhpPage::findCaptionValue(page, &start, &length))
         return QString();
     check(start >= 1 && length >= 0 && start + length < page.size());
     check(page[start - 1] == u'"' && page[start + length] == u'"');
@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype split = text.indexOf(QChar(0));
     const QString heading = split < 0 ? text : text.left(split);
     const QString page = split < 0 ? text : text.mid(split + 1);
-    const QString escaped = PhpPage::EscapeForPhpString(heading);
+    const QString escaped = PhpPage::escapeForPhpString(heading);
 
     qsizetype start = 0;
     qsizetype length = 0;
-    const bool found = PhpPage::FindCaptionValue(page, &start, &length);
-    const QString replaced = PhpPage::ReplaceCaption(page, heading);
+    const bool found = PhpPage::findCaptionValue(page, &start, &length);
+    const QString replaced = PhpPage::replaceCaption(page, heading);
     if (!found) {
         check(replaced == page);
     } else {
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(replaced.mid(start + escaped.size()) == page.mid(start + length));
         check(captionValue(replaced) == escaped);
     }
-    const QString filled = PhpPage::FillTemplate(heading, QStringLiteral("fotos.zip"), 3);
+    const QString filled = PhpPage::fillTemplate(heading, QStringLiteral("fotos.zip"), 3);
     check(captionValue(filled) == escaped);
     return 0;
 }

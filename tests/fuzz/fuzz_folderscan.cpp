@@ -1,7 +1,7 @@
 // Any list of paths and any prefix: the filter keeps exactly the paths whose names begin
 // with the prefix (or all when none does), in logical order, and the order is total.
-#include "files/CSortStringArray.h"
 #include "files/FolderScan.h"
+#include "files/PathList.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,21 +13,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString prefix = lines.takeFirst();
     QStringList files = lines;
     if (!prefix.isEmpty())
-        FilterAndSortByPrefix(files, prefix);
+        filterAndSortByPrefix(files, prefix);
     for (const QString &path : std::as_const(files)) {
         if (!lines.contains(path))
             std::abort();
     }
     if (files != lines) {
         for (qsizetype i = 1; i < files.size(); ++i) {
-            if (CompareLogical(files[i - 1], files[i]) > 0)
+            if (compareLogical(files[i - 1], files[i]) > 0)
                 std::abort();
         }
     }
     for (const QString &line : std::as_const(lines)) {
-        if (CompareLogical(line, line) != 0)
+        if (compareLogical(line, line) != 0)
             std::abort();
-        MatchesFileMask(line, prefix);
+        matchesFileMask(line, prefix);
     }
     return 0;
 }

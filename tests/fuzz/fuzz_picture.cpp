@@ -1,7 +1,7 @@
 // Any bytes as a picture file: opening, checking the JPEG structure and decoding must fail
 // cleanly or give a picture of the size the header promised.
-#include "imaging/CPicture.h"
 #include "imaging/JpegStructure.h"
+#include "imaging/PictureFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    JpegStructure::IsComplete(bytes);
+    JpegStructure::isComplete(bytes);
 
     const QString path = dir.filePath(QStringLiteral("fuzz.jpg"));
     {
@@ -22,18 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         file.write(bytes);
     }
-    const auto picture = CPicture::Open(path);
+    const auto picture = PictureFile::open(path);
     if (!picture)
         return 0;
     const QSize upright = picture->size();
-    if (upright.isEmpty() || qint64(upright.width()) * upright.height() > CPicture::kMaxPixels)
+    if (upright.isEmpty() || qint64(upright.width()) * upright.height() > PictureFile::kMaxPixels)
         std::abort();
     // Big declared sizes are legal but would only measure the allocator.
     if (qint64(upright.width()) * upright.height() > 4000000)
         return 0;
     for (QSize minimum : {QSize(), QSize(8, 8)}) {
-        const QImage image = picture->Decode(minimum);
-        if (!image.isNull() && image.size() != picture->DecodedSizeFor(minimum))
+        const QImage image = picture->decode(minimum);
+        if (!image.isNull() && image.size() != picture->decodedSizeFor(minimum))
             std::abort();
     }
     return 0;

@@ -1,6 +1,6 @@
 // Any bytes as a settings file: reading and writing back must neither crash nor lose the
 // other entries.
-#include "files/CProfile.h"
+#include "files/SettingsFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,17 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    CProfile profile(path);
-    const QString before = profile.GetProfileString(
-            QStringLiteral("KONVERTDLG"), QStringLiteral("ORG_NAME"), QStringLiteral("-"));
-    profile.GetProfileInt(QStringLiteral("KONVERTDLG"), QStringLiteral("KLEIN_BREITE"), 160);
-    if (!profile.WriteProfileInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 1))
+    SettingsFile profile(path);
+    const QString before = profile.readString(QStringLiteral("KONVERTDLG"),
+                                              QStringLiteral("ORG_NAME"), QStringLiteral("-"));
+    profile.readInt(QStringLiteral("KONVERTDLG"), QStringLiteral("KLEIN_BREITE"), 160);
+    if (!profile.writeInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 1))
         std::abort();
-    if (profile.GetProfileInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 0) != 1)
+    if (profile.readInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 0) != 1)
         std::abort();
     // A write to one section must not change what another section's key reads.
-    const QString after = profile.GetProfileString(QStringLiteral("KONVERTDLG"),
-                                                   QStringLiteral("ORG_NAME"), QStringLiteral("-"));
+    const QString after = profile.readString(QStringLiteral("KONVERTDLG"),
+                                             QStringLiteral("ORG_NAME"), QStringLiteral("-"));
     if (before != after && !before.contains(QChar(0xFFFD)))
         std::abort();
     return 0;

@@ -1,5 +1,5 @@
-#include "CScriptedPrompt.h"
 #include "FileSizeLimit.h"
+#include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "gallery/PhpPage.h"
 
@@ -51,7 +51,7 @@ QByteArray expectedPage(const QByteArray &heading, const QByteArray &zip, int co
 const QByteArray kDefaultCaptionBytes("Hier Bild\xFC"
                                       "berschrift eintragen");
 
-QStringList orgFiles(const QString &stem, int count)
+QStringList originalFiles(const QString &stem, int count)
 {
     QStringList names;
     for (int i = 1; i <= count; ++i)
@@ -111,35 +111,36 @@ void TestPhpPage::init()
 void TestPhpPage::writesTheDefaultPage_data()
 {
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("orgStem");
+    QTest::addColumn<QString>("originalStem");
     QTest::addColumn<QString>("zipName");
     QTest::addColumn<QByteArray>("expectedZip");
     QTest::addColumn<int>("expectedCount");
 
     const QStringList otherKinds = {"big1.jpg", "pic1.jpg", "tn1.jpg", "quad1.jpg", "quad2.jpg"};
     QTest::newRow("25 ORG and the archive")
-            << orgFiles("orgpic", 25) + QStringList {"fotos.zip"} << "orgpic"
+            << originalFiles("orgpic", 25) + QStringList {"fotos.zip"} << "orgpic"
             << "fotos.zip" << QByteArray("fotos.zip") << 25;
-    QTest::newRow("archive missing") << orgFiles("orgpic", 25) << "orgpic"
+    QTest::newRow("archive missing") << originalFiles("orgpic", 25) << "orgpic"
                                      << "fotos.zip" << QByteArray() << 25;
     QTest::newRow("archive of another name")
-            << orgFiles("orgpic", 2) + QStringList {"fotos.zip"} << "orgpic"
+            << originalFiles("orgpic", 2) + QStringList {"fotos.zip"} << "orgpic"
             << "bilder.zip" << QByteArray() << 2;
     QTest::newRow("no ORG file") << otherKinds + QStringList {"fotos.zip"} << "orgpic"
                                  << "fotos.zip" << QByteArray("fotos.zip") << 0;
-    QTest::newRow("only the ORG files directly in the folder") << orgFiles("orgpic", 3) + otherKinds
+    QTest::newRow("only the ORG files directly in the folder") << originalFiles("orgpic", 3)
+                    + otherKinds
                     + QStringList {"sub/orgpic9.jpg", "orgpic4.png", "orgpic5.jpeg", "ORGPIC6.JPG",
                                    "xorgpic7.jpg"} << "orgpic"
                                                                << "fotos.zip" << QByteArray() << 4;
     QTest::newRow("empty stem counts every JPEG")
-            << orgFiles("orgpic", 3) + otherKinds + QStringList {"sub/a.jpg", "b.png"} << ""
+            << originalFiles("orgpic", 3) + otherKinds + QStringList {"sub/a.jpg", "b.png"} << ""
             << "fotos.zip" << QByteArray() << 8;
 }
 
 void TestPhpPage::writesTheDefaultPage()
 {
     QFETCH(QStringList, files);
-    QFETCH(QString, orgStem);
+    QFETCH(QString, originalStem);
     QFETCH(QString, zipName);
     QFETCH(QByteArray, expectedZip);
     QFETCH(int, expectedCount);
@@ -149,9 +150,9 @@ void TestPhpPage::writesTheDefaultPage()
 
     const QString folder = m_dir.path() + '/';
     const QString page
-            = PhpPage::FillTemplate(kDefaultCaption, PhpPage::ExistingZipName(folder, zipName),
-                                    PhpPage::CountOrgPictures(folder, orgStem));
-    QVERIFY(PhpPage::Write(folder + "m_index.php", page));
+            = PhpPage::fillTemplate(kDefaultCaption, PhpPage::existingZipName(folder, zipName),
+                                    PhpPage::countOriginals(folder, originalStem));
+    QVERIFY(PhpPage::write(folder + "m_index.php", page));
 
     const QByteArray written = TestFiles::read(path("m_index.php"));
     QCOMPARE(written, expectedPage(kDefaultCaptionBytes, expectedZip, expectedCount));
@@ -192,20 +193,20 @@ void TestPhpPage::encodesInWindows1252()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(PhpPage::EncodeWindows1252(text), bytes);
+    QCOMPARE(PhpPage::encodeWindows1252(text), bytes);
 }
 
 void TestPhpPage::replacesAPageWholeWhateverItsLength()
 {
     const QString file = path("m_index.php");
-    const QString longPage = PhpPage::FillTemplate(QString(4000, u'ü'), "fotos.zip", 3);
-    QVERIFY(PhpPage::Write(file, longPage));
+    const QString longPage = PhpPage::fillTemplate(QString(4000, u'ü'), "fotos.zip", 3);
+    QVERIFY(PhpPage::write(file, longPage));
     const QByteArray written = TestFiles::read(file);
     QCOMPARE(written.size(), 4000 + expectedPage({}, "fotos.zip", 3).size());
     QCOMPARE(written, expectedPage(QByteArray(4000, '\xFC'), "fotos.zip", 3));
 
     const QString shortPage = "<?php $a = \"k\"; ?>\r\n";
-    QVERIFY(PhpPage::Write(file, shortPage));
+    QVERIFY(PhpPage::write(file, shortPage));
     QCOMPARE(TestFiles::read(file), shortPage.toLatin1());
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"m_index.php"});
 }
@@ -235,15 +236,15 @@ void TestPhpPage::failedWriteKeepsTheOldPageAndNamesTheCause()
     TestFiles::write(path("m_index.php"), oldPage);
     const QString file = path(relative);
 
-    CAtomicFile::Result result;
+    AtomicFile::Result result;
     {
         std::optional<FileSizeLimit> limit;
         if (fullDisk)
             limit.emplace(1000);
-        result = PhpPage::Write(file, PhpPage::FillTemplate(QString(3000, u'x'), {}, 0));
+        result = PhpPage::write(file, PhpPage::fillTemplate(QString(3000, u'x'), {}, 0));
     }
     QVERIFY(!result);
-    QCOMPARE(PhpPage::WriteErrorMessage(result.error, file), message.arg(file));
+    QCOMPARE(PhpPage::writeErrorMessage(result.error, file), message.arg(file));
     QCOMPARE(TestFiles::read(path("m_index.php")), oldPage);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"m_index.php"});
 }
@@ -271,7 +272,7 @@ void TestPhpPage::mapsErrnoToOurMessages()
     QFETCH(QList<int>, errors);
     QFETCH(QString, message);
     for (int error : errors)
-        QCOMPARE(PhpPage::WriteErrorMessage(error, "/w/m_index.php"), message);
+        QCOMPARE(PhpPage::writeErrorMessage(error, "/w/m_index.php"), message);
 }
 
 void TestPhpPage::captionRuleOnHandEditedPages_data()
@@ -280,7 +281,7 @@ void TestPhpPage::captionRuleOnHandEditedPages_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("expected");
 
-    const QString filled = PhpPage::FillTemplate("Alt", "fotos.zip", 7);
+    const QString filled = PhpPage::fillTemplate("Alt", "fotos.zip", 7);
     QString handEdited = filled;
     handEdited.replace("$anzahl_fotos = 7;", "$anzahl_fotos = 12; // von Hand");
     handEdited.prepend("<!-- oben -->\r\n");
@@ -288,9 +289,9 @@ void TestPhpPage::captionRuleOnHandEditedPages_data()
     handEditedExpected.replace("\"Alt\"", "\"Neu \\$x\"");
 
     QTest::newRow("the template") << filled << "Neu"
-                                  << PhpPage::FillTemplate("Neu", "fotos.zip", 7);
+                                  << PhpPage::fillTemplate("Neu", "fotos.zip", 7);
     QTest::newRow("hand edits stay") << handEdited << "Neu $x" << handEditedExpected;
-    QTest::newRow("empty heading") << filled << "" << PhpPage::FillTemplate("", "fotos.zip", 7);
+    QTest::newRow("empty heading") << filled << "" << PhpPage::fillTemplate("", "fotos.zip", 7);
     QTest::newRow("no name") << "<?php $titel = \"a\";"
                              << "Neu"
                              << "<?php $titel = \"a\";";
@@ -325,7 +326,7 @@ void TestPhpPage::captionRuleOnHandEditedPages()
     QFETCH(QString, page);
     QFETCH(QString, caption);
     QFETCH(QString, expected);
-    QCOMPARE(PhpPage::ReplaceCaption(page, caption), expected);
+    QCOMPARE(PhpPage::replaceCaption(page, caption), expected);
 }
 
 void TestPhpPage::hostileHeadings()
@@ -366,13 +367,13 @@ void TestPhpPage::typedHeadingGivesTheFilledPage()
 {
     QFETCH(QString, heading);
     QFETCH(QString, zipName);
-    QString page = PhpPage::FillTemplate(kDefaultCaption, zipName, 5);
+    QString page = PhpPage::fillTemplate(kDefaultCaption, zipName, 5);
     for (qsizetype typed = 0; typed <= heading.size(); ++typed)
-        page = PhpPage::ReplaceCaption(page, heading.left(typed));
-    QCOMPARE(page, PhpPage::FillTemplate(heading, zipName, 5));
+        page = PhpPage::replaceCaption(page, heading.left(typed));
+    QCOMPARE(page, PhpPage::fillTemplate(heading, zipName, 5));
     for (qsizetype kept = heading.size(); kept >= 0; --kept)
-        page = PhpPage::ReplaceCaption(page, heading.left(kept));
-    QCOMPARE(page, PhpPage::FillTemplate("", zipName, 5));
+        page = PhpPage::replaceCaption(page, heading.left(kept));
+    QCOMPARE(page, PhpPage::fillTemplate("", zipName, 5));
 }
 
 void TestPhpPage::phpRunsThePageAndShowsTheHeading_data()
@@ -400,7 +401,7 @@ void TestPhpPage::phpRunsThePageAndShowsTheHeading()
     TestFiles::write(prepend, "<?php $_SERVER['DOCUMENT_ROOT'] = '" + root.toUtf8() + "';\n");
     const QString pageFile = root + "/album/m_index.php";
     QDir().mkpath(root + "/album");
-    QVERIFY(PhpPage::Write(pageFile, PhpPage::FillTemplate(heading, zipName, 9)));
+    QVERIFY(PhpPage::write(pageFile, PhpPage::fillTemplate(heading, zipName, 9)));
 
     QProcess lint;
     lint.start(php, {"-n", "-l", pageFile});
@@ -417,8 +418,8 @@ void TestPhpPage::phpRunsThePageAndShowsTheHeading()
     QVERIFY2(run.exitCode() == 0 && errors.isEmpty(), errors.constData());
     QCOMPARE(run.readAllStandardOutput(), QByteArray("gallery 9 ./\r\n"));
     QCOMPARE(TestFiles::read(root + "/lib/gallery/heading.bin"),
-             PhpPage::EncodeWindows1252(heading));
-    QCOMPARE(TestFiles::read(root + "/lib/gallery/zip.bin"), PhpPage::EncodeWindows1252(zipName));
+             PhpPage::encodeWindows1252(heading));
+    QCOMPARE(TestFiles::read(root + "/lib/gallery/zip.bin"), PhpPage::encodeWindows1252(zipName));
     QVERIFY(!QFileInfo::exists(root + "/album/pwned"));
 }
 
@@ -460,8 +461,8 @@ void TestPhpPage::preparesTheTargetFolder()
     expectedFolder.replace('@', base);
     message.replace('@', base);
 
-    CScriptedPrompt prompt;
-    QCOMPARE(PhpPage::PrepareTargetFolder(folderText, prompt), expectedFolder);
+    ScriptedPrompt prompt;
+    QCOMPARE(PhpPage::prepareTargetFolder(folderText, prompt), expectedFolder);
     QCOMPARE(prompt.messages(), message.isEmpty() ? QStringList() : QStringList {message});
     QCOMPARE(QFileInfo(expectedFolder).isDir(), folderExists);
 }
@@ -471,7 +472,7 @@ void TestPhpPage::phpModeWritesTheDialogsPage()
     TestFiles::write(path("settings.ini"),
                      "[KONVERTDLG]\r\nORG_NAME=orig\r\nZIP_NAME=archiv.zip\r\n");
     for (const QString &name :
-         orgFiles("orig", 3) + orgFiles("orgpic", 2) + QStringList {"archiv.zip"})
+         originalFiles("orig", 3) + originalFiles("orgpic", 2) + QStringList {"archiv.zip"})
         TestFiles::write(path("out/" + name));
     const QString heading = QString::fromUtf8("Grüße \"$x\"");
 
@@ -503,7 +504,7 @@ void TestPhpPage::phpModeReadsTheUsersSettingsFile()
 {
     TestFiles::write(path("config/pixwand/pixwand.ini"), "[KONVERTDLG]\r\nORG_NAME=mine\r\n");
     for (const QString &name :
-         orgFiles("mine", 2) + orgFiles("orgpic", 5) + QStringList {"fotos.zip"})
+         originalFiles("mine", 2) + originalFiles("orgpic", 5) + QStringList {"fotos.zip"})
         TestFiles::write(path("out/" + name));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("U3_APP_DATA_PATH");

@@ -1,9 +1,9 @@
 #include "BadPictures.h"
-#include "CScriptedPrompt.h"
 #include "ReferenceDecode.h"
+#include "ScriptedPrompt.h"
 #include "TestPictures.h"
-#include "imaging/CBild.h"
 #include "imaging/ImageOps.h"
+#include "imaging/PictureEntry.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -61,12 +61,12 @@ void TestBadPictures::bombIsRefusedAtLoadWithoutMemoryGrowing()
     const QString path = m_dir.filePath("bomb.png");
     const qint64 before = peakResidentKilobytes();
     QString error;
-    QVERIFY(!CPicture::Open(path, &error));
+    QVERIFY(!PictureFile::open(path, &error));
     QCOMPARE(error, QString("Das Bild ist zu groß (100000 x 100000 Pixel)."));
-    CBild bild;
-    CScriptedPrompt prompt;
-    QVERIFY(!bild.LoadFromFile(path, &prompt));
-    QVERIFY(CreateThumbnail(bild, QSize(96, 96)).isNull());
+    PictureEntry loaded;
+    ScriptedPrompt prompt;
+    QVERIFY(!loaded.loadFromFile(path, &prompt));
+    QVERIFY(createThumbnail(loaded, QSize(96, 96)).isNull());
     // Whole, its pixels would need 40 GB; a few megabytes of growth show it was never decoded.
     const qint64 grownKilobytes = peakResidentKilobytes() - before;
     QVERIFY2(grownKilobytes < 32 * 1024, qPrintable(QString::number(grownKilobytes)));
@@ -83,14 +83,14 @@ void TestBadPictures::readsOrReportsEveryPicture()
 {
     QFETCH(BadPictures::Entry, entry);
     const QString path = m_dir.filePath(entry.name);
-    CScriptedPrompt prompt;
-    CBild bild;
-    QCOMPARE(bild.LoadFromFile(path, &prompt), entry.opens);
-    QCOMPARE(bild.hasImage(), entry.opens);
+    ScriptedPrompt prompt;
+    PictureEntry loaded;
+    QCOMPARE(loaded.loadFromFile(path, &prompt), entry.opens);
+    QCOMPARE(loaded.hasImage(), entry.opens);
     if (entry.opens) {
         QVERIFY(prompt.messages().isEmpty());
-        QCOMPARE(bild.size(), entry.size);
-        QCOMPARE(bild.m_strPath, path);
+        QCOMPARE(loaded.size(), entry.size);
+        QCOMPARE(loaded.m_path, path);
     } else {
         // Each refusal says why.
         const QMap<QString, QString> reasons {
@@ -103,16 +103,16 @@ void TestBadPictures::readsOrReportsEveryPicture()
         QVERIFY(reasons.contains(entry.name));
         QCOMPARE(prompt.messages(),
                  QStringList("Kann Datei: " + path + " nicht öffnen !\n" + reasons[entry.name]));
-        QVERIFY(bild.m_strPath.isEmpty());
+        QVERIFY(loaded.m_path.isEmpty());
     }
     QString error;
-    const QImage decoded = entry.opens ? bild.m_pImage->Decode(QSize(), &error) : QImage();
+    const QImage decoded = entry.opens ? loaded.m_file->decode(QSize(), &error) : QImage();
     QCOMPARE(!decoded.isNull(), entry.decodes);
     if (entry.opens && !entry.decodes)
         QVERIFY(!error.isEmpty());
     if (entry.decodes)
         QCOMPARE(decoded.size(), entry.size);
-    const QImage thumbnail = CreateThumbnail(bild, QSize(96, 96));
+    const QImage thumbnail = createThumbnail(loaded, QSize(96, 96));
     QCOMPARE(!thumbnail.isNull(), entry.thumbnail);
     if (entry.thumbnail)
         QVERIFY(thumbnail.width() <= 96 && thumbnail.height() <= 96);
@@ -126,17 +126,18 @@ void TestBadPictures::thumbnailsShowTheirPictureTrue_data()
     QTest::addColumn<QColor>("bottomLeft");
     for (int orientation = 1; orientation <= 8; ++orientation)
         QTest::newRow(qPrintable(QString("orientation %1").arg(orientation)))
-                << QString("orient%1.jpg").arg(orientation) << quadrantColor(TopLeft)
-                << quadrantColor(TopRight) << quadrantColor(BottomLeft);
+                << QString("orient%1.jpg").arg(orientation) << quadrantColor(Quadrant::TopLeft)
+                << quadrantColor(Quadrant::TopRight) << quadrantColor(Quadrant::BottomLeft);
     // CMYK read as RGB without its inversion would come out cyan.
     const QColor red(220, 30, 30);
     QTest::newRow("CMYK") << "cmyk.jpg" << red << red << red;
     // The transparent right half is flattened onto white in every JPEG output.
-    QTest::newRow("16-bit with alpha") << "alpha16.png" << quadrantColor(TopLeft)
-                                       << QColor(Qt::white) << quadrantColor(BottomLeft);
+    QTest::newRow("16-bit with alpha") << "alpha16.png" << quadrantColor(Quadrant::TopLeft)
+                                       << QColor(Qt::white) << quadrantColor(Quadrant::BottomLeft);
     for (const char *name : {"topdown.bmp", "planar16.tif"})
-        QTest::newRow(name) << name << quadrantColor(TopLeft) << quadrantColor(TopRight)
-                            << quadrantColor(BottomLeft);
+        QTest::newRow(name) << name << quadrantColor(Quadrant::TopLeft)
+                            << quadrantColor(Quadrant::TopRight)
+                            << quadrantColor(Quadrant::BottomLeft);
     QTest::newRow("GIF, first frame") << "animated.gif" << red << red << red;
 }
 
@@ -146,19 +147,19 @@ void TestBadPictures::thumbnailsShowTheirPictureTrue()
     QFETCH(QColor, topLeft);
     QFETCH(QColor, topRight);
     QFETCH(QColor, bottomLeft);
-    CBild bild;
-    QVERIFY(bild.LoadFromFile(m_dir.filePath(name), nullptr));
+    PictureEntry loaded;
+    QVERIFY(loaded.loadFromFile(m_dir.filePath(name), nullptr));
     // A flattened JPEG, as every output is written, so alpha shows as the outputs show it.
     const QString jpeg = m_dir.filePath("out-" + name + ".jpg");
-    QVERIFY(SaveAsJpeg(CreateThumbnail(bild, QSize(96, 96)), jpeg, 95));
+    QVERIFY(saveAsJpeg(createThumbnail(loaded, QSize(96, 96)), jpeg, 95));
     const QImage shown(jpeg);
     QVERIFY(!shown.isNull());
-    QVERIFY2(isNear(sample(shown, TopLeft), topLeft, 40),
-             qPrintable(sample(shown, TopLeft).name()));
-    QVERIFY2(isNear(sample(shown, TopRight), topRight, 40),
-             qPrintable(sample(shown, TopRight).name()));
-    QVERIFY2(isNear(sample(shown, BottomLeft), bottomLeft, 40),
-             qPrintable(sample(shown, BottomLeft).name()));
+    QVERIFY2(isNear(sample(shown, Quadrant::TopLeft), topLeft, 40),
+             qPrintable(sample(shown, Quadrant::TopLeft).name()));
+    QVERIFY2(isNear(sample(shown, Quadrant::TopRight), topRight, 40),
+             qPrintable(sample(shown, Quadrant::TopRight).name()));
+    QVERIFY2(isNear(sample(shown, Quadrant::BottomLeft), bottomLeft, 40),
+             qPrintable(sample(shown, Quadrant::BottomLeft).name()));
 }
 
 void TestBadPictures::unusualFilesAreRefusedOrMatchTheReference_data()
@@ -178,8 +179,8 @@ void TestBadPictures::unusualFilesAreRefusedOrMatchTheReference()
         QSKIP("ImageMagick is not installed (imagemagick)");
     const QString path = m_dir.filePath(entry.name);
     const QImage reference = ReferenceDecode::decode(path);
-    const auto picture = CPicture::Open(path);
-    const QImage ours = picture ? picture->Decode() : QImage();
+    const auto picture = PictureFile::open(path);
+    const QImage ours = picture ? picture->decode() : QImage();
     QCOMPARE(!ours.isNull(), entry.decodes);
     if (ours.isNull())
         return;

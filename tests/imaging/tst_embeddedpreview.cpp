@@ -2,8 +2,8 @@
 #include "PreviewFixtures.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
-#include "imaging/CPicture.h"
 #include "imaging/EmbeddedPreview.h"
+#include "imaging/PictureFile.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -57,10 +57,11 @@ void writePhoto(const QString &file, QSize uprightSize, QSize previewUpright, in
 
 void verifyQuadrants(const QImage &image)
 {
-    for (Quadrant q : {TopLeft, TopRight, BottomLeft, BottomRight})
+    for (Quadrant q : kQuadrants)
         QVERIFY2(isNear(sample(image, q), quadrantColor(q), 40),
-                 qPrintable(
-                         QStringLiteral("quadrant %1 is %2").arg(q).arg(sample(image, q).name())));
+                 qPrintable(QStringLiteral("quadrant %1 is %2")
+                                    .arg(int(q))
+                                    .arg(sample(image, q).name())));
 }
 
 } // namespace
@@ -79,7 +80,7 @@ void TestEmbeddedPreview::readsJpegPreviewUpright()
     const QSize upright = orientation >= 5 ? QSize(300, 400) : QSize(400, 300);
     writePhoto(file, upright, upright / 2.5, orientation);
     QString error;
-    const auto picture = CPicture::Open(file, &error);
+    const auto picture = PictureFile::open(file, &error);
     QVERIFY2(picture, qPrintable(error));
     QCOMPARE(picture->size(), upright);
 
@@ -109,7 +110,7 @@ void TestEmbeddedPreview::refusesPreviewWithOtherProportions()
     QFETCH(bool, shown);
     const QString file = path(QStringLiteral("p%1.jpg").arg(QTest::currentDataTag()));
     writePhoto(file, upright, preview, 1);
-    const auto picture = CPicture::Open(file);
+    const auto picture = PictureFile::open(file);
     QVERIFY(picture);
     QCOMPARE(!EmbeddedPreview::read(*picture, QSize(96, 96)).isNull(), shown);
 }
@@ -124,7 +125,7 @@ void TestEmbeddedPreview::readsHeifThumbnail()
     QString error;
     QVERIFY2(HeifFixtures::encode(quadrants(QSize(480, 320)), file, {"--thumb", "120"}, &error),
              qPrintable(error));
-    const auto picture = CPicture::Open(file, &error);
+    const auto picture = PictureFile::open(file, &error);
     QVERIFY2(picture, qPrintable(error));
     const QImage preview = EmbeddedPreview::read(*picture, QSize(96, 96));
     QCOMPARE(preview.size(), QSize(120, 80));
@@ -132,7 +133,7 @@ void TestEmbeddedPreview::readsHeifThumbnail()
 
     // Without a thumbnail item there is no preview.
     QVERIFY(HeifFixtures::encode(quadrants(QSize(480, 320)), path("plain.heic"), {}, &error));
-    QVERIFY(EmbeddedPreview::read(*CPicture::Open(path("plain.heic")), QSize(96, 96)).isNull());
+    QVERIFY(EmbeddedPreview::read(*PictureFile::open(path("plain.heic")), QSize(96, 96)).isNull());
 }
 
 QTEST_MAIN(TestEmbeddedPreview)

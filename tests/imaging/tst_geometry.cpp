@@ -1,5 +1,5 @@
-#include "imaging/CBild.h"
 #include "imaging/ImageOps.h"
+#include "imaging/PictureEntry.h"
 
 #include <QtTest>
 
@@ -88,7 +88,7 @@ void TestGeometry::fitsPictureIntoBoxOrByPercent()
     QFETCH(uint, percent);
     QFETCH(QRect, expected);
     QRect fit;
-    QVERIFY(CalcFitRect(picture, box, percent, &fit));
+    QVERIFY(fitRect(picture, box, percent, &fit));
     QCOMPARE(fit, expected);
 }
 
@@ -108,7 +108,7 @@ void TestGeometry::refusesPictureOfZeroSizeWithoutTouchingResult()
     QFETCH(uint, percent);
     const QRect untouched(1, 2, 3, 4);
     QRect fit = untouched;
-    QVERIFY(!CalcFitRect(picture, QRect(0, 0, 160, 90), percent, &fit));
+    QVERIFY(!fitRect(picture, QRect(0, 0, 160, 90), percent, &fit));
     QCOMPARE(fit, untouched);
 }
 
@@ -129,17 +129,17 @@ void TestGeometry::cutsCentredSquare()
 {
     QFETCH(QSize, picture);
     QFETCH(QRect, expected);
-    QCOMPARE(CalcSquareSourceRect(picture), expected);
+    QCOMPARE(squareSourceRect(picture), expected);
 }
 
 void TestGeometry::recordWithoutPictureHasNoGeometry()
 {
-    CBild empty;
+    PictureEntry empty;
     QRect fit(1, 2, 3, 4);
-    QVERIFY(!CalcFitRect(empty, QRect(0, 0, 160, 90), 0, &fit));
+    QVERIFY(!fitRect(empty, QRect(0, 0, 160, 90), 0, &fit));
     QCOMPARE(fit, QRect(1, 2, 3, 4));
-    QVERIFY(CreateScaledBitmap(empty, QRect(0, 0, 160, 90), 0).isNull());
-    QVERIFY(CreateSquareBitmap(empty, QRect(0, 0, 100, 100)).isNull());
+    QVERIFY(makeScaledImage(empty, QRect(0, 0, 160, 90), 0).isNull());
+    QVERIFY(makeSquareImage(empty, QRect(0, 0, 100, 100)).isNull());
 }
 
 void TestGeometry::decodeSizeCoversEveryOutput_data()
@@ -170,7 +170,7 @@ void TestGeometry::decodeSizeCoversEveryOutput()
     QFETCH(bool, square);
     QFETCH(QSize, expected);
     const QSize size
-            = square ? DecodeSizeForSquare(picture, box) : DecodeSizeFor(picture, box, percent);
+            = square ? decodeSizeForSquare(picture, box) : decodeSizeFor(picture, box, percent);
     QCOMPARE(size, expected);
 }
 

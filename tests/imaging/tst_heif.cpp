@@ -1,9 +1,9 @@
 #include "HeifFixtures.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
-#include "imaging/CBild.h"
-#include "imaging/CPicture.h"
 #include "imaging/ImageOps.h"
+#include "imaging/PictureEntry.h"
+#include "imaging/PictureFile.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -82,27 +82,27 @@ void TestHeif::decodesUprightWithEveryTransform()
                                                                 {orientation}, &error),
              qPrintable(error));
 
-    const auto picture = CPicture::Open(file, &error);
+    const auto picture = PictureFile::open(file, &error);
     QVERIFY2(picture, qPrintable(error));
     QCOMPARE(picture->format(), suffix.toLatin1());
     QCOMPARE(picture->size(), upright);
-    QCOMPARE(picture->DecodedSizeFor(QSize(12, 8)), upright);
+    QCOMPARE(picture->decodedSizeFor(QSize(12, 8)), upright);
     for (QSize minimum : {QSize(), QSize(12, 8)}) {
-        const QImage image = picture->Decode(minimum, &error);
+        const QImage image = picture->decode(minimum, &error);
         QVERIFY2(!image.isNull(), qPrintable(error));
         QCOMPARE(image.size(), upright);
-        for (Quadrant q : {TopLeft, TopRight, BottomLeft, BottomRight})
+        for (Quadrant q : kQuadrants)
             QVERIFY2(isNear(sample(image, q), quadrantColor(q), 40),
                      qPrintable(QStringLiteral("quadrant %1 is %2")
-                                        .arg(q)
+                                        .arg(int(q))
                                         .arg(sample(image, q).name())));
     }
     // The canvas's own call, on a thread of its pool: the same decode, fitted into a cell.
-    CBild bild;
-    QVERIFY(bild.LoadFromFile(file, nullptr));
-    const QImage thumbnail = CreateThumbnail(bild, QSize(48, 48));
+    PictureEntry entry;
+    QVERIFY(entry.loadFromFile(file, nullptr));
+    const QImage thumbnail = createThumbnail(entry, QSize(48, 48));
     QCOMPARE(thumbnail.size(), QSize(48, 32));
-    for (Quadrant q : {TopLeft, TopRight, BottomLeft, BottomRight})
+    for (Quadrant q : kQuadrants)
         QVERIFY(isNear(sample(thumbnail, q), quadrantColor(q), 40));
 }
 
@@ -142,9 +142,9 @@ void TestHeif::convertsColourProfilesToSRgb()
                      : HeifFixtures::encodeWithLibheif(flat(QSize(64, 64), stored, QColorSpace()),
                                                        file, {1, nclxPrimaries}, &error),
              qPrintable(error));
-    CBild bild;
-    QVERIFY(bild.LoadFromFile(file, nullptr));
-    const QImage bitmap = CreateScaledBitmap(bild, QRect(0, 0, 32, 32), 0, &error);
+    PictureEntry entry;
+    QVERIFY(entry.loadFromFile(file, nullptr));
+    const QImage bitmap = makeScaledImage(entry, QRect(0, 0, 32, 32), 0, &error);
     QVERIFY2(!bitmap.isNull(), qPrintable(error));
 
     const QColor expected = source.transformationToColorSpace(QColorSpace::SRgb).map(stored);
@@ -180,9 +180,9 @@ void TestHeif::convertsTableBasedProfileToSRgb()
     QString error;
     QVERIFY2(HeifFixtures::encodeFile(source, file, {}, &error), qPrintable(error));
 
-    CBild bild;
-    QVERIFY(bild.LoadFromFile(file, nullptr));
-    const QImage bitmap = CreateScaledBitmap(bild, QRect(0, 0, 32, 32), 0, &error);
+    PictureEntry entry;
+    QVERIFY(entry.loadFromFile(file, nullptr));
+    const QImage bitmap = makeScaledImage(entry, QRect(0, 0, 32, 32), 0, &error);
     QVERIFY2(!bitmap.isNull(), qPrintable(error));
     const QColor got = bitmap.pixelColor(16, 16);
     const QColor swapped(stored.blue(), stored.green(), stored.red());
@@ -225,13 +225,13 @@ void TestHeif::refusesDamagedFiles()
     const QString file = path("damaged." + suffix);
     TestFiles::write(file, bytes);
 
-    const auto picture = CPicture::Open(file, &error);
+    const auto picture = PictureFile::open(file, &error);
     if (!picture) {
         QVERIFY(!error.isEmpty());
         return;
     }
     error.clear();
-    QVERIFY(picture->Decode(QSize(), &error).isNull());
+    QVERIFY(picture->decode(QSize(), &error).isNull());
     QVERIFY(!error.isEmpty());
 }
 

@@ -1,8 +1,8 @@
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
-#include "imaging/CBild.h"
 #include "imaging/ImageOps.h"
+#include "imaging/PictureEntry.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -74,18 +74,18 @@ private Q_SLOTS:
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    CBild *load(const QString &file);
+    PictureEntry *load(const QString &file);
     QTemporaryDir m_dir;
-    QList<std::shared_ptr<CBild>> m_records;
+    QList<std::shared_ptr<PictureEntry>> m_records;
 };
 
-CBild *TestImageOps::load(const QString &file)
+PictureEntry *TestImageOps::load(const QString &file)
 {
-    auto bild = std::make_shared<CBild>();
-    if (!bild->LoadFromFile(file, nullptr))
+    auto entry = std::make_shared<PictureEntry>();
+    if (!entry->loadFromFile(file, nullptr))
         return nullptr;
-    m_records.append(bild);
-    return bild.get();
+    m_records.append(entry);
+    return entry.get();
 }
 
 void TestImageOps::writesOutputsOfExactSizeUpright_data()
@@ -132,18 +132,18 @@ void TestImageOps::writesOutputsOfExactSizeUpright()
     QFETCH(QSize, expected);
     const QString source = path("source.jpg");
     writeJpeg(source, upright, orientation);
-    CBild *bild = load(source);
-    QVERIFY(bild);
+    PictureEntry *entry = load(source);
+    QVERIFY(entry);
 
     QString error;
-    const QImage bitmap = square ? CreateSquareBitmap(*bild, box, &error)
-                                 : CreateScaledBitmap(*bild, box, percent, &error);
+    const QImage bitmap = square ? makeSquareImage(*entry, box, &error)
+                                 : makeScaledImage(*entry, box, percent, &error);
     QVERIFY2(!bitmap.isNull(), qPrintable(error));
     const QString target = path("out.jpg");
-    QVERIFY2(SaveAsJpeg(bitmap, target, 90, &error), qPrintable(error));
+    QVERIFY2(saveAsJpeg(bitmap, target, 90, &error), qPrintable(error));
     const QImage written = readBack(target);
     QCOMPARE(written.size(), expected);
-    for (Quadrant q : {TopLeft, TopRight, BottomLeft, BottomRight})
+    for (Quadrant q : kQuadrants)
         QVERIFY(isNear(sample(written, q), quadrantColor(q), 40));
 }
 
@@ -161,12 +161,12 @@ void TestImageOps::squareShowsCentreOfPicture()
     writeImage(source, picture, "png");
     writeImage(path("margins.jpg"), picture, "jpeg");
     for (const QString &file : {source, path("margins.jpg")}) {
-        CBild *bild = load(file);
-        QVERIFY(bild);
-        const QImage square = CreateSquareBitmap(*bild, QRect(0, 0, 100, 100));
+        PictureEntry *entry = load(file);
+        QVERIFY(entry);
+        const QImage square = makeSquareImage(*entry, QRect(0, 0, 100, 100));
         QCOMPARE(square.size(), QSize(100, 100));
-        QVERIFY(isNear(square.pixelColor(1, 25), quadrantColor(TopLeft), 40));
-        QVERIFY(isNear(square.pixelColor(98, 75), quadrantColor(BottomRight), 40));
+        QVERIFY(isNear(square.pixelColor(1, 25), quadrantColor(Quadrant::TopLeft), 40));
+        QVERIFY(isNear(square.pixelColor(98, 75), quadrantColor(Quadrant::BottomRight), 40));
     }
 }
 
@@ -200,16 +200,16 @@ void TestImageOps::convertsEmbeddedProfileToSRgb()
     QFETCH(QColor, expected);
     const QString source = path("profiled");
     TestFiles::write(source, bytes);
-    CBild *bild = load(source);
-    QVERIFY(bild);
+    PictureEntry *entry = load(source);
+    QVERIFY(entry);
 
-    const QImage thumbnail = CreateThumbnail(*bild, QSize(96, 96));
+    const QImage thumbnail = createThumbnail(*entry, QSize(96, 96));
     QCOMPARE(thumbnail.colorSpace(), QColorSpace(QColorSpace::SRgb));
     QVERIFY2(isNear(thumbnail.pixelColor(48, 36), expected, 6),
              qPrintable(thumbnail.pixelColor(48, 36).name() + " vs " + expected.name()));
 
     const QString target = path("profiled-out.jpg");
-    QVERIFY(SaveAsJpeg(CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0), target, 95));
+    QVERIFY(saveAsJpeg(makeScaledImage(*entry, QRect(0, 0, 160, 90), 0), target, 95));
     const QImage written = readBack(target);
     QVERIFY(!written.colorSpace().isValid()); // untagged: read as sRGB everywhere
     QVERIFY2(isNear(written.pixelColor(60, 45), expected, 6),
@@ -224,13 +224,13 @@ void TestImageOps::writesNoMetadata()
     picture.setText("GPS", "47.1, 8.5");
     writeImage(source, picture, "jpeg");
     TestFiles::write(source, withExifOrientation(TestFiles::read(source), 3));
-    CBild *bild = load(source);
-    QVERIFY(bild);
+    PictureEntry *entry = load(source);
+    QVERIFY(entry);
 
-    QImage bitmap = CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0);
+    QImage bitmap = makeScaledImage(*entry, QRect(0, 0, 160, 90), 0);
     bitmap.setText("Description", "secret");
     const QString target = path("meta-out.jpg");
-    QVERIFY(SaveAsJpeg(bitmap, target, 80));
+    QVERIFY(saveAsJpeg(bitmap, target, 80));
     const QByteArray bytes = TestFiles::read(target);
     // Start of image, JFIF, then only tables and the frame: no APP1 (EXIF), APP2 (ICC) or
     // comment.
@@ -250,16 +250,17 @@ void TestImageOps::flattensAlphaAndConvertsDeepColour()
     writePng(alpha, QSize(200, 100), true);
     writePng16(deep, QSize(200, 100));
     for (const QString &file : {alpha, deep}) {
-        CBild *bild = load(file);
-        QVERIFY(bild);
+        PictureEntry *entry = load(file);
+        QVERIFY(entry);
         const QString target = file + ".jpg";
-        QVERIFY(SaveAsJpeg(CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0), target, 90));
+        QVERIFY(saveAsJpeg(makeScaledImage(*entry, QRect(0, 0, 160, 90), 0), target, 90));
         const QImage written = readBack(target);
         QCOMPARE(written.size(), QSize(160, 80));
-        QVERIFY(isNear(sample(written, TopLeft), quadrantColor(TopLeft)));
-        const QColor right = sample(written, BottomRight);
+        QVERIFY(isNear(sample(written, Quadrant::TopLeft), quadrantColor(Quadrant::TopLeft)));
+        const QColor right = sample(written, Quadrant::BottomRight);
         // Transparency shows white, as on a web page.
-        QVERIFY2(isNear(right, file == alpha ? QColor(Qt::white) : quadrantColor(BottomRight)),
+        QVERIFY2(isNear(right,
+                        file == alpha ? QColor(Qt::white) : quadrantColor(Quadrant::BottomRight)),
                  qPrintable(right.name()));
     }
 }
@@ -272,10 +273,10 @@ void TestImageOps::blackLogoOnTransparentGroundStaysALogo()
     QPainter(&logo).fillRect(40, 20, 40, 40, Qt::black);
     const QString source = path("logo.png");
     writeImage(source, logo, "png");
-    CBild *bild = load(source);
-    QVERIFY(bild);
+    PictureEntry *entry = load(source);
+    QVERIFY(entry);
     const QString target = path("logo-out.jpg");
-    QVERIFY(SaveAsJpeg(CreateScaledBitmap(*bild, QRect(0, 0, 120, 80), 0), target, 95));
+    QVERIFY(saveAsJpeg(makeScaledImage(*entry, QRect(0, 0, 120, 80), 0), target, 95));
     const QImage written = readBack(target);
     QVERIFY2(isNear(written.pixelColor(5, 5), Qt::white, 8),
              qPrintable(written.pixelColor(5, 5).name()));
@@ -292,12 +293,12 @@ void TestImageOps::qualityChangesFileSize()
     qint64 previous = 0;
     for (quint32 quality : {0u, 10u, 50u, 90u, 100u}) {
         const QString target = path(QStringLiteral("q%1.jpg").arg(quality));
-        QVERIFY(SaveAsJpeg(noise, target, quality));
+        QVERIFY(saveAsJpeg(noise, target, quality));
         const qint64 size = QFileInfo(target).size();
         QVERIFY2(size > previous, qPrintable(QStringLiteral("quality %1").arg(quality)));
         previous = size;
     }
-    QVERIFY(SaveAsJpeg(noise, path("q250.jpg"), 250));
+    QVERIFY(saveAsJpeg(noise, path("q250.jpg"), 250));
     QCOMPARE(TestFiles::read(path("q250.jpg")), TestFiles::read(path("q100.jpg")));
 }
 
@@ -306,7 +307,7 @@ void TestImageOps::failedSaveLeavesNoFile()
     const QImage bitmap = quadrants(QSize(64, 48));
     QString error;
     const QString missing = path("missing-folder/out.jpg");
-    QVERIFY(!SaveAsJpeg(bitmap, missing, 80, &error));
+    QVERIFY(!saveAsJpeg(bitmap, missing, 80, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFileInfo::exists(missing));
     QVERIFY(!QFileInfo::exists(path("missing-folder")));
@@ -315,49 +316,49 @@ void TestImageOps::failedSaveLeavesNoFile()
     {
         FileSizeLimit full(100); // as a full disk after 100 bytes
         error.clear();
-        QVERIFY(!SaveAsJpeg(quadrants(QSize(640, 480)), path("full/out.jpg"), 80, &error));
+        QVERIFY(!saveAsJpeg(quadrants(QSize(640, 480)), path("full/out.jpg"), 80, &error));
     }
     QVERIFY(!error.isEmpty());
     QCOMPARE(QDir(path("full")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
 
-    QVERIFY(!SaveAsJpeg(QImage(), path("null.jpg"), 80, &error));
+    QVERIFY(!saveAsJpeg(QImage(), path("null.jpg"), 80, &error));
     QVERIFY(!QFileInfo::exists(path("null.jpg")));
 }
 
 void TestImageOps::refusesOutputsThatCannotBeMade()
 {
     const QImage decoded = quadrants(QSize(400, 300));
-    QVERIFY(CreateScaledBitmap(decoded, QSize(400, 300), QRect(0, 0, 0, 90), 0).isNull());
-    QVERIFY(CreateScaledBitmap(decoded, QSize(0, 300), QRect(0, 0, 160, 90), 0).isNull());
-    QVERIFY(CreateScaledBitmap(decoded, QSize(400, 300), QRect(), 0).isNull());
+    QVERIFY(makeScaledImage(decoded, QSize(400, 300), QRect(0, 0, 0, 90), 0).isNull());
+    QVERIFY(makeScaledImage(decoded, QSize(0, 300), QRect(0, 0, 160, 90), 0).isNull());
+    QVERIFY(makeScaledImage(decoded, QSize(400, 300), QRect(), 0).isNull());
     // 400 x 300 at 10000 % would be 1.2 billion pixels: refused before any allocation.
-    QVERIFY(CreateScaledBitmap(decoded, QSize(400, 300), QRect(), 10000).isNull());
-    QVERIFY(CreateSquareBitmap(decoded, QSize(400, 300), QRect(0, 0, 0, 0)).isNull());
-    QVERIFY(CreateSquareBitmap(QImage(), QSize(400, 300), QRect(0, 0, 10, 10)).isNull());
+    QVERIFY(makeScaledImage(decoded, QSize(400, 300), QRect(), 10000).isNull());
+    QVERIFY(makeSquareImage(decoded, QSize(400, 300), QRect(0, 0, 0, 0)).isNull());
+    QVERIFY(makeSquareImage(QImage(), QSize(400, 300), QRect(0, 0, 10, 10)).isNull());
 
     // A damaged file opens (its header is whole) but yields no bitmap, with the reason.
     const QByteArray whole = jpegBytes(QSize(400, 300));
     TestFiles::write(path("cut.jpg"), whole.left(whole.size() / 2));
-    CBild *bild = load(path("cut.jpg"));
-    QVERIFY(bild);
+    PictureEntry *entry = load(path("cut.jpg"));
+    QVERIFY(entry);
     QString error;
-    QVERIFY(CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0, &error).isNull());
+    QVERIFY(makeScaledImage(*entry, QRect(0, 0, 160, 90), 0, &error).isNull());
     QVERIFY(!error.isEmpty());
-    QVERIFY(CreateSquareBitmap(*bild, QRect(0, 0, 100, 100)).isNull());
+    QVERIFY(makeSquareImage(*entry, QRect(0, 0, 100, 100)).isNull());
 }
 
 void TestImageOps::makesOutputsOnSeveralThreadsAtOnce()
 {
     writeJpeg(path("shared.jpg"), QSize(900, 1200), 6);
-    CBild *bild = load(path("shared.jpg"));
-    QVERIFY(bild);
+    PictureEntry *entry = load(path("shared.jpg"));
+    QVERIFY(entry);
     QList<int> jobs {0, 1, 2, 3, 4, 5, 6, 7};
     const QList<QSize> sizes = QtConcurrent::blockingMapped(jobs, [&](int job) {
         const QString target = path(QStringLiteral("thread%1.jpg").arg(job));
-        const QImage bitmap = job % 2 ? CreateScaledBitmap(*bild, QRect(0, 0, 160, 90), 0)
-                                      : CreateSquareBitmap(*bild, QRect(0, 0, 100, 100));
-        return SaveAsJpeg(bitmap, target, 80) ? readBack(target).size() : QSize();
+        const QImage bitmap = job % 2 ? makeScaledImage(*entry, QRect(0, 0, 160, 90), 0)
+                                      : makeSquareImage(*entry, QRect(0, 0, 100, 100));
+        return saveAsJpeg(bitmap, target, 80) ? readBack(target).size() : QSize();
     });
     for (int job : jobs)
         QCOMPARE(sizes.at(job), job % 2 ? QSize(67, 90) : QSize(100, 100));

@@ -1,7 +1,7 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
-#include "imaging/CBild.h"
 #include "imaging/ImageOps.h"
+#include "imaging/PictureEntry.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -95,8 +95,8 @@ void TestJpegCoding::writesBaselineOrProgressiveWithOptimizedTables()
     QByteArray baseline;
     QByteArray progressive;
     QString error;
-    QVERIFY2(EncodeJpeg(bitmap, quality, &baseline, &error), qPrintable(error));
-    QVERIFY2(EncodeJpeg(bitmap, quality, &progressive, &error, JpegCoding::Progressive),
+    QVERIFY2(encodeJpeg(bitmap, quality, &baseline, &error), qPrintable(error));
+    QVERIFY2(encodeJpeg(bitmap, quality, &progressive, &error, JpegCoding::Progressive),
              qPrintable(error));
 
     QCOMPARE(jpegFrameMarker(baseline), 0xC0);
@@ -138,14 +138,13 @@ void TestJpegCoding::matchesCjpegOptimizeOnTheSamePixels()
     const QString photo = m_dir.filePath("photo.jpg");
     if (!QFile::exists(photo))
         QVERIFY(photoLike(QSize(2000, 1500)).save(photo, "jpeg", 95));
-    CBild bild;
-    QVERIFY(bild.LoadFromFile(photo, nullptr));
-    const QImage bitmap = box.isValid()
-            ? CreateScaledBitmap(bild, QRect(QPoint(0, 0), box), percent)
-            : CreateSquareBitmap(bild, QRect(0, 0, 100, 100));
+    PictureEntry entry;
+    QVERIFY(entry.loadFromFile(photo, nullptr));
+    const QImage bitmap = box.isValid() ? makeScaledImage(entry, QRect(QPoint(0, 0), box), percent)
+                                        : makeSquareImage(entry, QRect(0, 0, 100, 100));
     QVERIFY(!bitmap.isNull());
     QByteArray ours;
-    QVERIFY(EncodeJpeg(bitmap, quality, &ours));
+    QVERIFY(encodeJpeg(bitmap, quality, &ours));
 
     const QString ppm = m_dir.filePath("same-pixels.ppm");
     TestFiles::write(ppm, ppmOf(bitmap));

@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "process/CMyCreateProcessWithStdHandle.h"
+#include "process/ChildProcess.h"
 #include "process/ChildStopper.h"
 
 #include <QDir>
@@ -68,14 +68,15 @@ QString TestProcess::script(const QString &name, const QByteArray &body)
 
 void TestProcess::passesEveryArgumentUntouched()
 {
-    CMyCreateProcessWithStdHandle runner;
+    ChildProcess runner;
     // A blank in the program's own path must not split it either.
-    runner.m_strProgram = script("with blank.sh", "for a in \"$@\"; do echo \"<$a>\"; done\n");
-    runner.m_arguments
+    runner.program = script("with blank.sh", "for a in \"$@\"; do echo \"<$a>\"; done\n");
+    runner.arguments
             = {"a", "/tmp/my photos/fotos.zip", "-rf", "\"quoted\"", "x; rm -rf y", "$(id)", "*.*",
                ""};
-    QVERIFY(runner.Execute());
-    QCOMPARE(runner.m_strOutput,
+    const ChildProcess::Result result = runner.run();
+    QVERIFY(result.ok);
+    QCOMPARE(result.output,
              "<a>\n</tmp/my photos/fotos.zip>\n<-rf>\n<\"quoted\">\n<x; rm -rf y>\n<$(id)>\n"
              "<*.*>\n<>\n");
 }
@@ -107,28 +108,28 @@ void TestProcess::keepsTheEndOfStdoutAndStderr_data()
     const QByteArray line = "Zeile " + dots + '\n';
     QTest::newRow("50 MB, the end kept")
             << "yes 'Zeile " + dots + "' | head -n 540000; echo 'zu Ende' >&2\n"
-            << line.repeated(CCreateProcessWithStdHandle::keptOutputBytes / line.size() + 1)
-                    + "zu Ende\n";
+            << line.repeated(ChildProcess::keptOutputBytes / line.size() + 1) + "zu Ende\n";
 }
 
 void TestProcess::keepsTheEndOfStdoutAndStderr()
 {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, expected);
-    CMyCreateProcessWithStdHandle runner;
-    runner.m_strProgram = script("chatty.sh", body);
-    QVERIFY(runner.Execute());
-    QCOMPARE(runner.m_strOutput,
-             QString::fromUtf8(expected.right(CCreateProcessWithStdHandle::keptOutputBytes)));
+    ChildProcess runner;
+    runner.program = script("chatty.sh", body);
+    const ChildProcess::Result result = runner.run();
+    QVERIFY(result.ok);
+    QCOMPARE(result.output, QString::fromUtf8(expected.right(ChildProcess::keptOutputBytes)));
 }
 
 void TestProcess::childWithoutOutputEnds()
 {
-    CMyCreateProcessWithStdHandle runner;
-    runner.m_strProgram = script("silent.sh", "exec 1>&- 2>&-; sleep 0.2\n");
-    QVERIFY(runner.Execute());
-    QCOMPARE(runner.m_strOutput, QString());
-    QCOMPARE(runner.m_nExitCode, 0);
+    ChildProcess runner;
+    runner.program = script("silent.sh", "exec 1>&- 2>&-; sleep 0.2\n");
+    const ChildProcess::Result result = runner.run();
+    QVERIFY(result.ok);
+    QCOMPARE(result.output, QString());
+    QCOMPARE(result.exitCode, 0);
 }
 
 void TestProcess::exitCodeDecidesTheResult_data()
@@ -148,49 +149,53 @@ void TestProcess::exitCodeDecidesTheResult()
     QFETCH(QByteArray, body);
     QFETCH(bool, ok);
     QFETCH(int, exitCode);
-    CMyCreateProcessWithStdHandle runner;
-    runner.m_strProgram = script("exit.sh", body);
-    QCOMPARE(runner.Execute(), ok);
-    QCOMPARE(runner.m_nExitCode, exitCode);
-    QVERIFY(!runner.m_strOutput.isEmpty()); // the complaint is kept for the user
-    QCOMPARE(runner.m_strError, QString());
+    ChildProcess runner;
+    runner.program = script("exit.sh", body);
+    const ChildProcess::Result result = runner.run();
+    QCOMPARE(result.ok, ok);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY(!result.output.isEmpty()); // the complaint is kept for the user
+    QCOMPARE(result.error, QString());
 }
 
 void TestProcess::missingProgramIsReportedAsData()
 {
     const QStringList programs = {m_dir.filePath("7z"), m_dir.path(), QString()};
     for (const QString &program : programs) {
-        CMyCreateProcessWithStdHandle runner;
-        runner.m_strProgram = program;
-        runner.m_arguments = {"a"};
-        QVERIFY2(!runner.Execute(), qPrintable(program));
-        QCOMPARE(runner.m_strError, QStringLiteral("CreateProcess"));
-        QCOMPARE(runner.m_strOutput, QString());
+        ChildProcess runner;
+        runner.program = program;
+        runner.arguments = {"a"};
+        const ChildProcess::Result result = runner.run();
+        QVERIFY2(!result.ok, qPrintable(program));
+        QCOMPARE(result.error, QStringLiteral("CreateProcess"));
+        QCOMPARE(result.output, QString());
     }
 }
 
 void TestProcess::keepsDecodedOutputOfOneArgumentWithBlank()
 {
-    CMyCreateProcessWithStdHandle runner;
-    runner.m_strProgram = script("hello.sh", "echo \"Grüße $1\"\n");
-    runner.m_arguments = {"aus Köln"};
-    QVERIFY(runner.Execute());
-    QCOMPARE(runner.m_strOutput, QStringLiteral("Grüße aus Köln\n"));
-    QCOMPARE(runner.m_strError, QString());
-    QCOMPARE(runner.m_nExitCode, 0);
+    ChildProcess runner;
+    runner.program = script("hello.sh", "echo \"Grüße $1\"\n");
+    runner.arguments = {"aus Köln"};
+    const ChildProcess::Result result = runner.run();
+    QVERIFY(result.ok);
+    QCOMPARE(result.output, QStringLiteral("Grüße aus Köln\n"));
+    QCOMPARE(result.error, QString());
+    QCOMPARE(result.exitCode, 0);
 }
 
 void TestProcess::childLeadsItsOwnProcessGroupInTheGivenFolder()
 {
     QTemporaryDir folder;
-    CMyCreateProcessWithStdHandle runner;
+    ChildProcess runner;
     // Field 5 of /proc/PID/stat is the process group.
-    runner.m_strProgram = script("group.sh",
-                                 "echo \"$$ $(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f3)\"\n"
-                                 "pwd -P\n");
+    runner.program = script("group.sh",
+                            "echo \"$$ $(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f3)\"\n"
+                            "pwd -P\n");
     runner.workingDirectory = folder.path();
-    QVERIFY(runner.Execute());
-    const QStringList lines = runner.m_strOutput.split(u'\n', Qt::SkipEmptyParts);
+    const ChildProcess::Result result = runner.run();
+    QVERIFY(result.ok);
+    const QStringList lines = result.output.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     const QStringList ids = lines[0].split(u' ');
     QCOMPARE(ids.size(), 2);
@@ -215,12 +220,12 @@ void TestProcess::stopEndsTheChildsWholeGroup()
     QFETCH(QByteArray, body);
     QTemporaryDir dir;
     const QString pidFile = dir.filePath("pids.txt");
-    CMyCreateProcessWithStdHandle runner;
-    runner.m_strProgram = script("waits.sh", body);
-    runner.m_arguments = {pidFile};
+    ChildProcess runner;
+    runner.program = script("waits.sh", body);
+    runner.arguments = {pidFile};
     ChildStopper stopper;
     runner.stopper = &stopper;
-    auto execution = std::async(std::launch::async, [&] { return runner.Execute(); });
+    auto execution = std::async(std::launch::async, [&] { return runner.run(); });
     QVERIFY(QTest::qWaitFor([&] { return TestFiles::read(pidFile).endsWith('\n'); }, 30000));
     const QList<qint64> pids = pidsIn(pidFile);
     stopper.stop();
@@ -230,9 +235,10 @@ void TestProcess::stopEndsTheChildsWholeGroup()
             ::kill(pid_t(pid), SIGKILL); // so that the test itself ends
     }
     QVERIFY(ended);
-    QVERIFY(!execution.get());
-    QCOMPARE(runner.m_strError, CMyCreateProcessWithStdHandle::stoppedText());
-    QCOMPARE(runner.m_nExitCode, -1);
+    const ChildProcess::Result result = execution.get();
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, ChildProcess::stoppedText());
+    QCOMPARE(result.exitCode, -1);
     for (qint64 pid : pids)
         QVERIFY2(QTest::qWaitFor([&] { return processIsGone(pid); }, 5000),
                  qPrintable(QString::number(pid)));
@@ -241,21 +247,22 @@ void TestProcess::stopEndsTheChildsWholeGroup()
 void TestProcess::stopBeforeTheStartNeverStartsTheChild()
 {
     QTemporaryDir dir;
-    CMyCreateProcessWithStdHandle runner;
-    runner.m_strProgram = script("marks.sh", "echo ran > \"$1\"\n");
-    runner.m_arguments = {dir.filePath("ran.txt")};
+    ChildProcess runner;
+    runner.program = script("marks.sh", "echo ran > \"$1\"\n");
+    runner.arguments = {dir.filePath("ran.txt")};
     ChildStopper stopper;
     stopper.stop();
     runner.stopper = &stopper;
-    QVERIFY(!runner.Execute());
-    QCOMPARE(runner.m_strError, CMyCreateProcessWithStdHandle::stoppedText());
-    QCOMPARE(runner.m_strOutput, QString());
+    const ChildProcess::Result result = runner.run();
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, ChildProcess::stoppedText());
+    QCOMPARE(result.output, QString());
     QVERIFY(!QFile::exists(dir.filePath("ran.txt")));
     // The stop holds for every later start until it is reset.
-    QVERIFY(!runner.Execute());
+    QVERIFY(!runner.run().ok);
     QVERIFY(!QFile::exists(dir.filePath("ran.txt")));
     stopper.reset();
-    QVERIFY(runner.Execute());
+    QVERIFY(runner.run().ok);
     QVERIFY(QFile::exists(dir.filePath("ran.txt")));
 }
 

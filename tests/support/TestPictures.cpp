@@ -144,25 +144,26 @@ QImage quadrants(QSize size)
     const int halfWidth = size.width() / 2;
     const int halfHeight = size.height() / 2;
     QPainter painter(&image);
-    painter.fillRect(0, 0, halfWidth, halfHeight, quadrantColor(TopLeft));
-    painter.fillRect(halfWidth, 0, size.width() - halfWidth, halfHeight, quadrantColor(TopRight));
+    painter.fillRect(0, 0, halfWidth, halfHeight, quadrantColor(Quadrant::TopLeft));
+    painter.fillRect(halfWidth, 0, size.width() - halfWidth, halfHeight,
+                     quadrantColor(Quadrant::TopRight));
     painter.fillRect(0, halfHeight, halfWidth, size.height() - halfHeight,
-                     quadrantColor(BottomLeft));
+                     quadrantColor(Quadrant::BottomLeft));
     painter.fillRect(halfWidth, halfHeight, size.width() - halfWidth, size.height() - halfHeight,
-                     quadrantColor(BottomRight));
+                     quadrantColor(Quadrant::BottomRight));
     return image;
 }
 
 QColor quadrantColor(Quadrant quadrant)
 {
     switch (quadrant) {
-    case TopLeft:
+    case Quadrant::TopLeft:
         return QColor(255, 0, 0);
-    case TopRight:
+    case Quadrant::TopRight:
         return QColor(0, 255, 0);
-    case BottomLeft:
+    case Quadrant::BottomLeft:
         return QColor(0, 0, 255);
-    case BottomRight:
+    case Quadrant::BottomRight:
         return QColor(255, 255, 255);
     }
     return QColor();
@@ -170,10 +171,12 @@ QColor quadrantColor(Quadrant quadrant)
 
 QColor sample(const QImage &image, Quadrant quadrant)
 {
-    const int x = (quadrant == TopLeft || quadrant == BottomLeft) ? image.width() / 4
-                                                                  : image.width() * 3 / 4;
-    const int y = (quadrant == TopLeft || quadrant == TopRight) ? image.height() / 4
-                                                                : image.height() * 3 / 4;
+    const int x = (quadrant == Quadrant::TopLeft || quadrant == Quadrant::BottomLeft)
+            ? image.width() / 4
+            : image.width() * 3 / 4;
+    const int y = (quadrant == Quadrant::TopLeft || quadrant == Quadrant::TopRight)
+            ? image.height() / 4
+            : image.height() * 3 / 4;
     return image.pixelColor(x, y);
 }
 

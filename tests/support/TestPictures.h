@@ -22,7 +22,9 @@ QByteArray pictureStart();
 // so that a test can tell whether a picture came out upright.
 QImage quadrants(QSize size);
 // The colour a quadrants() picture has near the centre of each quadrant.
-enum Quadrant { TopLeft, TopRight, BottomLeft, BottomRight };
+enum class Quadrant { TopLeft, TopRight, BottomLeft, BottomRight };
+constexpr Quadrant kQuadrants[]
+        = {Quadrant::TopLeft, Quadrant::TopRight, Quadrant::BottomLeft, Quadrant::BottomRight};
 QColor quadrantColor(Quadrant quadrant);
 // The colour of image near the centre of a quadrant.
 QColor sample(const QImage &image, Quadrant quadrant);

@@ -1,0 +1,52 @@
+#include "UserSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+UserSettings::UserSettings(QString executablePath)
+    : m_executablePath(std::move(executablePath))
+{ }
+
+void UserSettings::initSettingsFile()
+{
+    const QString name = QFileInfo(m_executablePath).completeBaseName();
+    QString folder = qEnvironmentVariable("U3_APP_DATA_PATH");
+    if (folder.isEmpty()) {
+        const QString appData = qEnvironmentVariable("APPDATA");
+        if (!appData.isEmpty())
+            folder = appData + u'/' + name;
+    }
+    if (!folder.isEmpty()) {
+        QDir().mkdir(folder); // only the last level, as on Windows; failures pass silently
+    } else {
+        QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (config.isEmpty())
+            config = QDir::homePath() + QLatin1String("/.config");
+        folder = config + u'/' + name;
+        QDir().mkpath(folder); // a fresh account may not have ~/.config yet
+    }
+    m_profile.setPath(folder + u'/' + name + QLatin1String(".ini"));
+}
+
+QString UserSettings::settingsFileProblem(const QString &settingsFile)
+{
+    const QFileInfo info(settingsFile);
+    if (!info.exists())
+        return QStringLiteral("Die Einstellungsdatei \"%1\" gibt es nicht.").arg(settingsFile);
+    if (!info.isFile())
+        return QStringLiteral("\"%1\" ist keine Einstellungsdatei.").arg(settingsFile);
+    if (!info.isReadable())
+        return QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht gelesen werden.")
+                .arg(settingsFile);
+    return QString();
+}
+
+SettingsFile UserSettings::profileFor(const QString &settingsFile)
+{
+    if (!settingsFile.isEmpty())
+        return SettingsFile(settingsFile);
+    UserSettings app(QCoreApplication::applicationFilePath());
+    app.initSettingsFile();
+    return app.profile();
+}

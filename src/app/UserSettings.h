@@ -1,0 +1,35 @@
+#pragma once
+
+#include "files/SettingsFile.h"
+
+#include <QString>
+
+// The application shell without widgets: it fixes where the settings file lives and holds
+// the profile that every dialog reads and writes. The dialogs get the profile passed in;
+// nothing reads it through a global.
+class UserSettings
+{
+public:
+    // executablePath decides the name N of the folder and the file (its name without
+    // extension), so a copy run under another name keeps settings of its own.
+    explicit UserSettings(QString executablePath);
+
+    // Chooses the settings file: "U3_APP_DATA_PATH" unchanged, else "APPDATA" + "/" + N,
+    // else $XDG_CONFIG_HOME/N (~/.config/N when unset); creates that folder and names the
+    // file N + ".ini" inside it.
+    void initSettingsFile();
+
+    SettingsFile &profile() { return m_profile; }
+
+    // The settings file a command-line mode reads: the named one, or the user's own when
+    // settingsFile is empty.
+    static SettingsFile profileFor(const QString &settingsFile);
+    // Why a settings file named on the command line cannot be read, in German, or nothing:
+    // a file that does not exist would silently give the defaults.
+    static QString settingsFileProblem(const QString &settingsFile);
+    QString profileName() const { return m_profile.path(); }
+
+private:
+    QString m_executablePath;
+    SettingsFile m_profile;
+};

@@ -1,0 +1,456 @@
+#include "MainWindow.h"
+
+#include "app/AboutDialog.h"
+#include "browser/PictureReading.h"
+#include "canvas/Canvas.h"
+#include "files/RawPath.h"
+#include "files/SettingsFile.h"
+#include "framework/BrowseEdit.h"
+#include "framework/DialogUnits.h"
+#include "framework/Prompt.h"
+#include "framework/StatusBar.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+using DialogUnits::toPixels;
+
+namespace {
+
+const QString section = QStringLiteral("PIXWANDDLG");
+const quint32 statusIndicators[] = {0, 105};
+
+const char hintText[] = "1. Bild markieren. 2. Bild anklicken, so beide Bilder vertauschen. "
+                        "(siehe auch rechte Maustaste)\n"
+                        "Wenn Shift-Taste gedrückt, so 1. Bild vor dem 2. Bild verschieben.\n"
+                        "Wenn Strg-Taste gedrückt, so 1. Bild nach dem 2. Bild verschieben.";
+
+const char readText[] = "Bilder Einlesen";
+const char stopReadingText[] = "Einlesen abbrechen";
+
+QLabel *createStatic(QWidget *parent, const char *text, const QRect &rect)
+{
+    auto *label = new QLabel(QString::fromUtf8(text), parent);
+    label->setGeometry(rect);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QCheckBox *createCheckBox(QWidget *parent, const char *name, const char *text, const QRect &rect)
+{
+    auto *check = new QCheckBox(QString::fromUtf8(text), parent);
+    check->setObjectName(QLatin1String(name));
+    check->setGeometry(rect);
+    return check;
+}
+
+QPushButton *createButton(QWidget *parent, const char *name, const char *text, const QRect &rect)
+{
+    auto *button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(rect);
+    button->setAutoDefault(false); // the dialog has no default button
+    return button;
+}
+
+} // namespace
+
+MainWindow::MainWindow(SettingsFile &profile, Prompt *prompt, QWidget *parent)
+    : ModelessDialog(parent)
+    , m_profile(profile)
+    , m_prompt(prompt)
+    , m_appIcon(QStringLiteral(":/pixwand/pixwand.png"))
+{
+    setWindowTitle(QStringLiteral("Pixwand"));
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+    setStatusIndicators(statusIndicators, 2);
+    resize(toPixels(0, 0, 455, 260).size());
+    createControls();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setConvertDialogFactory(ConvertDialogFactory factory)
+{
+    m_createConvertDialog = std::move(factory);
+}
+
+void MainWindow::createControls()
+{
+    QLabel *folderLabel = createStatic(this, "Verzeichnis der Bilder", toPixels(7, 9, 68, 8));
+    m_editFolder = new BrowseEdit(this);
+    m_editFolder->setObjectName(QStringLiteral("editFolder"));
+    m_editFolder->setGeometry(toPixels(89, 4, 295, 14));
+
+    m_checkSubFolders = createCheckBox(this, "checkSubFolders", "Mit Unterverzeichnis",
+                                       toPixels(7, 25, 81, 10));
+    QLabel *prefixLabel
+            = createStatic(this,
+                           "Nur Bilder einlesen, die mit dieser Zeichenkette beginnen.\n"
+                           "Wenn nicht leer, so werden die Bilder logisch sortiert.",
+                           toPixels(124, 24, 189, 19));
+    m_editPrefix = new QLineEdit(this);
+    m_editPrefix->setObjectName(QStringLiteral("editPrefix"));
+    m_editPrefix->setGeometry(toPixels(318, 24, 66, 14));
+
+    m_checkAllowSort
+            = createCheckBox(this, "checkAllowSort", "Sortieren erlauben", toPixels(7, 56, 75, 10));
+    m_staticHint = createStatic(this, "", toPixels(89, 49, 352, 27));
+    m_staticHint->setObjectName(QStringLiteral("staticHint"));
+    m_checkShowFileName
+            = createCheckBox(this, "checkShowFileName", "Mit Dateiname am unteren Bildrand",
+                             toPixels(7, 82, 127, 10));
+
+    m_btnRead = createButton(this, "btnRead", readText, toPixels(163, 80, 72, 14));
+    m_btnConvert
+            = createButton(this, "btnConvert", "Fotoumwandlung ...", toPixels(249, 80, 83, 14));
+    m_btnClose = createButton(this, "btnClose", "Fenster schließen", toPixels(371, 80, 70, 14));
+
+    widenTextsToRow(folderLabel, prefixLabel);
+
+    m_canvas = new Canvas(this);
+    m_canvas->setObjectName(QStringLiteral("canvas"));
+    m_canvas->setGeometry(toPixels(7, 104, 154, 69));
+
+    connect(m_btnRead, &QPushButton::clicked, this, &MainWindow::readFolder);
+    connect(m_btnConvert, &QPushButton::clicked, this, &MainWindow::openConversion);
+    connect(m_btnClose, &QPushButton::clicked, this, &MainWindow::cancel);
+    connect(m_checkAllowSort, &QCheckBox::clicked, this, &MainWindow::applySortAllowed);
+    connect(m_canvas, &Canvas::pictureRemoved, this, &MainWindow::showPictureCount);
+    connect(m_canvas, &Canvas::statusTextChanged, this, [this](const QString &text) {
+        if (m_statusBar && !m_readingNow) // the reading's progress has the pane meanwhile
+            m_statusBar->setPaneText(0, text);
+    });
+    connect(&m_reading, &PictureReadingJob::listing, this, &MainWindow::showListing);
+    connect(&m_reading, &PictureReadingJob::progress, this, &MainWindow::showProgress);
+    connect(&m_reading, &PictureReadingJob::finished, this, &MainWindow::takeReadPictures);
+
+    // A folder dropped on a field is meant for the window, not typed into the field as a URL.
+    setAcceptDrops(true);
+    m_editFolder->setAcceptDrops(false);
+    m_editPrefix->setAcceptDrops(false);
+}
+
+void MainWindow::widenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel)
+{
+    using DialogUnits::widenToText;
+    const int gap = 4;
+    widenToText(folderLabel, m_editFolder->x() - gap);
+    widenToText(m_checkSubFolders, prefixLabel->x() - gap);
+    widenToText(prefixLabel, m_editPrefix->x() - gap);
+    widenToText(m_checkAllowSort, m_staticHint->x() - gap);
+    widenToText(m_checkShowFileName, m_btnRead->x() - gap);
+    // The button keeps its size when it turns into the longer "Einlesen abbrechen".
+    m_btnRead->setText(QString::fromUtf8(stopReadingText));
+    widenToText(m_btnRead, m_btnConvert->x() - gap);
+    m_btnRead->setText(QString::fromUtf8(readText));
+}
+
+bool MainWindow::setUpDialog()
+{
+    ModelessDialog::setUpDialog();
+    createSystemMenu();
+    resize(m_minWidth, m_minHeight);
+    setMinimumSize(m_minWidth, m_minHeight);
+    m_staticHint->setText(QString::fromUtf8(hintText));
+    DialogUnits::widenToText(m_staticHint, m_minWidth - 4);
+    m_editFolder->enableFolderBrowseButton();
+    loadSettings();
+    setWindowIcon(m_appIcon);
+    registerTooltips();
+    setUpStatusBar();
+    m_btnConvert->setEnabled(false);
+    layoutCanvas();
+    updateData(false);
+    applySortAllowed();
+    return true;
+}
+
+void MainWindow::createSystemMenu()
+{
+    // The window manager's system menu cannot take entries of the program, so the entry
+    // lives in the window's own context menu and on F1.
+    m_systemMenu = new QMenu(this);
+    m_systemMenu->addSeparator();
+    QAction *about = m_systemMenu->addAction(QStringLiteral("&Info über Pixwand..."));
+    about->setShortcut(QKeySequence(Qt::Key_F1));
+    about->setShortcutContext(Qt::WindowShortcut);
+    addAction(about);
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+    connectMenuPrompts(m_systemMenu);
+}
+
+void MainWindow::registerTooltips()
+{
+    m_tooltip.setTip(m_editPrefix,
+                     QStringLiteral("Wenn nicht leer, so werden die Dateien logisch sortiert\n"
+                                    "D.h. Die Zahlen im Dateinamen werden in der richtigen "
+                                    "Reihenfolge einsortiert"));
+    m_tooltip.setTip(m_editFolder, QStringLiteral("Hier stehen die Bilder"));
+    m_tooltip.setTip(m_checkAllowSort,
+                     QStringLiteral("Die angezeigten Bilder im unteren Teil können mit der "
+                                    "Maus sortiert werden."));
+    m_tooltip.setTip(m_btnConvert,
+                     QStringLiteral("Es wird ein Dialog zur Erzeugung der verschiedenen "
+                                    "Bildformate angezeigt."));
+    m_tooltip.setTip(m_checkShowFileName,
+                     QStringLiteral("Der Dateiname ohne Verzeichnis wird am unteren Bildrand "
+                                    "angezeigt."));
+}
+
+void MainWindow::setUpStatusBar()
+{
+    if (!m_statusBar)
+        return;
+    m_statusBar->setPaneInfo(0, m_statusBar->itemId(0), StatusBar::PaneStyle::Stretch, 400);
+    m_statusBar->setPaneInfo(1, m_statusBar->itemId(1), StatusBar::PaneStyle::Normal, 70);
+    m_statusBar->setPaneText(0, QString());
+    m_statusBar->setPaneText(1, QString());
+}
+
+bool MainWindow::exchangeData(bool saveAndValidate)
+{
+    if (saveAndValidate) {
+        m_subFolders = m_checkSubFolders->isChecked();
+        m_allowSort = m_checkAllowSort->isChecked();
+        m_prefix = m_editPrefix->text();
+        m_showFileName = m_checkShowFileName->isChecked();
+    } else {
+        m_checkSubFolders->setChecked(m_subFolders);
+        m_checkAllowSort->setChecked(m_allowSort);
+        m_editPrefix->setText(m_prefix);
+        m_checkShowFileName->setChecked(m_showFileName);
+    }
+    return true;
+}
+
+void MainWindow::loadSettings()
+{
+    m_editFolder->setText(m_profile.readString(section, QStringLiteral("BILDVERZ")));
+    m_subFolders = m_profile.readInt(section, QStringLiteral("SUBVERZ"), 1) != 0;
+    m_allowSort = m_profile.readInt(section, QStringLiteral("CHECKSORT"), 1) != 0;
+    m_prefix = m_profile.readString(section, QStringLiteral("PREFIX"));
+    m_showFileName = m_profile.readInt(section, QStringLiteral("SHOW_DATEINAME"), 1) != 0;
+    updateData(false);
+}
+
+void MainWindow::saveSettings()
+{
+    if (!updateData(true))
+        return;
+    m_profile.writeString(section, QStringLiteral("BILDVERZ"), m_editFolder->text());
+    m_profile.writeInt(section, QStringLiteral("SUBVERZ"), m_subFolders ? 1 : 0);
+    m_profile.writeInt(section, QStringLiteral("CHECKSORT"), m_allowSort ? 1 : 0);
+    m_profile.writeString(section, QStringLiteral("PREFIX"), m_prefix);
+    m_profile.writeInt(section, QStringLiteral("SHOW_DATEINAME"), m_showFileName ? 1 : 0);
+}
+
+void MainWindow::layoutCanvas()
+{
+    if (!m_canvas)
+        return;
+    m_canvas->setGeometry(
+            QRect(QPoint(10, 170), QPoint(width() - 10, height() - 20)).adjusted(0, 0, -1, -1));
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    ModelessDialog::resizeEvent(event);
+    layoutCanvas();
+}
+
+void MainWindow::showPictureCount()
+{
+    if (m_statusBar)
+        m_statusBar->setPaneText(1, QStringLiteral("%1 Bilder").arg(m_canvas->images().size()));
+}
+
+void MainWindow::readFolder()
+{
+    // While reading, the button is "Einlesen abbrechen".
+    if (m_readingNow) {
+        stopReading();
+        return;
+    }
+    if (!updateData(true))
+        return;
+    saveSettings();
+    // Nothing is emptied for a folder that gives no pictures: the user sees why instead.
+    if (const QString problem = pictureFolderProblem(m_editFolder->text()); !problem.isEmpty()) {
+        m_prompt->show(problem, Prompt::Icon::Warning);
+        return;
+    }
+    startReading();
+}
+
+void MainWindow::startReading()
+{
+    m_readingNow = true;
+    m_closeAfterReading = false;
+    m_btnRead->setText(QString::fromUtf8(stopReadingText));
+    m_btnConvert->setEnabled(false);
+    m_reading.start(m_editFolder->text(), m_subFolders, m_prefix);
+}
+
+void MainWindow::stopReading()
+{
+    if (m_readingNow)
+        m_reading.stop();
+}
+
+void MainWindow::takeReadPictures()
+{
+    m_readingNow = false;
+    m_btnRead->setText(QString::fromUtf8(readText));
+    m_canvas->setDrawFileNames(m_showFileName);
+    m_canvas->clearPictures();
+    m_reading.takeRecords(m_canvas->images());
+    m_canvas->updateScrollRange();
+    m_canvas->viewport()->update();
+    m_btnConvert->setEnabled(m_canvas->images().size() > 0);
+    showPictureCount();
+    showReadingEnd(m_reading.result());
+    Q_EMIT picturesRead();
+    if (m_closeAfterReading)
+        cancel();
+}
+
+void MainWindow::showReadingEnd(const PicturesRead &read)
+{
+    if (m_statusBar && read.stopped)
+        m_statusBar->setPaneText(
+                0,
+                read.listingComplete ? QStringLiteral("Einlesen abgebrochen nach %1 von %2 Dateien")
+                                               .arg(read.filesRead)
+                                               .arg(read.listed)
+                                     : QStringLiteral("Einlesen abgebrochen"));
+    // One message for all of them: one box a file makes a big folder impossible to read.
+    if (const QString message = unreadableFilesMessage(read);
+        !message.isEmpty() && !m_closeAfterReading)
+        m_prompt->show(message, Prompt::Icon::Warning);
+}
+
+void MainWindow::showProgress(const QString &path, int index, int count)
+{
+    if (m_statusBar)
+        m_statusBar->setPaneText(
+                0,
+                QStringLiteral("%1 (%2 von %3)")
+                        .arg(displayPath(path), QString::number(index), QString::number(count)),
+                false);
+}
+
+void MainWindow::showListing(const QString &folder)
+{
+    if (m_statusBar)
+        m_statusBar->setPaneText(0, QStringLiteral("Durchsuche %1").arg(displayPath(folder)),
+                                 false);
+}
+
+void MainWindow::openConversion()
+{
+    // The dialog holds this window disabled for as long as it is open.
+    if (m_createConvertDialog)
+        m_createConvertDialog(m_editFolder->text(), this, &m_canvas->images());
+}
+
+void MainWindow::applySortAllowed()
+{
+    if (!updateData(true))
+        return;
+    m_staticHint->setVisible(m_allowSort);
+    m_canvas->setSortEnabled(m_allowSort);
+    if (!m_allowSort) {
+        m_canvas->images().markOnly(-1);
+        m_canvas->viewport()->repaint();
+    }
+}
+
+void MainWindow::showAbout()
+{
+    AboutDialog about(m_profile.path(), this);
+    about.setWindowIcon(m_appIcon);
+    about.exec();
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Only what no child takes arrives here: a free spot of the window.
+    m_systemMenu->popup(event->globalPos());
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape during a reading calls the reading off, not the window.
+    if (m_readingNow && event->key() == Qt::Key_Escape) {
+        stopReading();
+        return;
+    }
+    ModelessDialog::keyPressEvent(event);
+}
+
+void MainWindow::confirm()
+{
+    // The window has nothing to confirm. Enter in a field of the folder is what the user does
+    // after typing it, so it reads; ending the program there would lose what was typed.
+    const QWidget *focus = focusWidget();
+    if (!m_readingNow && (focus == m_editFolder || focus == m_editPrefix))
+        readFolder();
+}
+
+void MainWindow::cancel()
+{
+    if (!isEnabled())
+        return;
+    if (m_readingNow) {
+        m_closeAfterReading = true;
+        stopReading();
+        return;
+    }
+    saveSettings();
+    destroyWindow();
+}
+
+QString MainWindow::droppedFolder(const QMimeData *data) const
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // A dropped picture stands for the folder it lies in.
+        const QFileInfo info(url.toLocalFile());
+        if (info.isDir())
+            return info.absoluteFilePath();
+        if (info.exists())
+            return info.absolutePath();
+    }
+    return QString();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_readingNow && isEnabled() && !droppedFolder(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString folder = droppedFolder(event->mimeData());
+    if (m_readingNow || folder.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_editFolder->setText(folder);
+    readFolder();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "browser/PictureReadingJob.h"
+#include "framework/ModelessDialog.h"
+#include "framework/Tooltips.h"
+
+#include <functional>
+
+class PictureList;
+class Canvas;
+class BrowseEdit;
+class SettingsFile;
+class Prompt;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPushButton;
+
+// The main window: the user chooses a picture folder, whether subfolders count and which
+// prefix the file names must have, reads the pictures into the thumbnail canvas, reorders
+// them there while "Sortieren erlauben" is on, and opens the conversion dialog for them.
+//
+// Its five choices live in section "PIXWANDDLG" of the profile; they are written when
+// pictures are read and when the window is closed (Escape, the close box, "Fenster
+// schließen"). Enter in the folder or the prefix field reads the pictures; a folder dropped on
+// the window (or a file, for its folder) goes into the folder field and is read.
+//
+// The reading runs on a thread of its own: the status bar shows how far it got, "Bilder
+// Einlesen" becomes "Einlesen abbrechen", and that button or Escape calls it off; closing the
+// window calls it off and closes when it has ended. The pictures read, up to a stop, replace
+// the list when the reading ends; the files that could not be read are named in one message.
+// Message boxes go through the prompt. Profile and prompt must outlive the dialog.
+class MainWindow : public ModelessDialog
+{
+    Q_OBJECT
+
+public:
+    // Creates the conversion dialog for the folder text and the shared image list and
+    // shows it; returns its window, or null when it could not be created. The dialog keeps
+    // this window disabled while it is open (it holds a ParentWindowLock on it).
+    using ConvertDialogFactory = std::function<QWidget *(
+            const QString &sourceDir, MainWindow *parent, PictureList *pictures)>;
+
+    MainWindow(SettingsFile &profile, Prompt *prompt, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void setConvertDialogFactory(ConvertDialogFactory factory);
+
+    void loadSettings();
+    void saveSettings();
+    void layoutCanvas();
+    void showPictureCount();
+
+    Canvas *canvas() const { return m_canvas; }
+    QMenu *systemMenu() const { return m_systemMenu; }
+    PictureReadingJob &readingJob() { return m_reading; }
+    bool isReading() const { return m_readingNow; }
+
+public Q_SLOTS:
+    void readFolder();
+    virtual void openConversion();
+    void applySortAllowed();
+    void showAbout();
+    void confirm() override;
+    void cancel() override;
+
+Q_SIGNALS:
+    // A reading ended, to its end or stopped, and the list shows what it read.
+    void picturesRead();
+
+protected:
+    bool setUpDialog() override;
+    bool exchangeData(bool saveAndValidate) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool canClose() const override { return !m_readingNow; }
+
+private:
+    void createControls();
+    void widenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel);
+    void createSystemMenu();
+    void registerTooltips();
+    void setUpStatusBar();
+    void startReading();
+    void stopReading();
+    void takeReadPictures();
+    void showProgress(const QString &path, int index, int count);
+    void showListing(const QString &folder);
+    void showReadingEnd(const PicturesRead &read);
+    QString droppedFolder(const QMimeData *data) const;
+
+    const int m_minWidth = 690;
+    const int m_minHeight = 495;
+
+    SettingsFile &m_profile;
+    Prompt *m_prompt;
+    ConvertDialogFactory m_createConvertDialog;
+
+    Tooltips m_tooltip;
+    QIcon m_appIcon;
+    BrowseEdit *m_editFolder = nullptr;
+    Canvas *m_canvas = nullptr;
+    QPushButton *m_btnRead = nullptr;
+    QPushButton *m_btnConvert = nullptr;
+    QPushButton *m_btnClose = nullptr;
+    QCheckBox *m_checkSubFolders = nullptr;
+    QCheckBox *m_checkAllowSort = nullptr;
+    QLabel *m_staticHint = nullptr;
+    QLineEdit *m_editPrefix = nullptr;
+    QCheckBox *m_checkShowFileName = nullptr;
+    QMenu *m_systemMenu = nullptr;
+
+    bool m_subFolders = false;
+    bool m_allowSort = false;
+    QString m_prefix;
+    bool m_showFileName = true;
+    bool m_readingNow = false;
+    bool m_closeAfterReading = false;
+    PictureReadingJob m_reading;
+};

@@ -1,0 +1,375 @@
+#include "ConversionSettings.h"
+
+#include "files/FolderScan.h"
+#include "files/NumberText.h"
+#include "files/SettingsFile.h"
+
+#include <algorithm>
+
+#include <vector>
+
+namespace {
+
+const QString section()
+{
+    return QString::fromLatin1(ConversionSettings::kSection);
+}
+
+// One key of the section: a kind's flag, name or number, or one of the two paths.
+struct Key
+{
+    enum class Field { Flag, Name, Number, ZipProgram, TargetDir, Progressive };
+    QString name;
+    Field field;
+    Kind kind = Kind::Original; // unused for the two paths and PROGRESSIV
+    KindNumber number = KindNumber::Width;
+};
+
+std::vector<Key> buildKeys()
+{
+    std::vector<Key> keys;
+    for (Kind kind : kindsInSettingsOrder())
+        keys.push_back({QStringLiteral("CHECK_") + kindStem(kind), Key::Field::Flag, kind});
+    for (Kind kind : kindsInSettingsOrder())
+        keys.push_back({kindStem(kind) + QStringLiteral("_NAME"), Key::Field::Name, kind});
+    for (Kind kind : kindsInSettingsOrder()) {
+        for (int n = 0; n < kKindNumberCount; ++n) {
+            if (kindDescription(kind).numbers[n].present)
+                keys.push_back({kindStem(kind) + kindNumberSuffix(KindNumber(n)),
+                                Key::Field::Number, kind, KindNumber(n)});
+        }
+    }
+    keys.push_back({QStringLiteral("ZIP_PROG"), Key::Field::ZipProgram});
+    keys.push_back({QStringLiteral("ERG_VERZ"), Key::Field::TargetDir});
+    // Ours alone, last: the Windows program reads the keys before it and ignores this one.
+    keys.push_back({QStringLiteral("PROGRESSIV"), Key::Field::Progressive});
+    return keys;
+}
+
+const std::vector<Key> &allKeys()
+{
+    static const std::vector<Key> table = buildKeys();
+    return table;
+}
+
+const Key *findKey(const QString &name)
+{
+    for (const Key &key : allKeys()) {
+        if (name.compare(key.name, Qt::CaseInsensitive) == 0)
+            return &key;
+    }
+    return nullptr;
+}
+
+// A check box shows 1 and 2 ticked; any other stored value unticked.
+bool flagOf(quint32 value)
+{
+    return value == 1 || value == 2;
+}
+
+QString numberField(Kind kind, KindNumber number)
+{
+    return ConversionSettings::fieldName(kind, kindNumberLabel(number),
+                                         kindStem(kind) + kindNumberSuffix(number));
+}
+
+QString notANumber(Kind kind, KindNumber number)
+{
+    return numberField(kind, number) + QStringLiteral(": ") + notANumberPrompt();
+}
+
+QString nameField(Kind kind)
+{
+    return ConversionSettings::fieldName(kind, QStringLiteral("Name"),
+                                         kindStem(kind) + QStringLiteral("_NAME"));
+}
+
+// A picture output is stem + number + ".jpg" in the target folder: only a separator can
+// move it elsewhere. The archive's name is the whole file name, so "..", "." and an empty
+// name would name a folder instead.
+bool isStemInsideFolder(const QString &stem)
+{
+    return !stem.contains(u'/') && !stem.contains(QChar(0));
+}
+
+bool isFileNameInsideFolder(const QString &name)
+{
+    return isStemInsideFolder(name) && !name.isEmpty() && name != QLatin1String(".")
+            && name != QLatin1String("..");
+}
+
+// A file name has at most 255 bytes; an output adds up to ten digits and ".jpg" to its stem.
+constexpr int kLongestFileName = 255;
+constexpr int kLongestNumberAndExtension = 14;
+
+// Whether name is stem + a number + ".jpg", an output of that stem.
+bool isOutputOf(const QString &name, const QString &stem)
+{
+    if (!name.startsWith(stem) || !name.endsWith(QLatin1String(".jpg")))
+        return false;
+    const QStringView number = QStringView(name).mid(stem.size(), name.size() - stem.size() - 4);
+    return !number.isEmpty()
+            && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })
+            && (number.size() == 1 || number.front() != u'0');
+}
+
+// A file both stems would write, or nothing when they never meet.
+QString sharedOutput(const QString &a, const QString &b)
+{
+    if (a == b)
+        return a + QStringLiteral("0.jpg");
+    const QString &shorter = a.size() < b.size() ? a : b;
+    const QString &longer = a.size() < b.size() ? b : a;
+    const QStringView rest = QStringView(longer).mid(shorter.size());
+    // "big" + "10" is "big1" + "0". Numbers have no leading zero, so "big" never writes what
+    // "big0" does.
+    if (!longer.startsWith(shorter) || rest.isEmpty() || rest.front() == u'0'
+        || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QString();
+    return longer + QStringLiteral("0.jpg");
+}
+
+QString clashMessage(Kind first, Kind second, const QString &example)
+{
+    return QStringLiteral("%1 und %2 schreiben dieselbe Datei \"%3\": geben Sie ihnen Namen, "
+                          "die sich nicht überschneiden.")
+            .arg(QString::fromUtf8(kindDescription(first).title),
+                 QString::fromUtf8(kindDescription(second).title), example);
+}
+
+QString badNameMessage(Kind kind, const QString &name)
+{
+    return nameField(kind)
+            + QStringLiteral(": Der Name \"%1\" ist kein Dateiname im Zielverzeichnis: er darf "
+                             "weder \"/\" enthalten noch \"..\" sein.")
+                      .arg(name);
+}
+
+} // namespace
+
+KindSettings KindSettings::defaultsOf(Kind kind)
+{
+    const KindDescription &description = kindDescription(kind);
+    KindSettings settings;
+    settings.enabled = true;
+    settings.name = QString::fromUtf8(description.defaultName);
+    for (int n = 0; n < kKindNumberCount; ++n)
+        settings.numbers[n] = description.numbers[n].defaultValue;
+    return settings;
+}
+
+ConversionSettings::ConversionSettings()
+{
+    for (const Kind kind : kAllKinds)
+        kinds[kind] = KindSettings::defaultsOf(kind);
+}
+
+bool ConversionSettings::isKindEnabled(Kind kind) const
+{
+    return kinds[kind].enabled && (kind != Kind::Archive || kinds[Kind::Original].enabled);
+}
+
+QString ConversionSettings::fieldName(Kind kind, const QString &label, const QString &key)
+{
+    return QStringLiteral("%1, %2 (%3)")
+            .arg(QString::fromUtf8(kindDescription(kind).title), label, key);
+}
+
+QStringList ConversionSettings::keys()
+{
+    QStringList names;
+    for (const Key &key : allKeys())
+        names << key.name;
+    return names;
+}
+
+ConversionSettings ConversionSettings::load(const SettingsFile &profile, QString *problem)
+{
+    ConversionSettings settings;
+    for (const Key &key : allKeys()) {
+        const QString stored = profile.readString(section(), key.name);
+        if (stored.isEmpty())
+            continue;
+        if (key.field == Key::Field::Flag) {
+            settings[key.kind].enabled = flagOf(parseNumberText(stored).value_or(0));
+        } else if (key.field == Key::Field::Number) {
+            const std::optional<quint32> value = parseNumberText(stored);
+            settings[key.kind].number(key.number) = value.value_or(0);
+            if (!value && problem && problem->isEmpty())
+                *problem = QStringLiteral("%1: %2").arg(profile.path(),
+                                                        notANumber(key.kind, key.number));
+        } else {
+            QString unused;
+            settings.set(key.name, stored, &unused);
+        }
+    }
+    return settings;
+}
+
+void ConversionSettings::save(SettingsFile &profile) const
+{
+    for (const Key &key : allKeys()) {
+        switch (key.field) {
+        case Key::Field::Flag:
+            profile.writeInt(section(), key.name, kinds[key.kind].enabled ? 1 : 0);
+            break;
+        case Key::Field::Name:
+            profile.writeString(section(), key.name, kinds[key.kind].name);
+            break;
+        case Key::Field::Number:
+            profile.writeInt(section(), key.name, int(kinds[key.kind].number(key.number)));
+            break;
+        case Key::Field::ZipProgram:
+            profile.writeString(section(), key.name, m_zipProgram);
+            break;
+        case Key::Field::TargetDir:
+            profile.writeString(section(), key.name, m_targetDir);
+            break;
+        case Key::Field::Progressive:
+            profile.writeInt(section(), key.name, progressive ? 1 : 0);
+            break;
+        }
+    }
+}
+
+QString ConversionSettings::setNumber(Kind kind, KindNumber number, const QString &text)
+{
+    const std::optional<quint32> value = parseNumberText(text);
+    if (!value)
+        return notANumber(kind, number);
+    kinds[kind].number(number) = *value;
+    const quint32 maximum = kindDescription(kind).numbers[int(number)].maximum;
+    if (*value > maximum)
+        return numberField(kind, number) + QStringLiteral(": ") + outOfRangePrompt(0, maximum);
+    return QString();
+}
+
+bool ConversionSettings::set(const QString &keyName, const QString &value, QString *message)
+{
+    const Key *key = findKey(keyName);
+    if (!key) {
+        *message = QStringLiteral("Unbekannter Schlüssel \"%1\" im Abschnitt \"%2\".")
+                           .arg(keyName, section());
+        return false;
+    }
+    switch (key->field) {
+    case Key::Field::Flag:
+        if (const std::optional<quint32> number = parseNumberText(value)) {
+            kinds[key->kind].enabled = flagOf(*number);
+            return true;
+        }
+        *message = fieldName(key->kind, QStringLiteral("Auswahl"), key->name) + QStringLiteral(": ")
+                + notANumberPrompt();
+        return false;
+    case Key::Field::Progressive:
+        if (const std::optional<quint32> number = parseNumberText(value)) {
+            progressive = flagOf(*number);
+            return true;
+        }
+        *message = QStringLiteral("Progressive JPEGs (%1): ").arg(key->name) + notANumberPrompt();
+        return false;
+    case Key::Field::Name:
+        kinds[key->kind].name = value;
+        return true;
+    case Key::Field::Number:
+        *message = setNumber(key->kind, key->number, value);
+        return message->isEmpty();
+    case Key::Field::ZipProgram:
+        m_zipProgram = value;
+        return true;
+    case Key::Field::TargetDir:
+        m_targetDir = value;
+        return true;
+    }
+    return false;
+}
+
+// The first number of the kind outside its range. The minimum counts only where the kind is
+// made and the number used: the box of a kind scaled by a percent is not.
+QString ConversionSettings::numbersProblem(Kind kind) const
+{
+    const KindDescription &description = kindDescription(kind);
+    const bool scaledByPercent
+            = description.has(KindNumber::Percent) && kinds[kind].number(KindNumber::Percent) != 0;
+    for (int n = 0; n < kKindNumberCount; ++n) {
+        const KindNumberLimits &limits = description.numbers[n];
+        const bool isBox
+                = KindNumber(n) == KindNumber::Width || KindNumber(n) == KindNumber::Height;
+        const quint32 minimum
+                = isKindEnabled(kind) && !(isBox && scaledByPercent) ? limits.minimum : 0;
+        const quint32 value = kinds[kind].numbers[n];
+        if (limits.present && (value < minimum || value > limits.maximum))
+            return numberField(kind, KindNumber(n)) + QStringLiteral(": ")
+                    + outOfRangePrompt(minimum, limits.maximum);
+    }
+    return QString();
+}
+
+// A name must keep every output inside the target folder; one of a kind that is made must
+// also name files at all, literally, and short enough for the file system.
+QString ConversionSettings::nameProblem(Kind kind) const
+{
+    const QString &name = kinds[kind].name;
+    const bool archive = kindDescription(kind).shape == KindShape::Archive;
+    if (!isKindEnabled(kind))
+        return archive || isStemInsideFolder(name) ? QString() : badNameMessage(kind, name);
+    if (archive ? !isFileNameInsideFolder(name) : !isStemInsideFolder(name))
+        return badNameMessage(kind, name);
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(u'*') || name.contains(u'?'))
+        return nameField(kind)
+                + QStringLiteral(": Der Name \"%1\" taugt nicht: er darf nicht leer oder \".\" "
+                                 "sein und kein \"*\" oder \"?\" enthalten.")
+                          .arg(name);
+    if (name.toUtf8().size() + (archive ? 0 : kLongestNumberAndExtension) > kLongestFileName)
+        return nameField(kind)
+                + QStringLiteral(": Der Name ist zu lang für einen Dateinamen (höchstens %1 "
+                                 "Bytes).")
+                          .arg(archive ? kLongestFileName
+                                       : kLongestFileName - kLongestNumberAndExtension);
+    return QString();
+}
+
+// Two kinds that would write the same file: the same stem, a stem that is another followed
+// by digits ("big" and "big1" both make "big10.jpg"), an archive named like an output or
+// caught by the pattern of the copies it packs.
+QString ConversionSettings::clashProblem() const
+{
+    QList<Kind> made;
+    for (Kind kind : kindsInDialogOrder()) {
+        if (isKindEnabled(kind) && kindDescription(kind).isPerPicture())
+            made << kind;
+    }
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        for (qsizetype j = i + 1; j < made.size(); ++j) {
+            const QString example = sharedOutput(kinds[made[i]].name, kinds[made[j]].name);
+            if (!example.isEmpty())
+                return clashMessage(made[i], made[j], example);
+        }
+    }
+    if (!isKindEnabled(Kind::Archive))
+        return QString();
+    const QString &archive = kinds[Kind::Archive].name;
+    for (Kind kind : made) {
+        if (isOutputOf(archive, kinds[kind].name))
+            return clashMessage(kind, Kind::Archive, archive);
+    }
+    if (matchesFileMask(archive, kinds[Kind::Original].name + QStringLiteral("*.*")))
+        return nameField(Kind::Archive)
+                + QStringLiteral(": Das Archiv \"%1\" würde sich selbst packen: sein Name "
+                                 "beginnt mit dem Namen der Originalbilder \"%2\".")
+                          .arg(archive, kinds[Kind::Original].name);
+    return QString();
+}
+
+bool ConversionSettings::validate(QString *message) const
+{
+    for (Kind kind : kindsInDialogOrder()) {
+        *message = numbersProblem(kind);
+        if (message->isEmpty())
+            *message = nameProblem(kind);
+        if (!message->isEmpty())
+            return false;
+    }
+    *message = clashProblem();
+    return message->isEmpty();
+}

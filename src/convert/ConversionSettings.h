@@ -1,0 +1,68 @@
+#pragma once
+
+#include "convert/KindSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class SettingsFile;
+
+// What a conversion run is to make: every field of the conversion dialog that is kept in the
+// section "KONVERTDLG" of the settings file, as plain values, one KindSettings per kind.
+// The dialog and the `convert` mode both fill one and hand it to KonvertStart.
+//
+// Every message names the field and its key ("Kleine Bilder, Qualität (KLEIN_QUALITAET):
+// ..."), so the dialog, a stored value and --set refuse a value with the same words.
+struct ConversionSettings
+{
+    ConversionSettings();
+
+    PerKind<KindSettings> kinds; // indexed by Kind
+    QString m_zipProgram = QStringLiteral("/usr/bin/7z");
+    QString m_targetDir;
+    // Every JPEG output written with progressive scans (key "PROGRESSIV"); off by default,
+    // as the Windows program wrote baseline JPEGs.
+    bool progressive = false;
+
+    KindSettings &operator[](Kind kind) { return kinds[kind]; }
+    const KindSettings &operator[](Kind kind) const { return kinds[kind]; }
+
+    // Whether a run makes the kind: ticked, and for ZIP also ORG, whose copies it packs.
+    bool isKindEnabled(Kind kind) const;
+
+    static constexpr const char *kSection = "KONVERTDLG";
+
+    // Every key of the section, in the order in which they are written.
+    static QStringList keys();
+
+    // Reads every key, a missing or empty one giving its default. Ranges are not checked
+    // here (Validate does); a stored number that cannot be read becomes 0, and the first
+    // such value is described in *problem when it is given. A flag other than 1 or 2 reads
+    // as off.
+    static ConversionSettings load(const SettingsFile &profile, QString *problem = nullptr);
+    // Writes every key in the order of keys(); failures pass silently, as with the dialog.
+    void save(SettingsFile &profile) const;
+
+    // Sets one value by its key. False with the German message when the key is unknown or
+    // the value is no number that fits its field.
+    bool set(const QString &key, const QString &value, QString *message);
+    // Reads a number of a kind as typed; the value is kept even when it is out of range (the
+    // field shows what was typed). Returns the message of a refused value, empty when taken.
+    QString setNumber(Kind kind, KindNumber number, const QString &text);
+
+    // The checks before a run, kind by kind from the top of the dialog: every number in its
+    // range (a box of a kind that is made at least 1 pixel), then the name, which must keep
+    // every output inside the target folder and, for a kind that is made, name files
+    // literally and not too long; then that no two kinds write the same file.
+    bool validate(QString *message) const;
+
+    // The parts of Validate, each giving the message of the first problem or nothing.
+    QString numbersProblem(Kind kind) const;
+    QString nameProblem(Kind kind) const;
+    QString clashProblem() const;
+
+    // "Große Bilder, Breite (GROSS_BREITE)": how messages name a field.
+    static QString fieldName(Kind kind, const QString &label, const QString &key);
+};

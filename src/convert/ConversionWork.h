@@ -1,0 +1,68 @@
+#pragma once
+
+#include "convert/KindJob.h"
+#include "files/AtomicFile.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class ChildStopper;
+class PictureFile;
+class ProtectedFiles;
+
+// The work of a run as plain functions over values: no settings, no widgets, no shared
+// state. Safe on any thread, several at once.
+
+// One picture of the list as the run sees it; a record whose load failed has no picture
+// and an empty path.
+struct ConversionSource
+{
+    std::shared_ptr<const PictureFile> m_picture;
+    QString m_path;
+};
+
+struct PictureOutcome
+{
+    Kind m_kind = Kind::Original;
+    bool m_ok = false;
+    QString m_message; // why it failed, in German; empty when ok
+    // The output, complete under a temporary name: the run puts it in place when the kind
+    // reaches this picture, or drops it when the kind stopped before.
+    AtomicFile::Staged m_staged;
+};
+
+// Makes, for the picture at position, the output of every job given (picture kinds only):
+// the picture is decoded once, at the smallest size that serves the largest of the JPEG
+// outputs, and each JPEG is scaled from the smallest image already at hand that serves it
+// (the decode, or a bigger output of the whole picture); ORG copies the file byte for byte.
+// Every output is left complete under a temporary name (PictureOutcome::m_staged) for the
+// run to put in place. An output whose path is one of
+// the protected source pictures is not written: that kind fails at this picture.
+// Returns one outcome per job, in the order of jobs.
+QList<PictureOutcome> convertPicture(const ConversionSource &source, int position,
+                                     const QList<const KindJob *> &jobs,
+                                     const ProtectedFiles &protectedFiles);
+
+// The bytes that convertPicture will hold at most for this picture and these jobs, judged
+// from the header before anything is decoded: the file (read whole before decoding), the
+// decode at the size that PictureFile::decode really gives (a JPEG shrunk while it is decoded,
+// other formats at full size, HEIF with its decoder's frames: PictureFile::decodeBytesFor),
+// every fitted output (each stays at hand as a source of the smaller ones) and the square
+// with the part cut out for it. Pixels count four bytes, as the decoders give 8-bit
+// pictures. 0 for a record without picture.
+qint64 pictureMemoryCost(const ConversionSource &source, const QList<const KindJob *> &jobs);
+
+// Packs into the archive, with 7-Zip ("a", "-mx5"), the regular files directly in the target
+// folder whose names match the ORG name and "*.*", never the archive itself, a temporary
+// file of the program, a link, a FIFO or a device. 7-Zip gets the exact names through a list
+// file (no wildcards), runs in the target folder and writes into a private folder made
+// there, on a copy of the archive when a regular file stands under its name; the result is
+// renamed over the archive's name only when 7-Zip ended with code 0, replacing a link
+// standing there, never writing through it. So a failed or stopped 7-Zip leaves the archive
+// as it was, and nothing of the run is left in the target. False when 7-Zip cannot be
+// started, ends with any other code or is called off through stopper (may be null; see
+// ChildStopper); *message then holds what 7-Zip said (its last 2000 characters, from a
+// line start), the failed step or that it was called off ("abgebrochen"), for the user.
+bool packArchive(const KindJob &job, QString *message, ChildStopper *stopper = nullptr);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/CommandMode.h"
+
+// `pixwand convert [--subfolders] [--prefix TEXT] [--settings FILE] [--set KEY=VALUE]...
+// [--existing keep|delete|cancel] --target DIR SOURCE`: reads the pictures of SOURCE as the
+// main window would and makes the outputs of the section "KONVERTDLG" in DIR, with the same
+// checks, questions and messages as the conversion dialog. It never writes the settings.
+// Exit 0 when every enabled kind ended without error, 1 when one failed or the run was
+// called off, 2 for wrong arguments or settings.
+class ConvertMode : public CommandMode
+{
+public:
+    QString name() const override { return QStringLiteral("convert"); }
+    QString summary() const override;
+    int run(const QStringList &commandLine, QTextStream &out, QTextStream &err) override;
+};

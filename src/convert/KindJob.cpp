@@ -1,0 +1,31 @@
+#include "KindJob.h"
+
+#include "convert/ConversionSettings.h"
+
+QString KindJob::outputPath(int position) const
+{
+    return m_targetDir + m_fileStem + QString::number(uint(position)) + QLatin1String(".jpg");
+}
+
+KindJob KindJob::forKind(Kind kind, const ConversionSettings &s, const QString &targetDir)
+{
+    const KindSettings &kindSettings = s[kind];
+    KindJob job;
+    job.m_kind = kind;
+    job.m_targetDir = targetDir;
+    if (kindDescription(kind).shape == KindShape::Archive) {
+        job.m_zipProgram = s.m_zipProgram;
+        job.m_archiveName = kindSettings.name;
+        job.m_originalStem = s[Kind::Original].name;
+        return job;
+    }
+    job.m_fileStem = kindSettings.name;
+    if (job.isJpeg()) {
+        job.m_box = QRect(0, 0, int(kindSettings.number(KindNumber::Width)),
+                          int(kindSettings.number(KindNumber::Height)));
+        job.m_percent = kindSettings.number(KindNumber::Percent);
+        job.m_quality = kindSettings.number(KindNumber::Quality);
+        job.m_progressive = s.progressive;
+    }
+    return job;
+}

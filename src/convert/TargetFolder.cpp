@@ -1,0 +1,183 @@
+#include "TargetFolder.h"
+
+#include "files/AtomicFile.h"
+#include "files/RawPath.h"
+#include "framework/Prompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString realFolder(const QString &text)
+{
+    const QFileInfo info(text.isEmpty() ? QStringLiteral("/") : text);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString questionText(const QString &target, int files, bool sameFolder)
+{
+    const QString question = sameFolder
+            ? QStringLiteral("Sollen diese Dateien überschieben werden?")
+            : QStringLiteral("Sollen diese Dateien gelöscht werden?");
+    return QStringLiteral("Im Verzeichnis \"%1\" stehen %2 Dateien.\n")
+                   .arg(target, QString::number(files))
+            + question;
+}
+
+// Calls visit for every entry of the open folder fd with its raw name and whether it is a
+// real folder; a link is never followed, so a link to a folder counts as a file.
+void forEachEntry(int folder, const std::function<void(const char *name, bool isFolder)> &visit)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::fdopendir(listing), ::closedir);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir.get())) {
+        if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, ".."))
+            continue;
+        struct stat info;
+        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        visit(entry->d_name, S_ISDIR(info.st_mode));
+    }
+}
+
+int openFolder(const QString &folder)
+{
+    return ::open(encodePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool isOurs(const char *name)
+{
+    return AtomicFile::isTemporaryName(QFile::decodeName(name));
+}
+
+// Removes a folder of ours and all in it, entering real folders only.
+void removeTree(int parent, const char *name)
+{
+    const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        forEachEntry(folder, [folder](const char *entry, bool isFolder) {
+            if (isFolder)
+                removeTree(folder, entry);
+            else
+                ::unlinkat(folder, entry, 0);
+        });
+        ::close(folder);
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+bool deleteEntries(const QString &folderPath, bool recursive, const ProtectedFiles &sources)
+{
+    const int folder = openFolder(folderPath);
+    if (folder < 0)
+        return true; // a folder that cannot be listed has nothing to delete
+    bool allDeleted = true;
+    const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    forEachEntry(folder, [&](const char *name, bool isFolder) {
+        const QString path = prefix + decodePath(QByteArray(name));
+        if (isOurs(name))
+            return;
+        if (isFolder) {
+            if (recursive && !deleteEntries(path, recursive, sources))
+                allDeleted = false;
+        } else if (!sources.contains(path) && ::unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
+            allDeleted = false;
+        }
+    });
+    ::close(folder);
+    return allDeleted;
+}
+
+} // namespace
+
+bool TargetFolder::isSameFolder(const QString &a, const QString &b)
+{
+    return realFolder(a) == realFolder(b);
+}
+
+int TargetFolder::countFiles(const QString &folder)
+{
+    const int folderFd = openFolder(folder);
+    if (folderFd < 0)
+        return 0;
+    int count = 0;
+    forEachEntry(folderFd, [&count](const char *name, bool isFolder) {
+        if (!isFolder && !isOurs(name))
+            ++count;
+    });
+    ::close(folderFd);
+    return count;
+}
+
+bool TargetFolder::prepareTargetFolder(const QString &target, const QString &sourceDir,
+                                       const ProtectedFiles &sources, Prompt &prompt)
+{
+    const int files = countFiles(target);
+    // An empty folder leaves nothing to decide: no question that only keeps the user waiting.
+    if (files == 0)
+        return true;
+    if (isSameFolder(target, sourceDir)) {
+        return prompt.ask(questionText(target, files, true),
+                          Prompt::Button::Yes | Prompt::Button::No, Prompt::Button::No)
+                == Prompt::Button::Yes;
+    }
+    const Prompt::Button answer = prompt.ask(
+            questionText(target, files, false),
+            Prompt::Button::Yes | Prompt::Button::No | Prompt::Button::Cancel, Prompt::Button::No);
+    if (answer == Prompt::Button::Cancel)
+        return false;
+    if (answer == Prompt::Button::Yes && !deleteFilesInFolder(target, false, sources)) {
+        prompt.show(QStringLiteral("Nicht alle Dateien konnten gelöscht werden."));
+        return false;
+    }
+    return true;
+}
+
+bool TargetFolder::deleteFilesInFolder(QString folder, bool recursive,
+                                       const ProtectedFiles &sources)
+{
+    return deleteEntries(folder, recursive, sources);
+}
+
+void TargetFolder::removeLeftovers(const QString &folder)
+{
+    const int folderFd = openFolder(folder);
+    if (folderFd < 0)
+        return;
+    forEachEntry(folderFd, [folderFd](const char *name, bool isFolder) {
+        if (!isOurs(name))
+            return;
+        if (isFolder)
+            removeTree(folderFd, name);
+        else
+            ::unlinkat(folderFd, name, 0);
+    });
+    ::close(folderFd);
+}
+
+bool TargetFolder::createTargetFolder(const QString &target, Prompt &prompt)
+{
+    if (QFileInfo(target).isDir() || QDir().mkdir(target))
+        return true;
+    prompt.show(QStringLiteral("Verzeichnis: %1 kann nicht angelegt werden.").arg(target));
+    return false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "files/ProtectedFiles.h"
+
+#include <QString>
+
+class Prompt;
+
+// The steps before a run writes anything into the target folder: the question about the
+// files already there, and the creating of the folder. Called on the user-interface thread
+// (or the command line's main thread), before the run starts; every message goes through
+// the prompt.
+class TargetFolder
+{
+public:
+    // Asks what becomes of the files directly in target (its text as typed). When the
+    // target is the picture folder sourceDir, only whether they may be overwritten
+    // (Yes/No, No default; No calls the run off). Otherwise whether they are to be deleted
+    // (Yes/No/Cancel, No default): Yes deletes them, No keeps them, Cancel calls the run off.
+    // Returns false when the run is called off. A folder that holds no file (or does not
+    // exist yet) is not asked about.
+    //
+    // The folders are compared as the real folders they name, so the picture folder typed
+    // with "/" at the end, "./", ".." or through a link still counts as the picture folder.
+    // A file of sources is never deleted, whatever the answer.
+    static bool prepareTargetFolder(const QString &target, const QString &sourceDir,
+                                    const ProtectedFiles &sources, Prompt &prompt);
+
+    // Deletes every entry of the folder that is not a real folder: files, and links of every
+    // kind themselves (a dangling one too, a link to a folder too), never what they point
+    // at; never one of sources, never a temporary file of ours (removeLeftovers clears
+    // those). True when every entry meant to go is gone; a failure does not stop the others.
+    static bool deleteFilesInFolder(QString folder, bool recursive,
+                                    const ProtectedFiles &sources = ProtectedFiles());
+
+    // The entries that deleteFilesInFolder would delete (sources aside): the number the
+    // question names.
+    static int countFiles(const QString &folder);
+
+    // Removes the temporary files and folders that a killed run left in the folder. Only for
+    // a folder whose lock the caller holds, so no live run's files are taken.
+    static void removeLeftovers(const QString &folder);
+
+    // Creates the last level of target unless it exists. On failure shows "Verzeichnis: %s
+    // kann nicht angelegt werden." and returns false; the run goes on all the same and its
+    // kinds then fail at their first picture.
+    static bool createTargetFolder(const QString &target, Prompt &prompt);
+
+    // Whether the two texts name the same existing folder, or, where one does not exist,
+    // the same absolute path once "." and ".." are resolved and a trailing "/" dropped.
+    static bool isSameFolder(const QString &a, const QString &b);
+};

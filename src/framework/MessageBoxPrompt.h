@@ -1,0 +1,25 @@
+#pragma once
+
+#include "framework/Prompt.h"
+
+#include <QPointer>
+
+class QWidget;
+
+// The prompt of the running program: a modal message box over the given window, with the
+// application's name as caption and German button texts.
+class MessageBoxPrompt : public Prompt
+{
+public:
+    explicit MessageBoxPrompt(QWidget *parent = nullptr)
+        : m_parent(parent)
+    { }
+
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    Button ask(const QString &text, Buttons buttons, Button defaultButton, Icon icon) override;
+    void show(const QString &text, Icon icon) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+
+// Every message box and question of the program goes through this interface, so that
+// dialogs show real message boxes while tests and the command line answer from a script.
+// Ask only from the user-interface thread (or the command line's main thread), never
+// from a worker, and before any work starts.
+class Prompt
+{
+public:
+    enum class Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+    Q_DECLARE_FLAGS(Buttons, Button)
+
+    enum class Icon { NoIcon, Information, Warning, Question, Critical };
+
+    virtual ~Prompt() = default;
+
+    // Shows text with the given buttons; returns the button chosen. Enter chooses
+    // defaultButton, Escape or closing the box chooses Cancel, or No when there is no Cancel.
+    virtual Button ask(const QString &text, Buttons buttons, Button defaultButton,
+                       Icon icon = Icon::Question)
+            = 0;
+
+    // A message with an OK button only; the icon is the exclamation mark unless given.
+    virtual void show(const QString &text, Icon icon = Icon::Warning) = 0;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Prompt::Buttons)

@@ -1,0 +1,198 @@
+#include "PhpDialog.h"
+
+#include "framework/DialogUnits.h"
+#include "framework/PlaceOverOpener.h"
+#include "framework/Prompt.h"
+#include "gallery/PhpPage.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+// The page is Windows text: the editor keeps lines as blocks, the page has CR LF.
+QString withCrLf(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    return text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
+}
+
+QPushButton *button(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *pushButton = new QPushButton(text, parent);
+    pushButton->setObjectName(objectName);
+    // The Enter key must neither close the dialog nor write the page.
+    pushButton->setAutoDefault(false);
+    pushButton->setDefault(false);
+    return pushButton;
+}
+
+QLineEdit *lineEdit(const QString &objectName, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    return edit;
+}
+
+} // namespace
+
+PhpDialog::PhpDialog(QString folder, QString zipName, QString originalName, Prompt *prompt,
+                     QWidget *parent)
+    : QDialog(parent)
+    , m_prompt(prompt)
+    , m_folder(std::move(folder))
+    , m_zipName(std::move(zipName))
+    , m_originalName(std::move(originalName))
+{
+    // The font of the other dialogs; a window does not take it from its opener by itself.
+    setFont(DialogUnits::dialogFont(font()));
+    createControls();
+    coverOpener();
+    setUpDialog();
+}
+
+// Opened over the conversion dialog, which is about as big: a smaller page dialog left a strip
+// of it showing below, its status bar, as if it were part of this one. At least as big and
+// centred over it, this one covers it.
+void PhpDialog::coverOpener()
+{
+    const QWidget *opener = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!opener)
+        return;
+    // A pixel beyond the opener on every side: a window mapped at exactly its sibling's place
+    // stayed black where no window manager draws frames (seen under Xvfb) until it was moved.
+    resize(size().expandedTo(opener->frameGeometry().size() + QSize(2, 2)));
+    placeOverOpener(this, opener);
+}
+
+void PhpDialog::openForTarget(const QString &targetFolderText, const QString &zipName,
+                              const QString &originalName, Prompt *prompt, QWidget *parent)
+{
+    const QString folder = PhpPage::prepareTargetFolder(targetFolderText, *prompt);
+    if (folder.isEmpty())
+        return;
+    PhpDialog dialog(folder, zipName, originalName, prompt, parent);
+    dialog.exec();
+}
+
+void PhpDialog::createControls()
+{
+    setWindowTitle(QStringLiteral("PHP Datei schreiben"));
+    m_editFolderDisplay = lineEdit(QStringLiteral("folderDisplay"), this);
+    m_editFolderDisplay->setReadOnly(true);
+    m_editFileName = lineEdit(QStringLiteral("fileName"), this);
+    m_editCaption = lineEdit(QStringLiteral("caption"), this);
+    m_editPhpText = new QPlainTextEdit(this);
+    m_editPhpText->setObjectName(QStringLiteral("phpText"));
+    m_editPhpText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_editPhpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto *writeButton
+            = button(QStringLiteral("PHP-Datei schreiben"), QStringLiteral("writeButton"), this);
+    auto *defaultsButton
+            = button(QStringLiteral("Standardwerte"), QStringLiteral("defaultsButton"), this);
+    auto *cancelButton = button(QStringLiteral("Abbrechen"), QStringLiteral("cancelButton"), this);
+    m_labelWritten = new QLabel(this);
+    m_labelWritten->setObjectName(QStringLiteral("writtenNote"));
+    m_labelWritten->setWordWrap(true);
+    m_labelWritten->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path must not widen the dialog; the note is cut rather than the window grown.
+    m_labelWritten->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    connect(writeButton, &QPushButton::clicked, this, &PhpDialog::writePage);
+    connect(defaultsButton, &QPushButton::clicked, this, &PhpDialog::restoreDefaults);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Only the user's edits: filling the field from the program must not rewrite the page.
+    connect(m_editCaption, &QLineEdit::textEdited, this, &PhpDialog::captionEdited);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Verzeichnis"), this), 0, 0);
+    grid->addWidget(m_editFolderDisplay, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Name der PHP-Datei"), this), 1, 0);
+    grid->addWidget(m_editFileName, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Bildüberschrift"), this), 2, 0);
+    grid->addWidget(m_editCaption, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("PHP-Text"), this), 3, 0, 1, 2);
+    grid->addWidget(m_editPhpText, 4, 0, 1, 2);
+    grid->addWidget(m_labelWritten, 5, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(writeButton);
+    buttons->addWidget(defaultsButton);
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    grid->addLayout(buttons, 6, 0, 1, 2);
+    resize(725, 395);
+}
+
+void PhpDialog::setUpDialog()
+{
+    showInControls();
+    m_imageCount = PhpPage::countOriginals(m_folder, m_originalName);
+    m_folderDisplay = m_folder;
+    m_caption = QString::fromUtf16(PhpPage::kDefaultCaption);
+    showInControls();
+    m_zipName = PhpPage::existingZipName(m_folder, m_zipName);
+    restoreDefaults();
+}
+
+void PhpDialog::restoreDefaults()
+{
+    saveFromControls();
+    m_fileName = QString::fromUtf16(PhpPage::kDefaultFileName);
+    m_phpText = PhpPage::fillTemplate(m_caption, m_zipName, m_imageCount);
+    showInControls();
+}
+
+void PhpDialog::captionEdited()
+{
+    // Edited in place, so the page keeps its scroll position, the cursor and the undo steps.
+    const QString page = m_editPhpText->document()->toRawText();
+    qsizetype start = 0;
+    qsizetype length = 0;
+    if (!PhpPage::findCaptionValue(page, &start, &length))
+        return;
+    QTextCursor cursor(m_editPhpText->document());
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
+    cursor.insertText(PhpPage::escapeForPhpString(m_editCaption->text()));
+}
+
+void PhpDialog::writePage()
+{
+    saveFromControls();
+    const QString path = m_folder + m_fileName;
+    const AtomicFile::Result written = PhpPage::write(path, m_phpText);
+    if (!written) {
+        m_labelWritten->clear();
+        m_prompt->show(PhpPage::writeErrorMessage(written.error, path), Prompt::Icon::Critical);
+        return;
+    }
+    // Writing shows nothing else, so the user learns here that it worked, and where.
+    m_labelWritten->setText(QStringLiteral("Die Seite wurde nach „%1“ geschrieben.").arg(path));
+}
+
+void PhpDialog::saveFromControls()
+{
+    m_fileName = m_editFileName->text();
+    m_phpText = pageTextOfControl();
+    m_caption = m_editCaption->text();
+}
+
+void PhpDialog::showInControls()
+{
+    m_editFileName->setText(m_fileName);
+    if (pageTextOfControl() != m_phpText)
+        m_editPhpText->setPlainText(m_phpText);
+    m_editFolderDisplay->setText(m_folderDisplay);
+    m_editCaption->setText(m_caption);
+}
+
+QString PhpDialog::pageTextOfControl() const
+{
+    return withCrLf(m_editPhpText->document()->toRawText());
+}

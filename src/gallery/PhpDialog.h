@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+
+class Prompt;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// The modal dialog that fills in the gallery page for one target folder, lets the user edit
+// heading and page, and writes the page there as often as wanted. Nothing of it is saved in
+// the settings; only the written page outlives it. Each writing is told in the dialog, with the
+// page's path; a failed one through the prompt.
+class PhpDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // folder ends with '/'. zipName is the archive name of the conversion dialog; the
+    // page names it only when it lies in folder. originalName is the stem of the copied
+    // originals, which are counted here. prompt shows the write errors and must outlive the
+    // dialog.
+    PhpDialog(QString folder, QString zipName, QString originalName, Prompt *prompt,
+              QWidget *parent = nullptr);
+
+    // What the "PHP-Datei" button of the conversion dialog does once it has saved its
+    // settings: checks and creates the target folder named by targetFolderText (messages
+    // through prompt), then runs the dialog modally on the stack. Without a folder text the
+    // dialog does not open.
+    static void openForTarget(const QString &targetFolderText, const QString &zipName,
+                              const QString &originalName, Prompt *prompt, QWidget *parent);
+
+private Q_SLOTS:
+    void restoreDefaults();
+    void writePage();
+    void captionEdited();
+
+private:
+    void createControls();
+    void coverOpener();
+    void setUpDialog();
+    // The two directions of exchanging the fields with the controls.
+    void saveFromControls();
+    void showInControls();
+    QString pageTextOfControl() const;
+
+    Prompt *m_prompt;
+    QString m_folder;
+    QString m_zipName;
+    QString m_originalName;
+    int m_imageCount = 0;
+    QString m_fileName;
+    QString m_phpText;
+    QString m_folderDisplay;
+    QString m_caption;
+
+    QLineEdit *m_editFolderDisplay = nullptr;
+    QLineEdit *m_editFileName = nullptr;
+    QLineEdit *m_editCaption = nullptr;
+    QPlainTextEdit *m_editPhpText = nullptr;
+    QLabel *m_labelWritten = nullptr; // where the page was last written
+};

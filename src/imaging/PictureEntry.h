@@ -1,0 +1,47 @@
+#pragma once
+
+#include "imaging/PictureFile.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class Prompt;
+
+// One picture of the list: the file's header (never its decoded pixels), the cached
+// thumbnail of the canvas, the path and the mark of the mouse selection.
+//
+// Created, loaded, marked and deleted on the user-interface thread. While a conversion runs
+// its workers read m_file and m_path; the list does not change then. m_file is
+// immutable and shared, so those reads need no lock. m_thumbnail and m_marked belong
+// to the user-interface thread.
+class PictureEntry
+{
+public:
+    PictureEntry() = default;
+    virtual ~PictureEntry() = default;
+    PictureEntry(const PictureEntry &) = delete;
+    PictureEntry &operator=(const PictureEntry &) = delete;
+
+    // Forgets the previous picture, its thumbnail and its path, then reads the header of the
+    // file. On failure shows "Kann Datei: <path> nicht öffnen !" through prompt (when there is
+    // one) and leaves the record without picture and with an empty path; m_listedPath keeps
+    // the file all the same. m_marked is kept.
+    bool loadFromFile(const QString &path, Prompt *prompt);
+    // The message for a file that cannot be opened, with the reason when there is one.
+    static QString cannotOpenText(const QString &path, const QString &reason);
+
+    bool hasImage() const { return m_file != nullptr; }
+    // The upright size of the picture; empty when there is none.
+    QSize size() const { return m_file ? m_file->size() : QSize(); }
+
+    std::shared_ptr<const PictureFile> m_file; // null before a successful load
+    QImage m_thumbnail; // the canvas thumbnail, made on first paint
+    QString m_path; // non-empty exactly when m_file is set
+    // The file the record was read from, also when it could not be read: it is still the
+    // user's, and no run may write over it.
+    QString m_listedPath;
+    bool m_marked = false;
+};

@@ -1,0 +1,289 @@
+#include "imaging/PictureFile.h"
+
+#include "imaging/BmpStructure.h"
+#include "imaging/ColourManagement.h"
+#include "imaging/EmbeddedMetadata.h"
+#include "imaging/HeifDecoder.h"
+#include "imaging/JpegStructure.h"
+#include "imaging/PictureFormat.h"
+#include "imaging/TiffDecoding.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QTransform>
+
+#include <mutex>
+
+namespace {
+
+// Qt 6 refuses by default to decode anything needing more than 128 MB, which already stops
+// a 40-megapixel photo. Our own cap is checked on the header, so let Qt allocate what the
+// largest allowed picture needs at 8 bytes a pixel (16 bits per channel).
+void raiseAllocationLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const qint64 megabytes = (PictureFile::kMaxPixels * 8 + (1 << 20) - 1) >> 20;
+        QImageReader::setAllocationLimit(int(megabytes));
+    });
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+bool isWithinCap(QSize size)
+{
+    return size.width() > 0 && size.height() > 0
+            && qint64(size.width()) * size.height() <= PictureFile::kMaxPixels;
+}
+
+QSize transposed(QSize size, bool swap)
+{
+    return swap ? size.transposed() : size;
+}
+
+QString unreadableText()
+{
+    return QStringLiteral("Kein Bildformat, das Pixwand liest, oder die Datei ist beschädigt.");
+}
+
+// Each 8 x 8 block of a JPEG costs at least one bit of coded data, so a file much smaller
+// than its declared size has lost its data: libjpeg would fill a 16000 x 16000 picture from
+// a 535-byte file with grey, taking seconds and a gigabyte first.
+qint64 smallestJpegBytes(QSize stored)
+{
+    const qint64 blocks = ((qint64(stored.width()) + 7) / 8) * ((qint64(stored.height()) + 7) / 8);
+    return blocks / 8;
+}
+
+// The pixels converted from profile to sRGB by LittleCMS. Qt's own colour space stands in
+// where the file has no profile (a PNG with only a gamma, a HEIF with an nclx box).
+QImage inSRgb(QImage image, QByteArray profile)
+{
+    if (profile.isEmpty() && image.colorSpace().isValid()
+        && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        profile = image.colorSpace().iccProfile();
+    return convertToSRgb(std::move(image), profile);
+}
+
+} // namespace
+
+std::shared_ptr<const PictureFile> PictureFile::open(const QString &path, QString *error)
+{
+    raiseAllocationLimit();
+    QFile file;
+    if (!openPictureFile(file, path)) {
+        setError(error, unreadableText());
+        return nullptr;
+    }
+    // The first bytes decide the format, never the name, and only formats of our table are
+    // read: Qt's guess from the content takes some junk for a TGA or WBMP.
+    const QByteArray head = file.peek(qMax(kFormatHeadBytes, BmpStructure::kHeadBytes));
+    const QByteArray format = pictureFormatOf(head);
+    if (format.isEmpty()) {
+        setError(error, head.isEmpty() ? QStringLiteral("Die Datei ist leer.") : noPictureText());
+        return nullptr;
+    }
+    const bool isHeif = format == "heif";
+    HeifDecoder::Header heif;
+    if (isHeif && !HeifDecoder::readHeader(file, &heif)) {
+        setError(error, unreadableText());
+        return nullptr;
+    }
+    QImageReader reader;
+    if (!isHeif) {
+        reader.setDevice(&file);
+        reader.setFormat(format);
+        if (!reader.canRead()) {
+            setError(error, unreadableText());
+            return nullptr;
+        }
+    }
+    const QSize stored = isHeif ? heif.size : storedSize(reader);
+    if (!stored.isValid()) {
+        // A format that tells its size only by decoding; the allocation limit still holds.
+        setError(error, QStringLiteral("Die Bildgröße ist nicht lesbar"));
+        return nullptr;
+    }
+    if (!isWithinCap(stored)) {
+        setError(error,
+                 QStringLiteral("Das Bild ist zu groß (%1 x %2 Pixel).")
+                         .arg(QString::number(stored.width()), QString::number(stored.height())));
+        return nullptr;
+    }
+    if (const QString problem
+        = format == "bmp" ? BmpStructure::problem(head, file.size()) : QString();
+        !problem.isEmpty()) {
+        setError(error, problem);
+        return nullptr;
+    }
+    std::shared_ptr<PictureFile> picture(new PictureFile);
+    picture->m_path = path;
+    picture->m_format = isHeif ? heif.format : format;
+    picture->m_storedSize = stored;
+    picture->m_isHeif = isHeif;
+    // libheif turns HEIF pictures upright itself; Qt leaves that to us.
+    picture->m_transformation
+            = isHeif ? QImageIOHandler::TransformationNone : reader.transformation();
+    if (!isHeif && picture->m_transformation == QImageIOHandler::TransformationNone
+        && (format == "png" || format == "webp")) {
+        // Qt ignores the orientation of these two formats; we turn them ourselves.
+        picture->m_transformation
+                = transformationForExif(readEmbeddedMetadata(file, format).exifOrientation);
+        picture->m_turnsItself = true;
+    }
+    picture->m_uprightSize = transposed(stored, picture->swapsAxes());
+    return picture;
+}
+
+// A top-down BMP (valid by the format) has a negative height in its header; Qt reports it
+// as it stands but decodes the picture right.
+QSize PictureFile::storedSize(QImageReader &reader)
+{
+    QSize size = reader.size();
+    if (reader.format() == "bmp" && size.height() < 0)
+        size.setHeight(-size.height());
+    return size;
+}
+
+// libjpeg decodes at M/8 of the stored size (M = 1..8) for little more than the cost of
+// reading the file. Qt picks M as ceil(8 / factor) from the size we ask for, so asking for
+// floor(size * M / 8) gets exactly scale M and at most a one-pixel resize afterwards.
+int PictureFile::shrinkNumerator(QSize minimumUprightSize) const
+{
+    if (!isJpeg() || minimumUprightSize.isEmpty())
+        return 8;
+    const QSize minimum = transposed(minimumUprightSize, swapsAxes());
+    for (int m = 1; m < 8; ++m) {
+        const qint64 w = qint64(m_storedSize.width()) * m / 8;
+        const qint64 h = qint64(m_storedSize.height()) * m / 8;
+        if (w >= minimum.width() && h >= minimum.height())
+            return m;
+    }
+    return 8;
+}
+
+QSize PictureFile::decodedSizeFor(QSize minimumUprightSize) const
+{
+    const int m = shrinkNumerator(minimumUprightSize);
+    const QSize stored(int(qint64(m_storedSize.width()) * m / 8),
+                       int(qint64(m_storedSize.height()) * m / 8));
+    return transposed(stored, swapsAxes());
+}
+
+QImage PictureFile::decode(QSize minimumUprightSize, QString *error) const
+{
+    raiseAllocationLimit();
+    QFile file;
+    if (!openPictureFile(file, m_path)) {
+        setError(error, file.errorString());
+        return QImage();
+    }
+    if (m_isHeif)
+        return decodeHeif(file, error);
+    // A JPEG cut short decodes "successfully" with a grey bottom in Qt, so its structure is
+    // checked first; it and a TIFF are read once and decoded from memory.
+    QByteArray bytes;
+    QBuffer buffer;
+    QIODevice *device = &file;
+    if (isJpeg() || m_format == "tiff") {
+        bytes = file.readAll();
+        if (isJpeg()
+            && (!JpegStructure::isComplete(bytes)
+                || bytes.size() < smallestJpegBytes(m_storedSize))) {
+            setError(error, QStringLiteral("Die JPEG-Datei ist unvollständig oder beschädigt"));
+            return QImage();
+        }
+        buffer.setBuffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        device = &buffer;
+    }
+    const EmbeddedMetadata metadata = readEmbeddedMetadata(*device, m_format);
+    device->seek(0);
+    QImage image = m_format == "tiff" && needsLibtiff(bytes)
+            ? decodeTiff(bytes, error)
+            : decodeWithQt(*device, minimumUprightSize, error);
+    if (image.isNull())
+        return image;
+    // A header that promises another size than the pixels have (a GIF whose screen is wider
+    // than its frame) would make every output's geometry wrong: such a file is damaged.
+    if (image.size() != decodedSizeFor(minimumUprightSize)) {
+        setError(error, QStringLiteral("Die Bildgröße passt nicht zum Dateikopf"));
+        return QImage();
+    }
+    // On the decoded picture, which JPEG has already shrunk: the conversion's cost grows
+    // with the pixels.
+    return inSRgb(std::move(image), metadata.iccProfile);
+}
+
+QImage PictureFile::decodeWithQt(QIODevice &device, QSize minimumUprightSize, QString *error) const
+{
+    QImageReader reader(&device, m_format);
+    if (storedSize(reader) != m_storedSize) {
+        setError(error, QStringLiteral("Die Datei hat sich geändert"));
+        return QImage();
+    }
+    reader.setAutoTransform(true);
+    const int m = shrinkNumerator(minimumUprightSize);
+    // The scaled size applies before the rotation, so it is the stored orientation.
+    if (m < 8)
+        reader.setScaledSize(transposed(decodedSizeFor(minimumUprightSize), swapsAxes()));
+    QImage image;
+    if (!reader.read(&image)) {
+        setError(error, reader.errorString());
+        return QImage();
+    }
+    return m_turnsItself ? turnedUpright(std::move(image)) : image;
+}
+
+QImage PictureFile::decodeTiff(const QByteArray &bytes, QString *error) const
+{
+    QImage image = ::decodeWithLibtiff(bytes, error);
+    if (!image.isNull() && image.size() != m_storedSize) {
+        setError(error, QStringLiteral("Die Datei hat sich geändert"));
+        return QImage();
+    }
+    return turnedUpright(std::move(image));
+}
+
+// The turn Qt's readers make with automatic transformation: mirror and flip first, then a
+// quarter turn clockwise.
+QImage PictureFile::turnedUpright(QImage image) const
+{
+    if (image.isNull() || m_transformation == QImageIOHandler::TransformationNone)
+        return image;
+    image = std::move(image).mirrored(
+            m_transformation.testFlag(QImageIOHandler::TransformationMirror),
+            m_transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (swapsAxes())
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// libheif reads the whole file from memory; a run counts those bytes in its budget already.
+QImage PictureFile::decodeHeif(QFile &file, QString *error) const
+{
+    const QByteArray bytes = file.readAll();
+    QByteArray profile;
+    QImage image = HeifDecoder::decode(bytes, error, &profile);
+    if (image.isNull())
+        return image;
+    if (image.size() != m_storedSize) {
+        setError(error, QStringLiteral("Die Datei hat sich geändert"));
+        return QImage();
+    }
+    return inSRgb(std::move(image), profile);
+}
+
+qint64 PictureFile::decodeBytesFor(QSize minimumUprightSize) const
+{
+    const QSize decoded = decodedSizeFor(minimumUprightSize);
+    const qint64 pixels = qint64(decoded.width()) * decoded.height();
+    return pixels * (m_isHeif ? HeifDecoder::kPeakBytesPerPixel : 4);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+
+// One picture file as its header describes it: where it is, how big it is stored and how big
+// it is upright (after the EXIF orientation), and in which format. It holds no pixels: a
+// folder of 500 photos of 12 megapixels would need 24 GB if every record kept its decoded
+// picture, so pixels are decoded when an operation needs them, at the smallest scale that
+// serves it, into a buffer that the caller owns.
+//
+// Immutable after Open, so every thread may read it and call Decode at the same time.
+class PictureFile
+{
+public:
+    // The largest picture we decode: 16383 x 16383 pixels (about 268 million).
+    static constexpr qint64 kMaxPixels = qint64(16383) * 16383;
+
+    // Reads the header of the file and checks that it is a picture we can decode, whatever its
+    // extension (its first bytes tell the format, see PictureFormat): what Qt reads, and HEIC,
+    // HEIF and AVIF through libheif (whose sizes are upright from the start, the file's
+    // rotation and mirror applied). Fails (null, with *error set) for a missing or unreadable
+    // file, a file that is no picture, a header cut short, a BMP shorter than its pixels or
+    // with colour masks we cannot read, or a declared size of more than kMaxPixels. No memory
+    // is allocated for the declared size before it
+    // has been checked.
+    static std::shared_ptr<const PictureFile> open(const QString &path, QString *error = nullptr);
+
+    // Decodes the picture upright (by the EXIF orientation, also of a PNG or WebP) and in
+    // sRGB (its embedded colour profile applied, see ColourManagement). With
+    // minimumUprightSize given, a JPEG is shrunk while it is decoded to the smallest scale
+    // whose size is at least that in both dimensions; other formats and an empty size give
+    // the full size. A damaged or truncated file, or one that changed since Open, gives a
+    // null image with *error set.
+    QImage decode(QSize minimumUprightSize = QSize(), QString *error = nullptr) const;
+
+    // The size Decode gives for a minimum upright size, without decoding anything.
+    QSize decodedSizeFor(QSize minimumUprightSize) const;
+    // The bytes of pixels Decode holds at its peak for that size: the image at four bytes a
+    // pixel, and for HEIF the decoder's frames beside it. The file's bytes are not counted.
+    qint64 decodeBytesFor(QSize minimumUprightSize) const;
+
+    const QString &path() const { return m_path; }
+    QSize size() const { return m_uprightSize; } // upright: after the EXIF orientation
+    QSize storedSize() const { return m_storedSize; }
+    const QByteArray &format() const { return m_format; }
+    QImageIOHandler::Transformations transformation() const { return m_transformation; }
+
+private:
+    PictureFile() = default;
+
+    static QSize storedSize(QImageReader &reader);
+    QImage decodeWithQt(QIODevice &device, QSize minimumUprightSize, QString *error) const;
+    QImage decodeTiff(const QByteArray &bytes, QString *error) const;
+    QImage turnedUpright(QImage image) const;
+    int shrinkNumerator(QSize minimumUprightSize) const;
+    QImage decodeHeif(QFile &file, QString *error) const;
+    bool isJpeg() const { return m_format == "jpeg"; }
+    bool swapsAxes() const
+    {
+        return m_transformation.testFlag(QImageIOHandler::TransformationRotate90);
+    }
+
+    QString m_path;
+    QSize m_storedSize;
+    QSize m_uprightSize;
+    QByteArray m_format;
+    bool m_isHeif = false; // decoded by libheif, not by Qt
+    QImageIOHandler::Transformations m_transformation = QImageIOHandler::TransformationNone;
+    // Whether Decode applies m_transformation itself after Qt's reader: PNG and WebP, whose
+    // orientation Qt does not know. (A TIFF that libtiff decodes is always turned by us.)
+    bool m_turnsItself = false;
+};

@@ -1,0 +1,624 @@
+#include "ScriptedPrompt.h"
+#include "TestFiles.h"
+#include "TestPictures.h"
+#include "browser/MainWindow.h"
+#include "browser/PictureReading.h"
+#include "canvas/Canvas.h"
+#include "files/SettingsFile.h"
+#include "framework/ParentWindowLock.h"
+#include "framework/StatusBar.h"
+#include "imaging/PictureEntry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+// Lets a test look at the window at the moment a message box would appear.
+class WatchingPrompt : public ScriptedPrompt
+{
+public:
+    std::function<void()> onShow;
+    void show(const QString &text, Icon icon) override
+    {
+        ScriptedPrompt::show(text, icon);
+        if (onShow)
+            onShow();
+    }
+};
+
+const QString section = QStringLiteral("PIXWANDDLG");
+
+// Stands in for the conversion dialog: like it, it holds its opener disabled while it lives.
+class FakeConvertDialog : public QWidget
+{
+public:
+    explicit FakeConvertDialog(QWidget *opener)
+        : m_openerLock(opener)
+    { }
+
+private:
+    ParentWindowLock m_openerLock;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void firstStartShowsDefaults();
+    void keepsMinimumSizeAndCanvasMargins();
+    void readsPicturesShowingProgressAndCount();
+    void readsPrefixedPicturesInLogicalOrder();
+    void emptyFolderGivesNoPictures();
+    void unusableFolderIsNamedAndKeepsThePictures_data();
+    void unusableFolderIsNamedAndKeepsThePictures();
+    void removalUpdatesCountOnly();
+    void switchingSortingOffClearsMarks();
+    void settingsOnClose_data();
+    void settingsOnClose();
+    void enterInAFieldReadsThePictures_data();
+    void enterInAFieldReadsThePictures();
+    void readingCanBeCalledOff_data();
+    void readingCanBeCalledOff();
+    void unreadableFilesMakeOneMessage();
+    void rightClickOnCanvasOpensOnlyItsMenu();
+    void droppedFolderIsRead_data();
+    void droppedFolderIsRead();
+    void loadsStoredSettings();
+    void tooltipsAndAboutEntry();
+    void conversionGetsFolderTextAndListAndDisablesWindow();
+
+private:
+    void createDialog();
+    QString pane(int index) const { return m_dlg->statusBar()->paneText(index); }
+    template<class T>
+    T *child(const char *name) const
+    {
+        return m_dlg->findChild<T *>(QLatin1String(name));
+    }
+    void readFolder(const QString &folder);
+    bool clickReadAndWait();
+    void rightClick(QWidget *widget, QPoint point);
+
+    QTemporaryDir m_dir;
+    QSemaphore m_reached; // a reading has come to the file it is held at
+    QSemaphore m_proceed; // a reading held at a file goes on
+    SettingsFile m_profile;
+    WatchingPrompt m_prompt;
+    QPointer<MainWindow> m_dlg;
+};
+
+void TestMainWindow::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_profile.setPath(m_dir.filePath(QStringLiteral("settings/pixwand.ini")));
+    QDir().mkpath(m_dir.filePath(QStringLiteral("settings")));
+    m_prompt.clear();
+    m_prompt.onShow = nullptr;
+}
+
+void TestMainWindow::cleanup()
+{
+    m_proceed.release(1000); // a reading a failed test held must end, or the window waits
+    delete m_dlg.data();
+    m_proceed.acquire(m_proceed.available());
+    QDir(m_dir.path()).removeRecursively();
+    QDir().mkpath(m_dir.path());
+}
+
+void TestMainWindow::createDialog()
+{
+    m_dlg = new MainWindow(m_profile, &m_prompt);
+    QVERIFY(m_dlg->createWindow());
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg));
+}
+
+void TestMainWindow::readFolder(const QString &folder)
+{
+    child<QLineEdit>("editFolder")->setText(folder);
+    // A folder that cannot be read is refused at once; the others are read on a thread.
+    if (pictureFolderProblem(folder).isEmpty())
+        QVERIFY(clickReadAndWait());
+    else
+        QTest::mouseClick(child<QPushButton>("btnRead"), Qt::LeftButton);
+}
+
+bool TestMainWindow::clickReadAndWait()
+{
+    QSignalSpy read(m_dlg.data(), &MainWindow::picturesRead);
+    QTest::mouseClick(child<QPushButton>("btnRead"), Qt::LeftButton);
+    return read.wait(20000);
+}
+
+void TestMainWindow::firstStartShowsDefaults()
+{
+    createDialog();
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Pixwand"));
+    QCOMPARE(child<QLineEdit>("editFolder")->text(), QString());
+    QCOMPARE(child<QLineEdit>("editPrefix")->text(), QString());
+    QVERIFY(child<QCheckBox>("checkSubFolders")->isChecked());
+    QVERIFY(child<QCheckBox>("checkAllowSort")->isChecked());
+    QVERIFY(child<QCheckBox>("checkShowFileName")->isChecked());
+    QLabel *hint = child<QLabel>("staticHint");
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().startsWith(QStringLiteral("1. Bild markieren.")));
+    QVERIFY(m_dlg->canvas()->isSortEnabled());
+    QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
+    QCOMPARE(pane(0), QString());
+    QCOMPARE(pane(1), QString());
+    QCOMPARE(m_dlg->size(), QSize(690, 495));
+    QVERIFY(!QFileInfo::exists(m_profile.path())); // opening writes nothing
+}
+
+void TestMainWindow::keepsMinimumSizeAndCanvasMargins()
+{
+    createDialog();
+    QCOMPARE(m_dlg->minimumSize(), QSize(690, 495));
+    m_dlg->resize(300, 200);
+    QCOMPARE(m_dlg->size(), QSize(690, 495));
+    m_dlg->resize(900, 700);
+    QCOMPARE(m_dlg->size(), QSize(900, 700));
+    QCOMPARE(m_dlg->canvas()->geometry(), QRect(QPoint(10, 170), QPoint(889, 679)));
+    QCOMPARE(m_dlg->statusBar()->geometry().top(), 700 - StatusBar::Height);
+}
+
+void TestMainWindow::readsPicturesShowingProgressAndCount()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    QStringList paths;
+    for (int i = 1; i <= 12; ++i) {
+        const QString path = folder + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        if (i == 5) // a JPEG whose header is cut short
+            TestFiles::write(path, TestPictures::jpegBytes(QSize(64, 48)).left(40));
+        else if (i == 9) // no picture at all: left out
+            TestFiles::write(path, "kein Bild");
+        else
+            TestPictures::writeBandedJpeg(path);
+        paths << path;
+    }
+    createDialog();
+    QString paneAtMessage;
+    m_prompt.onShow = [&] { paneAtMessage = pane(0); };
+
+    readFolder(folder);
+
+    // Told once the reading has ended, with the progress of its last file in view: the
+    // damaged picture and the file left out, in one message.
+    QCOMPARE(m_prompt.messages(),
+             QStringList {QStringLiteral("Kann 2 von 12 Dateien nicht öffnen:\n%1\n%2")
+                                  .arg(paths.at(4), paths.at(8))});
+    QCOMPARE(paneAtMessage, QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
+    QCOMPARE(pane(0), QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
+    QCOMPARE(pane(1), QStringLiteral("11 Bilder"));
+    QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
+    const PictureList &images = m_dlg->canvas()->images();
+    QCOMPARE(images.size(), 11);
+    QVERIFY(!images.at(4)->hasImage()); // kept in the list without picture
+    QCOMPARE(images.at(8)->m_path, paths.at(9)); // the one after the left-out file
+    QCOMPARE(images.at(10)->m_path, paths.at(11));
+    QVERIFY(m_dlg->canvas()->drawsFileNames());
+    // reading saved the settings first
+    QCOMPARE(m_profile.readString(section, QStringLiteral("BILDVERZ")), folder);
+}
+
+void TestMainWindow::readsPrefixedPicturesInLogicalOrder()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"bild10.jpg", "bild2.jpg", "anderes.jpg", "bild1.jpg"});
+    createDialog();
+    child<QLineEdit>("editPrefix")->setText(QStringLiteral("bild"));
+    readFolder(folder);
+    QStringList names;
+    for (int i = 0; i < m_dlg->canvas()->images().size(); ++i)
+        names << QFileInfo(m_dlg->canvas()->images().at(i)->m_path).fileName();
+    QCOMPARE(names, QStringList({"bild1.jpg", "bild2.jpg", "bild10.jpg"}));
+    QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
+}
+
+void TestMainWindow::emptyFolderGivesNoPictures()
+{
+    createDialog();
+    QDir().mkpath(m_dir.filePath(QStringLiteral("leer")));
+    readFolder(m_dir.filePath(QStringLiteral("leer")));
+    QCOMPARE(pane(1), QStringLiteral("0 Bilder"));
+    QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
+    QVERIFY(m_prompt.messages().isEmpty());
+}
+
+// An empty field would read the whole file system; a folder that is not there would show
+// "0 Bilder" as if it were empty. Both say what is wrong and leave the pictures as they are.
+void TestMainWindow::unusableFolderIsNamedAndKeepsThePictures_data()
+{
+    QTest::addColumn<QString>("folder"); // relative to the test folder; empty stays empty
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty field") << ""
+                                 << "Bitte ein Bilderverzeichnis angeben.";
+    QTest::newRow("missing") << "fehlt"
+                             << "Das Bilderverzeichnis \"@\" gibt es nicht.";
+    QTest::newRow("a file") << "fotos/a.jpg"
+                            << "\"@\" ist kein Verzeichnis.";
+}
+
+void TestMainWindow::unusableFolderIsNamedAndKeepsThePictures()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    const QString path = folder.isEmpty() ? folder : m_dir.filePath(folder);
+    TestPictures::writeJpegs(m_dir.filePath("fotos"), {"a.jpg", "b.jpg"});
+    createDialog();
+    readFolder(m_dir.filePath("fotos"));
+    QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
+    readFolder(path);
+    QCOMPARE(m_prompt.messages(), QStringList {message.replace("@", path)});
+    QCOMPARE(m_dlg->canvas()->images().size(), 2);
+    QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
+}
+
+void TestMainWindow::removalUpdatesCountOnly()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg"});
+    createDialog();
+    readFolder(folder);
+    Canvas *canvas = m_dlg->canvas();
+    for (int left = 1; left >= 0; --left) {
+        canvas->images().markOnly(0);
+        canvas->removeMarked();
+        QCOMPARE(pane(1), QStringLiteral("%1 Bilder").arg(left));
+    }
+    QVERIFY(child<QPushButton>("btnConvert")->isEnabled()); // left as it was
+}
+
+void TestMainWindow::switchingSortingOffClearsMarks()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg"});
+    createDialog();
+    readFolder(folder);
+    Canvas *canvas = m_dlg->canvas();
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      canvas->cellRect(1).center());
+    QCOMPARE(canvas->images().markedIndex(), 1);
+
+    QCheckBox *allowSort = child<QCheckBox>("checkAllowSort");
+    QTest::mouseClick(allowSort, Qt::LeftButton);
+    QVERIFY(!allowSort->isChecked());
+    QVERIFY(!child<QLabel>("staticHint")->isVisible());
+    QVERIFY(!canvas->isSortEnabled());
+    QCOMPARE(canvas->images().markedIndex(), -1);
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      canvas->cellRect(2).center());
+    QCOMPARE(canvas->images().markedIndex(), -1);
+
+    QTest::mouseClick(allowSort, Qt::LeftButton);
+    QVERIFY(child<QLabel>("staticHint")->isVisible());
+    QVERIFY(canvas->isSortEnabled());
+    QCOMPARE(canvas->images().markedIndex(), -1);
+}
+
+void TestMainWindow::settingsOnClose_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Fenster schließen") << "button";
+    QTest::newRow("close box") << "close";
+}
+
+void TestMainWindow::settingsOnClose()
+{
+    QFETCH(QString, way);
+    createDialog();
+    child<QLineEdit>("editFolder")->setText(QStringLiteral("/bilder/urlaub"));
+    QLineEdit *prefix = child<QLineEdit>("editPrefix");
+    prefix->setText(QStringLiteral("IMG"));
+    child<QCheckBox>("checkSubFolders")->setChecked(false);
+    prefix->setFocus();
+
+    if (way == QLatin1String("escape"))
+        QTest::keyClick(prefix, Qt::Key_Escape);
+    else if (way == QLatin1String("button"))
+        QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
+    else
+        m_dlg->close();
+    QTRY_VERIFY(m_dlg.isNull());
+    QCOMPARE(m_profile.readString(section, "BILDVERZ"), QStringLiteral("/bilder/urlaub"));
+    QCOMPARE(m_profile.readInt(section, "SUBVERZ", -1), 0);
+    QCOMPARE(m_profile.readInt(section, "CHECKSORT", -1), 1);
+    QCOMPARE(m_profile.readString(section, "PREFIX"), QStringLiteral("IMG"));
+    QCOMPARE(m_profile.readInt(section, "SHOW_DATEINAME", -1), 1);
+    QStringList keys;
+    for (const QByteArray &line : TestFiles::read(m_profile.path()).split('\n')) {
+        if (line.contains('='))
+            keys << QString::fromLatin1(line.left(line.indexOf('=')));
+    }
+    QCOMPARE(keys, QStringList({"BILDVERZ", "SUBVERZ", "CHECKSORT", "PREFIX", "SHOW_DATEINAME"}));
+}
+
+void TestMainWindow::loadsStoredSettings()
+{
+    m_profile.writeString(section, "BILDVERZ", "/fotos");
+    m_profile.writeInt(section, "SUBVERZ", 0);
+    m_profile.writeInt(section, "CHECKSORT", 0);
+    m_profile.writeString(section, "PREFIX", "DSC");
+    m_profile.writeInt(section, "SHOW_DATEINAME", 0);
+    createDialog();
+    QCOMPARE(child<QLineEdit>("editFolder")->text(), QStringLiteral("/fotos"));
+    QVERIFY(!child<QCheckBox>("checkSubFolders")->isChecked());
+    QVERIFY(!child<QCheckBox>("checkAllowSort")->isChecked());
+    QVERIFY(!child<QLabel>("staticHint")->isVisible());
+    QVERIFY(!m_dlg->canvas()->isSortEnabled());
+    QCOMPARE(child<QLineEdit>("editPrefix")->text(), QStringLiteral("DSC"));
+    QVERIFY(!child<QCheckBox>("checkShowFileName")->isChecked());
+}
+
+void TestMainWindow::tooltipsAndAboutEntry()
+{
+    createDialog();
+    QCOMPARE(child<QLineEdit>("editPrefix")->toolTip(),
+             QStringLiteral("Wenn nicht leer, so werden die Dateien logisch sortiert\nD.h. Die "
+                            "Zahlen im Dateinamen werden in der richtigen Reihenfolge "
+                            "einsortiert"));
+    QCOMPARE(child<QLineEdit>("editFolder")->toolTip(), QStringLiteral("Hier stehen die Bilder"));
+    QVERIFY(!child<QCheckBox>("checkAllowSort")->toolTip().isEmpty());
+    QVERIFY(!child<QPushButton>("btnConvert")->toolTip().isEmpty());
+    QVERIFY(!child<QCheckBox>("checkShowFileName")->toolTip().isEmpty());
+
+    const QList<QAction *> entries = m_dlg->systemMenu()->actions();
+    QCOMPARE(entries.size(), 2);
+    QVERIFY(entries.at(0)->isSeparator());
+    QCOMPARE(entries.at(1)->text(), QStringLiteral("&Info über Pixwand..."));
+    QCOMPARE(entries.at(1)->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+void TestMainWindow::conversionGetsFolderTextAndListAndDisablesWindow()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg"});
+    createDialog();
+    readFolder(folder);
+    child<QLineEdit>("editFolder")->setText(QStringLiteral("/anderswo"));
+
+    QString handedFolder;
+    PictureList *handedList = nullptr;
+    MainWindow *handedParent = nullptr;
+    QPointer<QWidget> convertDlg;
+    m_dlg->setConvertDialogFactory([&](const QString &dir, MainWindow *parent, PictureList *list) {
+        handedFolder = dir;
+        handedList = list;
+        handedParent = parent;
+        convertDlg = new FakeConvertDialog(parent);
+        return convertDlg.data();
+    });
+    QTest::mouseClick(child<QPushButton>("btnConvert"), Qt::LeftButton);
+
+    QCOMPARE(handedFolder, QStringLiteral("/anderswo"));
+    QCOMPARE(handedList, &m_dlg->canvas()->images());
+    QCOMPARE(handedParent, m_dlg.data());
+    QVERIFY(!m_dlg->isEnabled());
+    QVERIFY(!m_dlg->close()); // cannot be closed meanwhile
+    delete convertDlg.data();
+    QVERIFY(m_dlg->isEnabled());
+}
+
+// The window has nothing to confirm: Enter after typing a folder or a prefix reads, and the
+// program goes on.
+void TestMainWindow::enterInAFieldReadsThePictures_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the folder field") << "editFolder" << int(Qt::Key_Return);
+    QTest::newRow("Enter of the keypad in the folder field") << "editFolder" << int(Qt::Key_Enter);
+    QTest::newRow("Return in the prefix field") << "editPrefix" << int(Qt::Key_Return);
+}
+
+void TestMainWindow::enterInAFieldReadsThePictures()
+{
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"bild2.jpg", "bild1.jpg", "anderes.jpg"});
+    createDialog();
+    child<QLineEdit>("editFolder")->setText(folder);
+    child<QLineEdit>("editPrefix")->setText(QStringLiteral("bild"));
+    QLineEdit *edit = child<QLineEdit>(qPrintable(field));
+    edit->setFocus();
+    QSignalSpy read(m_dlg.data(), &MainWindow::picturesRead);
+
+    QTest::keyClick(edit, Qt::Key(key));
+
+    QVERIFY(read.wait(20000));
+    QVERIFY(!m_dlg.isNull());
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
+    QCOMPARE(m_profile.readString(section, "BILDVERZ"), folder);
+    QCOMPARE(m_profile.readString(section, "PREFIX"), QStringLiteral("bild"));
+}
+
+// A reading of a big tree shows its progress while the window stays usable, and the user can
+// call it off; the pictures read until then are kept.
+void TestMainWindow::readingCanBeCalledOff_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Einlesen abbrechen") << "button";
+    QTest::newRow("close box: stops, then closes") << "close";
+}
+
+void TestMainWindow::readingCanBeCalledOff()
+{
+    QFETCH(QString, way);
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    QStringList names;
+    for (int i = 0; i < 10; ++i)
+        names << QStringLiteral("f%1.jpg").arg(i);
+    const QStringList paths = TestPictures::writeJpegs(folder, names);
+    createDialog();
+    child<QLineEdit>("editFolder")->setText(folder);
+    m_dlg->readingJob().setBeforeEachFile([this](int index) {
+        if (index == 3) {
+            m_reached.release();
+            m_proceed.acquire();
+        }
+    });
+    QSignalSpy read(m_dlg.data(), &MainWindow::picturesRead);
+    QPushButton *readButton = child<QPushButton>("btnRead");
+    QTest::mouseClick(readButton, Qt::LeftButton);
+    QVERIFY(m_reached.tryAcquire(1, 20000));
+
+    QCOMPARE(readButton->text(), QStringLiteral("Einlesen abbrechen"));
+    QVERIFY(readButton->isEnabled());
+    QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
+    // The window paints and takes input meanwhile: the progress arrives in the status bar.
+    // (Which of the first three files it names depends on the machine's speed.)
+    QTRY_VERIFY(QRegularExpression(QStringLiteral("^%1/f[012]\\.jpg \\([123] von 10\\)$")
+                                           .arg(QRegularExpression::escape(folder)))
+                        .match(pane(0))
+                        .hasMatch());
+
+    if (way == QLatin1String("escape"))
+        QTest::keyClick(readButton, Qt::Key_Escape);
+    else if (way == QLatin1String("button"))
+        QTest::mouseClick(readButton, Qt::LeftButton);
+    else
+        QVERIFY(!m_dlg->close()); // not at once: the reading ends first
+    m_proceed.release();
+
+    if (way == QLatin1String("close")) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_dlg.isNull(), 20000);
+        QCOMPARE(m_profile.readString(section, "BILDVERZ"), folder);
+        QVERIFY(m_prompt.messages().isEmpty());
+        return;
+    }
+    QVERIFY(read.wait(20000));
+    QVERIFY(!m_dlg.isNull()); // Escape called off the reading, not the window
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(pane(0), QStringLiteral("Einlesen abgebrochen nach 3 von 10 Dateien"));
+    QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
+    QCOMPARE(readButton->text(), QStringLiteral("Bilder Einlesen"));
+    QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
+    QCOMPARE(m_dlg->canvas()->images().at(2)->m_path, paths.at(2));
+    QVERIFY(m_prompt.messages().isEmpty());
+}
+
+// The first start reads "/" if the user lets it: one box a file would make that endless.
+void TestMainWindow::unreadableFilesMakeOneMessage()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg"});
+    for (int i = 0; i < 25; ++i)
+        TestFiles::write(folder + QStringLiteral("/x%1.txt").arg(i, 2, 10, QLatin1Char('0')),
+                         "kein Bild");
+    createDialog();
+    readFolder(folder);
+    QCOMPARE(m_prompt.messages().size(), 1);
+    const QStringList lines = m_prompt.messages().first().split(u'\n');
+    QCOMPARE(lines.first(), QStringLiteral("Kann 25 von 26 Dateien nicht öffnen:"));
+    QCOMPARE(lines.at(1), folder + QStringLiteral("/x00.txt"));
+    QCOMPARE(lines.last(), QStringLiteral("... und 5 weitere."));
+    QCOMPARE(pane(1), QStringLiteral("1 Bilder")); // no picture at all: named, and left out
+}
+
+void TestMainWindow::rightClickOnCanvasOpensOnlyItsMenu()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg"});
+    createDialog();
+    readFolder(folder);
+    Canvas *canvas = m_dlg->canvas();
+    QWidget *viewport = canvas->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, canvas->cellRect(0).center());
+    QCOMPARE(canvas->images().markedIndex(), 0);
+
+    rightClick(viewport, canvas->cellRect(1).center());
+    QTRY_VERIFY(canvas->contextMenu()->isVisible());
+    QVERIFY(!m_dlg->systemMenu()->isVisible());
+    canvas->contextMenu()->hide();
+
+    // Nor on a spot of the canvas without a picture.
+    rightClick(viewport, QPoint(400, 50));
+    QVERIFY(!m_dlg->systemMenu()->isVisible());
+    QVERIFY(!canvas->contextMenu()->isVisible());
+
+    // A free spot of the window still has the window's menu.
+    const QPoint freeSpot(4, canvas->y() - 4);
+    QCOMPARE(m_dlg->childAt(freeSpot), nullptr);
+    rightClick(m_dlg, freeSpot);
+    QTRY_VERIFY(m_dlg->systemMenu()->isVisible());
+    m_dlg->systemMenu()->hide();
+}
+
+void TestMainWindow::rightClick(QWidget *widget, QPoint point)
+{
+    // As the window system does it: the press, then the context-menu event, which goes up
+    // to the parents until one takes it.
+    QTest::mousePress(widget, Qt::RightButton, Qt::NoModifier, point);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, point, widget->mapToGlobal(point));
+    QApplication::sendEvent(widget, &menu);
+    QTest::mouseRelease(widget, Qt::RightButton, Qt::NoModifier, point);
+}
+
+void TestMainWindow::droppedFolderIsRead_data()
+{
+    QTest::addColumn<QString>("dropped"); // relative to the test folder, or a URL
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a folder") << "fotos" << true;
+    QTest::newRow("a picture stands for its folder") << "fotos/b.jpg" << true;
+    QTest::newRow("a web address") << "https://example.org/fotos/" << false;
+    QTest::newRow("a file that is not there") << "fotos/fehlt.jpg" << false;
+}
+
+void TestMainWindow::droppedFolderIsRead()
+{
+    QFETCH(QString, dropped);
+    QFETCH(bool, read);
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg"});
+    createDialog();
+    QMimeData data;
+    data.setUrls({dropped.contains(u':') ? QUrl(dropped)
+                                         : QUrl::fromLocalFile(m_dir.filePath(dropped))});
+    data.setText(data.urls().first().toString()); // as file managers offer it too
+    const QPoint point = m_dlg->canvas()->geometry().center();
+
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_dlg, &enter);
+    QCOMPARE(enter.isAccepted(), read);
+    if (!read) {
+        QCOMPARE(child<QLineEdit>("editFolder")->text(), QString());
+        return;
+    }
+    QSignalSpy picturesRead(m_dlg.data(), &MainWindow::picturesRead);
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_dlg, &drop);
+    QVERIFY(picturesRead.wait(20000));
+    QCOMPARE(child<QLineEdit>("editFolder")->text(), folder);
+    QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,387 @@
+#include "ConversionTestKit.h"
+#include "files/AtomicFile.h"
+#include "process/ChildStopper.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ConversionTestKit;
+
+namespace {
+
+// The members of an archive, by 7-Zip's own listing, sorted.
+QStringList archiveMembers(const QString &archive)
+{
+    QProcess listing;
+    listing.start(realZip(), {"l", "-slt", archive});
+    if (!listing.waitForFinished(60000))
+        return {"(7z l did not end)"};
+    const QString text = QString::fromUtf8(listing.readAll());
+    const qsizetype entries = text.indexOf("\n----------\n");
+    QStringList members;
+    for (const QString &line : text.mid(entries).split(u'\n')) {
+        if (line.startsWith("Path = "))
+            members << line.mid(7);
+    }
+    members.sort();
+    return members;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The names of the target's files that the run makes, for pictures and the default names.
+QStringList outputsOf(int pictures, bool withArchive)
+{
+    QStringList names;
+    for (const char *stem : {"orgpic", "big", "pic", "tn", "quad"})
+        for (int i = 0; i < pictures; ++i)
+            names << QString("%1%2.jpg").arg(stem).arg(i);
+    if (withArchive)
+        names << "fotos.zip";
+    names.sort();
+    return names;
+}
+
+// True when no process pid runs; a zombie counts as gone, since nobody may reap it here.
+bool processIsGone(qint64 pid)
+{
+    const QByteArray stat = TestFiles::read(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    return nameEnd < 0 || stat.mid(nameEnd + 2, 1) == "Z";
+}
+
+QByteArray checksum(const QString &path)
+{
+    return QCryptographicHash::hash(TestFiles::read(path), QCryptographicHash::Sha256);
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+} // namespace
+
+// The archive of the ORG copies: 7-Zip packs exactly the copies, works where nothing planted
+// can redirect it, never outlives the program and can be called off.
+class TestConversionArchive : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void sevenZipGetsTheExactListOfCopies();
+    void fifoAmongTheCopiesDoesNotBlock();
+    void wildOrEmptyStemNeverPacksTheArchive_data();
+    void wildOrEmptyStemNeverPacksTheArchive();
+    void linkUnderTheArchiveNameIsNeitherReadNorFollowed_data();
+    void linkUnderTheArchiveNameIsNeitherReadNorFollowed();
+    void nothingOfOursIsLeftInTheTarget_data();
+    void nothingOfOursIsLeftInTheTarget();
+    void chattySevenZipGivesOnlyTheEnd();
+    void stoppedArchiverLeavesTheArchiveAsItWas();
+    void stopBeforeTheStartNeverRunsSevenZip();
+    void killedProgramTakesSevenZipAlong_data();
+    void killedProgramTakesSevenZipAlong();
+
+private:
+    // Runs two pictures into m_target with 7-Zip at zip and the ORG stem given.
+    bool runInto(const QString &zip, const QString &originalStem = "orgpic");
+    void skipWithoutSevenZip();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_target;
+    std::unique_ptr<ConversionRun> m_run;
+    std::unique_ptr<Recorder> m_recorder;
+};
+
+void TestConversionArchive::init()
+{
+    m_recorder.reset();
+    m_run.reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    for (int i = 0; i < 2; ++i)
+        makePicture(m_dir->filePath(QString("src/p%1.jpg").arg(i)), QSize(120, 90));
+    m_target = m_dir->filePath("web");
+    QDir().mkdir(m_target);
+}
+
+bool TestConversionArchive::runInto(const QString &zip, const QString &originalStem)
+{
+    m_recorder.reset();
+    m_run = std::make_unique<ConversionRun>();
+    m_recorder = std::make_unique<Recorder>(*m_run);
+    PictureList list;
+    load(list, {m_dir->filePath("src/p0.jpg"), m_dir->filePath("src/p1.jpg")});
+    ConversionSettings settings = settingsInto(m_target, zip);
+    settings[Kind::Original].name = originalStem;
+    return runToEnd(*m_run, *m_recorder, list, settings);
+}
+
+void TestConversionArchive::skipWithoutSevenZip()
+{
+    if (realZip().isEmpty())
+        QSKIP("7z is not installed (p7zip-full)");
+}
+
+void TestConversionArchive::sevenZipGetsTheExactListOfCopies()
+{
+    // Beside the copies: things that match the ORG name but are no copies.
+    const QString outside = m_dir->filePath("outside.jpg");
+    TestFiles::write(outside, "fremd");
+    QVERIFY(QFile::link(outside, m_target + "/orgpic8.jpg"));
+    QVERIFY(QDir().mkdir(m_target + "/orgpic7.jpg"));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_target + "/orgpic9.jpg").constData(), 0600), 0);
+    TestFiles::write(m_target + "/" + AtomicFile::newTemporaryName() + "orgpic5.jpg");
+    const QString zip = fakeZip(
+            m_dir->path(),
+            "pwd -P > '" + QFile::encodeName(m_dir->filePath("cwd.txt")) + "'; cp \"${3#@}\" '"
+                    + QFile::encodeName(m_dir->filePath("list.txt")) + "'; : > \"$2\"; exit 0\n");
+    QVERIFY(runInto(zip));
+    QVERIFY2(m_recorder->allOk, qPrintable(m_recorder->messages[Kind::Archive]));
+    verifySevenZipArguments(m_dir->filePath("args.txt"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(TestFiles::read(m_dir->filePath("list.txt")),
+             QByteArray("./orgpic0.jpg\n./orgpic1.jpg\n"));
+    QCOMPARE(QString(TestFiles::read(m_dir->filePath("cwd.txt"))).trimmed(),
+             QDir(m_target).canonicalPath());
+}
+
+void TestConversionArchive::fifoAmongTheCopiesDoesNotBlock()
+{
+    skipWithoutSevenZip();
+    const QByteArray fifo = QFile::encodeName(m_target + "/orgpic9.jpg");
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QVERIFY(runInto(realZip()) || [&] {
+        // 7-Zip waits in the FIFO's open: a writer that comes and goes lets it go on, so that
+        // the run and the test end.
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        QTest::qWaitFor([&] { return m_recorder->ended; }, 60000);
+        return false;
+    }());
+    QVERIFY2(m_recorder->allOk, qPrintable(m_recorder->messages[Kind::Archive]));
+    QCOMPARE(archiveMembers(m_target + "/fotos.zip"), QStringList({"orgpic0.jpg", "orgpic1.jpg"}));
+}
+
+void TestConversionArchive::wildOrEmptyStemNeverPacksTheArchive_data()
+{
+    QTest::addColumn<QString>("stem");
+    QTest::newRow("*") << "*";
+    QTest::newRow("empty") << "";
+}
+
+// The settings refuse such stems before a run; the archiver itself must still never pack
+// the archive, whatever pattern it is given, nor grow it on a second call.
+void TestConversionArchive::wildOrEmptyStemNeverPacksTheArchive()
+{
+    QFETCH(QString, stem);
+    skipWithoutSevenZip();
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(QFile::copy(m_dir->filePath(QString("src/p%1.jpg").arg(i)),
+                            m_target + QString("/%1%2.jpg").arg(stem).arg(i)));
+    KindJob job
+            = KindJob::forKind(Kind::Archive, settingsInto(m_target, realZip()), m_target + "/");
+    job.m_originalStem = stem;
+    QString message;
+    QVERIFY2(packArchive(job, &message), qPrintable(message));
+    const QString archive = m_target + "/fotos.zip";
+    const QStringList first = archiveMembers(archive);
+    const qint64 size = QFileInfo(archive).size();
+    QVERIFY2(first.contains(stem + "0.jpg") && first.contains(stem + "1.jpg"),
+             qPrintable(first.join(", ")));
+    QVERIFY2(!first.contains("fotos.zip"), qPrintable(first.join(", ")));
+
+    QVERIFY2(packArchive(job, &message), qPrintable(message));
+    QCOMPARE(archiveMembers(archive), first);
+    QCOMPARE(QFileInfo(archive).size(), size);
+}
+
+void TestConversionArchive::linkUnderTheArchiveNameIsNeitherReadNorFollowed_data()
+{
+    QTest::addColumn<QString>("pointsTo"); // archive: a ZIP made here; plain: other bytes
+    QTest::newRow("link to an archive elsewhere") << "archive";
+    QTest::newRow("link to a file elsewhere") << "plain";
+    QTest::newRow("dangling link") << "";
+}
+
+void TestConversionArchive::linkUnderTheArchiveNameIsNeitherReadNorFollowed()
+{
+    QFETCH(QString, pointsTo);
+    skipWithoutSevenZip();
+    const QString elsewhere = m_dir->filePath("elsewhere");
+    QDir().mkdir(elsewhere);
+    const QString victim = elsewhere + "/victim.zip";
+    if (pointsTo == "archive") {
+        TestFiles::write(elsewhere + "/geheim.txt", "geheim");
+        QCOMPARE(QProcess::execute(realZip(), {"a", victim, elsewhere + "/geheim.txt"}), 0);
+    } else if (pointsTo == "plain") {
+        TestFiles::write(victim, "nicht anfassen");
+    }
+    const QByteArray before = checksum(victim);
+    QVERIFY(QFile::link(victim, m_target + "/fotos.zip"));
+
+    QVERIFY(runInto(realZip()));
+    QVERIFY2(m_recorder->allOk, qPrintable(m_recorder->messages[Kind::Archive]));
+    QCOMPARE(checksum(victim), before);
+    QCOMPARE(QFile::exists(victim), !pointsTo.isEmpty()); // nothing made where it dangled
+    QVERIFY(isRegularFile(m_target + "/fotos.zip"));
+    QCOMPARE(archiveMembers(m_target + "/fotos.zip"), QStringList({"orgpic0.jpg", "orgpic1.jpg"}));
+}
+
+void TestConversionArchive::nothingOfOursIsLeftInTheTarget_data()
+{
+    QTest::addColumn<QByteArray>("body"); // empty: the real 7-Zip
+    QTest::addColumn<bool>("ok");
+    // 7-Zip writes its temporary file beside the archive it makes.
+    QTest::newRow("7-Zip succeeds") << QByteArray() << true;
+    QTest::newRow("7-Zip fails") << QByteArray(": > \"$2\"; : > \"$2.tmp\"; exit 2\n") << false;
+    QTest::newRow("7-Zip is killed")
+            << QByteArray(": > \"$2\"; : > \"$2.tmp\"; kill -9 $$\n") << false;
+}
+
+void TestConversionArchive::nothingOfOursIsLeftInTheTarget()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, ok);
+    if (body.isEmpty())
+        skipWithoutSevenZip();
+    QVERIFY(runInto(body.isEmpty() ? realZip() : fakeZip(m_dir->path(), body)));
+    QCOMPARE(m_recorder->allOk, ok);
+    QCOMPARE(entriesOf(m_target), outputsOf(2, ok));
+}
+
+void TestConversionArchive::chattySevenZipGivesOnlyTheEnd()
+{
+    const QString zip = fakeZip(m_dir->path(),
+                                "yes 'Zeile ............................................' "
+                                "| head -c 52428800; echo; echo 'FEHLER: Ende'; exit 2\n");
+    QVERIFY(runInto(zip));
+    QCOMPARE(m_run->state(Kind::Archive), JobState::Failed);
+    const QString message = m_recorder->messages[Kind::Archive];
+    QVERIFY2(message.endsWith("\nFEHLER: Ende\n"), qPrintable(message.right(200)));
+    QVERIFY2(message.size() <= 2100, qPrintable(QString::number(message.size())));
+    QCOMPARE(entriesOf(m_target), outputsOf(2, false));
+}
+
+void TestConversionArchive::stoppedArchiverLeavesTheArchiveAsItWas()
+{
+    TestFiles::write(m_target + "/fotos.zip", "the old archive");
+    const QString pidFile = m_dir->filePath("pid.txt");
+    const QString zip = fakeZip(m_dir->path(),
+                                "echo neu > \"$2\"; echo $$ > '" + QFile::encodeName(pidFile)
+                                        + "'; exec sleep 60\n");
+    m_run = std::make_unique<ConversionRun>();
+    m_recorder = std::make_unique<Recorder>(*m_run);
+    PictureList list;
+    load(list, {m_dir->filePath("src/p0.jpg"), m_dir->filePath("src/p1.jpg")});
+    QString message;
+    QVERIFY(m_run->start(list, settingsInto(m_target, zip), ProtectedFiles(), &message));
+    QVERIFY(QTest::qWaitFor([&] { return TestFiles::read(pidFile).endsWith('\n'); }, 60000));
+    const qint64 pid = TestFiles::read(pidFile).trimmed().toLongLong();
+    m_run->stopArchiver();
+    const bool ended = QTest::qWaitFor([&] { return m_recorder->ended; }, 20000);
+    if (!ended)
+        ::kill(pid_t(pid), SIGKILL); // so that the run and the test end
+    QVERIFY(ended);
+    QCOMPARE(m_run->state(Kind::Original), JobState::Done);
+    QCOMPARE(m_run->state(Kind::Archive), JobState::Failed);
+    QVERIFY2(m_run->failure(Kind::Archive).contains("abgebrochen"),
+             qPrintable(m_run->failure(Kind::Archive)));
+    QVERIFY(QTest::qWaitFor([&] { return processIsGone(pid); }, 5000));
+    QCOMPARE(TestFiles::read(m_target + "/fotos.zip"), QByteArray("the old archive"));
+    QCOMPARE(entriesOf(m_target), outputsOf(2, true));
+}
+
+void TestConversionArchive::stopBeforeTheStartNeverRunsSevenZip()
+{
+    TestFiles::write(m_target + "/orgpic0.jpg", "copy");
+    ConversionSettings settings = settingsInto(m_target, fakeZip(m_dir->path(), ": > \"$2\"\n"));
+    const KindJob job = KindJob::forKind(Kind::Archive, settings, m_target + "/");
+    ChildStopper stopper;
+    stopper.stop();
+    QString message;
+    QVERIFY(!packArchive(job, &message, &stopper));
+    QVERIFY2(message.contains("abgebrochen"), qPrintable(message));
+    QVERIFY(!QFile::exists(m_dir->filePath("args.txt")));
+    QCOMPARE(entriesOf(m_target), QStringList {"orgpic0.jpg"});
+}
+
+void TestConversionArchive::killedProgramTakesSevenZipAlong_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// The program ends while 7-Zip works: 7-Zip ends with it. SIGTERM calls the run off in order
+// and leaves nothing; after SIGKILL the next run into the folder clears what was left.
+void TestConversionArchive::killedProgramTakesSevenZipAlong()
+{
+    QFETCH(int, signal);
+    const QString pidFile = m_dir->filePath("pid.txt");
+    const QString zip = fakeZip(m_dir->path(),
+                                "echo $$ > '" + QFile::encodeName(pidFile) + "'; exec sleep 60\n");
+    const QString settings = m_dir->filePath("pixwand.ini");
+    TestFiles::write(settings, "[KONVERTDLG]\r\nZIP_PROG=" + QFile::encodeName(zip) + "\r\n");
+    const QStringList arguments = {"convert", "--settings", settings, "--existing",
+                                   "keep",    "--target",   m_target, m_dir->filePath("src")};
+    QProcess program;
+    program.setStandardInputFile(QProcess::nullDevice());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(TestFiles::pixwandBinary(), arguments);
+    QVERIFY(program.waitForStarted(30000));
+    const bool zipRuns = QTest::qWaitFor(
+            [&] {
+                return TestFiles::read(pidFile).endsWith('\n')
+                        || program.state() == QProcess::NotRunning;
+            },
+            60000);
+    const qint64 pid = TestFiles::read(pidFile).trimmed().toLongLong();
+    ::kill(pid_t(program.processId()), signal);
+    QVERIFY(program.waitForFinished(30000));
+    QVERIFY2(zipRuns && pid > 0, "the fake 7-Zip never ran");
+    const bool gone = QTest::qWaitFor([&] { return processIsGone(pid); }, 5000);
+    if (!gone)
+        ::kill(pid_t(pid), SIGKILL);
+    QVERIFY(gone);
+    const auto leftovers
+            = [&] { return entriesOf(m_target).filter(QRegularExpression("^\\.pixwand-tmp-")); };
+    if (signal == SIGTERM) {
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 128 + SIGTERM);
+        QCOMPARE(leftovers(), QStringList());
+        return;
+    }
+    QCOMPARE(leftovers().size(), 1); // 7-Zip's private folder
+
+    TestFiles::write(settings,
+                     "[KONVERTDLG]\r\nZIP_PROG="
+                             + QFile::encodeName(fakeZip(m_dir->path(), ": > \"$2\"\n")) + "\r\n");
+    QProcess again;
+    again.setStandardInputFile(QProcess::nullDevice());
+    again.start(TestFiles::pixwandBinary(), arguments);
+    QVERIFY(again.waitForFinished(60000));
+    QCOMPARE(again.exitCode(), 0);
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY(QFileInfo(m_target + "/fotos.zip").isFile());
+}
+
+QTEST_GUILESS_MAIN(TestConversionArchive)
+#include "tst_conversionarchive.moc"

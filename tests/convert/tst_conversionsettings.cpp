@@ -1,0 +1,265 @@
+#include "TestFiles.h"
+#include "convert/ConversionSettings.h"
+#include "files/NumberText.h"
+#include "files/SettingsFile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// The settings of the run: read with defaults, set by key, checked as the dialog checks.
+class TestConversionSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyFileGivesTheDefaults();
+    void savesAndLoadsEveryKey();
+    void writesTheKeysOfTheWindowsProgram();
+    void progressiveKeyIsReadWrittenAndSet();
+    void storedNumberThatCannotBeReadIsNamed();
+    void setAndValidate_data();
+    void setAndValidate();
+    void refusesNamesAndSizesThatCannotWork_data();
+    void refusesNamesAndSizesThatCannotWork();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestConversionSettings::emptyFileGivesTheDefaults()
+{
+    const ConversionSettings s = ConversionSettings::load(SettingsFile(m_dir.filePath("none.ini")));
+    QVERIFY(s[Kind::Original].enabled && s[Kind::Big].enabled && s[Kind::Medium].enabled
+            && s[Kind::Small].enabled && s[Kind::Square].enabled && s[Kind::Archive].enabled);
+    QCOMPARE(QStringList({s[Kind::Original].name, s[Kind::Big].name, s[Kind::Medium].name,
+                          s[Kind::Small].name, s[Kind::Square].name, s[Kind::Archive].name}),
+             QStringList({"orgpic", "big", "pic", "tn", "quad", "fotos.zip"}));
+    QCOMPARE(QList<quint32>({s[Kind::Big].number(KindNumber::Width),
+                             s[Kind::Big].number(KindNumber::Height),
+                             s[Kind::Big].number(KindNumber::Quality),
+                             s[Kind::Big].number(KindNumber::Percent),
+                             s[Kind::Medium].number(KindNumber::Width),
+                             s[Kind::Medium].number(KindNumber::Height),
+                             s[Kind::Medium].number(KindNumber::Quality),
+                             s[Kind::Small].number(KindNumber::Width),
+                             s[Kind::Small].number(KindNumber::Height),
+                             s[Kind::Small].number(KindNumber::Quality),
+                             s[Kind::Square].number(KindNumber::Width),
+                             s[Kind::Square].number(KindNumber::Height),
+                             s[Kind::Square].number(KindNumber::Quality)}),
+             QList<quint32>({3000, 1500, 50, 60, 1500, 480, 90, 160, 90, 80, 100, 100, 85}));
+    QCOMPARE(s.m_zipProgram, "/usr/bin/7z");
+    QCOMPARE(s.m_targetDir, QString());
+}
+
+void TestConversionSettings::savesAndLoadsEveryKey()
+{
+    const QString path = m_dir.filePath("saved.ini");
+    TestFiles::write(path, "[KONVERTDLG]\r\nCHECK_GROSS=5\r\nKLEIN_QUALITAET=150\r\n");
+    SettingsFile profile(path);
+    ConversionSettings s = ConversionSettings::load(profile);
+    QVERIFY(!s[Kind::Big].enabled); // a stored 5 shows unticked
+    QCOMPARE(s[Kind::Small].number(KindNumber::Quality), 150u); // loading checks nothing
+    s.m_targetDir = "/srv/web";
+    s[Kind::Square].name = "q 50%";
+    s.save(profile);
+    QCOMPARE(profile.readInt("KONVERTDLG", "CHECK_GROSS", -1), 0);
+    const ConversionSettings again = ConversionSettings::load(profile);
+    QCOMPARE(again.m_targetDir, "/srv/web");
+    QCOMPARE(again[Kind::Square].name, "q 50%");
+    QCOMPARE(again[Kind::Small].number(KindNumber::Quality), 150u);
+    QCOMPARE(ConversionSettings::keys().size(), 28);
+}
+
+void TestConversionSettings::writesTheKeysOfTheWindowsProgram()
+{
+    // Made from the kind table; a file written by either program reads in the other. Our own
+    // key comes last, where the Windows program never looks.
+    QCOMPARE(ConversionSettings::keys().mid(0, 27),
+             QStringList({"CHECK_KLEIN",    "CHECK_MITTEL",     "CHECK_ORG",       "CHECK_GROSS",
+                          "CHECK_QUAD",     "CHECK_ZIP",        "KLEIN_NAME",      "MITTEL_NAME",
+                          "ORG_NAME",       "GROSS_NAME",       "QUAD_NAME",       "ZIP_NAME",
+                          "KLEIN_BREITE",   "KLEIN_HOEHE",      "KLEIN_QUALITAET", "MITTEL_BREITE",
+                          "MITTEL_HOEHE",   "MITTEL_QUALITAET", "GROSS_PROZENT",   "GROSS_BREITE",
+                          "GROSS_HOEHE",    "GROSS_QUALITAET",  "QUAD_BREITE",     "QUAD_HOEHE",
+                          "QUAD_QUALITAET", "ZIP_PROG",         "ERG_VERZ"}));
+    QCOMPARE(ConversionSettings::keys().mid(27), QStringList {"PROGRESSIV"});
+}
+
+void TestConversionSettings::progressiveKeyIsReadWrittenAndSet()
+{
+    const QString path = m_dir.filePath("progressive.ini");
+    SettingsFile profile(path);
+    QVERIFY(!ConversionSettings::load(profile).progressive); // off without the key
+    TestFiles::write(path, "[KONVERTDLG]\r\nPROGRESSIV=1\r\n");
+    ConversionSettings s = ConversionSettings::load(profile);
+    QVERIFY(s.progressive);
+    QString message;
+    QVERIFY(s.set("PROGRESSIV", "0", &message));
+    QVERIFY(!s.progressive);
+    QVERIFY(!s.set("PROGRESSIV", "ja", &message));
+    QCOMPARE(message, "Progressive JPEGs (PROGRESSIV): " + notANumberPrompt());
+    QVERIFY(s.set("progressiv", "1", &message));
+    s.save(profile);
+    QCOMPARE(profile.readInt("KONVERTDLG", "PROGRESSIV", -1), 1);
+    s.progressive = false;
+    s.save(profile);
+    QCOMPARE(profile.readInt("KONVERTDLG", "PROGRESSIV", -1), 0);
+}
+
+void TestConversionSettings::storedNumberThatCannotBeReadIsNamed()
+{
+    const QString path = m_dir.filePath("odd.ini");
+    TestFiles::write(path,
+                     "[KONVERTDLG]\r\nQUAD_BREITE=99999999999\r\nKLEIN_HOEHE=hoch\r\n"
+                     "MITTEL_BREITE=\r\nCHECK_ORG=ja\r\n");
+    QString problem;
+    const ConversionSettings s = ConversionSettings::load(SettingsFile(path), &problem);
+    QCOMPARE(s[Kind::Square].number(KindNumber::Width), 0u); // not wrapped to a random size
+    QCOMPARE(s[Kind::Small].number(KindNumber::Height), 0u);
+    QCOMPARE(s[Kind::Medium].number(KindNumber::Width), 1500u); // empty: the default
+    QVERIFY(!s[Kind::Original].enabled);
+    // The first problem in the order of the keys.
+    QCOMPARE(problem,
+             path + ": Kleine Bilder, Höhe (KLEIN_HOEHE): Geben Sie eine positive ganze Zahl ein.");
+}
+
+void TestConversionSettings::setAndValidate_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    // Every message names the field and its key, as the dialog's do.
+    const QString range = ": Geben Sie eine ganze Zahl zwischen 0 und 100 ein.";
+    const QString number = ": Geben Sie eine positive ganze Zahl ein.";
+    QTest::newRow("percent 50") << "GROSS_PROZENT"
+                                << "50"
+                                << "";
+    QTest::newRow("percent 101") << "GROSS_PROZENT"
+                                 << "101"
+                                 << "Große Bilder, Prozent (GROSS_PROZENT)" + range;
+    QTest::newRow("quad quality 101") << "QUAD_QUALITAET"
+                                      << "101"
+                                      << "Quadrarische Bilder, Qualität (QUAD_QUALITAET)" + range;
+    QTest::newRow("mittel quality 100") << "mittel_qualitaet"
+                                        << "100"
+                                        << "";
+    QTest::newRow("klein quality 101") << "KLEIN_QUALITAET"
+                                       << "101"
+                                       << "Kleine Bilder, Qualität (KLEIN_QUALITAET)" + range;
+    QTest::newRow("gross quality 150") << "GROSS_QUALITAET"
+                                       << "150"
+                                       << "";
+    QTest::newRow("trailing text") << "KLEIN_BREITE"
+                                   << " 12 px"
+                                   << "";
+    QTest::newRow("empty") << "KLEIN_BREITE"
+                           << ""
+                           << "Kleine Bilder, Breite (KLEIN_BREITE)" + number;
+    QTest::newRow("minus") << "KLEIN_BREITE"
+                           << "-5"
+                           << "Kleine Bilder, Breite (KLEIN_BREITE)" + number;
+    QTest::newRow("beyond 32 bits") << "MITTEL_HOEHE"
+                                    << "4294967296"
+                                    << "Mittelgroße Bilder, Höhe (MITTEL_HOEHE)" + number;
+    QTest::newRow("largest") << "MITTEL_HOEHE"
+                             << "4294967295"
+                             << "";
+    QTest::newRow("letters") << "CHECK_ZIP"
+                             << "nein"
+                             << "Zip Datei, Auswahl (CHECK_ZIP)" + number;
+    QTest::newRow("unknown key") << "KLEIN_TIEFE"
+                                 << "5"
+                                 << "Unbekannter Schlüssel \"KLEIN_TIEFE\" im Abschnitt "
+                                    "\"KONVERTDLG\".";
+    QTest::newRow("name with percent") << "ORG_NAME"
+                                       << "50%"
+                                       << "";
+    QTest::newRow("name with slash")
+            << "MITTEL_NAME"
+            << "a/b"
+            << "Mittelgroße Bilder, Name (MITTEL_NAME): Der Name \"a/b\" ist kein Dateiname im "
+               "Zielverzeichnis: er darf weder \"/\" enthalten noch \"..\" sein.";
+}
+
+void TestConversionSettings::setAndValidate()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    ConversionSettings settings;
+    QString got;
+    const bool ok = settings.set(key, value, &got) && settings.validate(&got);
+    QCOMPARE(ok, message.isEmpty());
+    QCOMPARE(got, message);
+    if (key == "KLEIN_BREITE" && ok)
+        QCOMPARE(settings[Kind::Small].number(KindNumber::Width), 12u);
+}
+
+// Settings that pass every field's own check but cannot make a gallery: kinds that would
+// write the same file, names that name no file, boxes of no pixels, an archive that would
+// pack itself. Each is refused naming what is wrong; the same value on a kind that is off
+// does not matter.
+void TestConversionSettings::refusesNamesAndSizesThatCannotWork_data()
+{
+    QTest::addColumn<QStringList>("sets");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    const QString same = "%1 und %2 schreiben dieselbe Datei \"%3\": geben Sie ihnen Namen, "
+                         "die sich nicht überschneiden.";
+    QTest::newRow("same name") << QStringList {"MITTEL_NAME=tn"}
+                               << same.arg("Mittelgroße Bilder", "Kleine Bilder", "tn0.jpg");
+    QTest::newRow("same name, one off") << QStringList {"MITTEL_NAME=tn", "CHECK_KLEIN=0"} << "";
+    QTest::newRow("name and name with digits")
+            << QStringList {"KLEIN_NAME=big1"}
+            << same.arg("Große Bilder", "Kleine Bilder", "big10.jpg");
+    QTest::newRow("digits with a leading zero") << QStringList {"KLEIN_NAME=big0"} << "";
+    QTest::newRow("name and name with letters") << QStringList {"KLEIN_NAME=bigger"} << "";
+    QTest::newRow("archive named as an output")
+            << QStringList {"ZIP_NAME=quad7.jpg"}
+            << same.arg("Quadrarische Bilder", "Zip Datei", "quad7.jpg");
+    QTest::newRow("archive caught by the copies' pattern")
+            << QStringList {"ZIP_NAME=orgpics.zip"}
+            << "Zip Datei, Name (ZIP_NAME): Das Archiv \"orgpics.zip\" würde sich selbst packen: "
+               "sein Name beginnt mit dem Namen der Originalbilder \"orgpic\".";
+    const QString unfit = "%1: Der Name \"%2\" taugt nicht: er darf nicht leer oder \".\" sein und "
+                          "kein \"*\" oder \"?\" enthalten.";
+    QTest::newRow("empty") << QStringList {"ORG_NAME="}
+                           << unfit.arg("Original Bilder, Name (ORG_NAME)", "");
+    QTest::newRow("dot") << QStringList {"QUAD_NAME=."}
+                         << unfit.arg("Quadrarische Bilder, Name (QUAD_NAME)", ".");
+    QTest::newRow("star") << QStringList {"ORG_NAME=*"}
+                          << unfit.arg("Original Bilder, Name (ORG_NAME)", "*");
+    QTest::newRow("question mark, kind off")
+            << QStringList {"CHECK_KLEIN=0", "KLEIN_NAME=t?"} << "";
+    QTest::newRow("longest name") << QStringList {"KLEIN_NAME=" + QString(241, u'k')} << "";
+    QTest::newRow("name too long")
+            << QStringList {"KLEIN_NAME=" + QString(242, u'k')}
+            << "Kleine Bilder, Name (KLEIN_NAME): Der Name ist zu lang für einen Dateinamen "
+               "(höchstens 241 Bytes).";
+    QTest::newRow("zero width") << QStringList {"KLEIN_BREITE=0"}
+                                << "Kleine Bilder, Breite (KLEIN_BREITE): Geben Sie eine ganze "
+                                   "Zahl zwischen 1 und 4294967295 ein.";
+    QTest::newRow("zero height, kind off") << QStringList {"QUAD_HOEHE=0", "CHECK_QUAD=0"} << "";
+    QTest::newRow("zero box, scaled by percent") << QStringList {"GROSS_BREITE=0"} << "";
+    QTest::newRow("zero box, no percent")
+            << QStringList {"GROSS_BREITE=0", "GROSS_PROZENT=0"}
+            << "Große Bilder, Breite (GROSS_BREITE): Geben Sie eine ganze Zahl zwischen 1 und "
+               "4294967295 ein.";
+}
+
+void TestConversionSettings::refusesNamesAndSizesThatCannotWork()
+{
+    QFETCH(QStringList, sets);
+    QFETCH(QString, message);
+    ConversionSettings settings;
+    QString got;
+    for (const QString &set : sets) {
+        const qsizetype eq = set.indexOf(u'=');
+        QVERIFY2(settings.set(set.left(eq), set.mid(eq + 1), &got), qPrintable(got));
+    }
+    QCOMPARE(settings.validate(&got), message.isEmpty());
+    QCOMPARE(got, message);
+}
+
+QTEST_GUILESS_MAIN(TestConversionSettings)
+#include "tst_conversionsettings.moc"

@@ -1,0 +1,353 @@
+#include "ConversionTestKit.h"
+#include "TestPictures.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ConversionTestKit;
+
+// `pixwand convert`: the run from the command line, with its answers and exit codes.
+class TestConvertMode : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void convertsWithSettingsAndOverrides();
+    void existingFilesAnswers_data();
+    void existingFilesAnswers();
+    void wrongArgumentsAndSettings_data();
+    void wrongArgumentsAndSettings();
+    void failedKindNamesThePicture();
+    void folderWithoutPicturesWritesNothing();
+    void folderJunkIsReportedAndLeftOut();
+    void terminalAnswerIsTheWholeLine();
+    void folderFromTheWildConvertsEveryGoodPicture();
+    void smallMemoryBudgetStillMakesEveryPicture();
+    void progressiveKeyCodesEveryJpeg_data();
+    void progressiveKeyCodesEveryJpeg();
+
+private:
+    int run(const QStringList &arguments);
+    QTemporaryDir *m_dir = nullptr;
+    QString m_settings;
+    QString m_stderr;
+    std::unique_ptr<QTemporaryDir> m_owner;
+};
+
+void TestConvertMode::init()
+{
+    m_owner = std::make_unique<QTemporaryDir>();
+    m_dir = m_owner.get();
+    for (int i = 0; i < 3; ++i)
+        makePicture(m_dir->filePath(QString("pics/p%1.jpg").arg(i)), QSize(800, 600));
+    m_settings = m_dir->filePath("pixwand.ini");
+    TestFiles::write(m_settings, "[KONVERTDLG]\r\nCHECK_ZIP=0\r\nKLEIN_NAME=small\r\n");
+}
+
+int TestConvertMode::run(const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice()); // no terminal: default answers
+    process.setWorkingDirectory(m_dir->path()); // relative folders in the arguments are here
+    process.start(TestFiles::pixwandBinary(), QStringList {"convert"} + arguments);
+    if (!process.waitForFinished(120000))
+        return -1;
+    m_stderr = QString::fromLocal8Bit(process.readAllStandardError());
+    return process.exitCode();
+}
+
+void TestConvertMode::convertsWithSettingsAndOverrides()
+{
+    const QByteArray before = TestFiles::read(m_settings);
+    const QString target = m_dir->filePath("web");
+    TestFiles::write(target + "/alt.txt", "kept");
+    QCOMPARE(run({"--settings", m_settings, "--set", "GROSS_PROZENT=50", "--set", "QUAD_BREITE=150",
+                  "--target", target, m_dir->filePath("pics")}),
+             0);
+    QVERIFY2(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden\n")),
+             qPrintable(m_stderr));
+    QVERIFY(m_stderr.contains("Sollen diese Dateien gelöscht werden?\n-> Nein"));
+    QCOMPARE(TestFiles::read(target + "/alt.txt"), QByteArray("kept"));
+    QCOMPARE(QImage(target + "/big2.jpg").size(), QSize(400, 300));
+    QCOMPARE(QImage(target + "/quad0.jpg").size(), QSize(150, 100));
+    QVERIFY(QFile::exists(target + "/small2.jpg"));
+    QVERIFY(!QFile::exists(target + "/fotos.zip"));
+    QCOMPARE(TestFiles::read(m_settings), before); // never written
+}
+
+void TestConvertMode::existingFilesAnswers_data()
+{
+    QTest::addColumn<QString>("existing"); // empty: no option, no terminal
+    QTest::addColumn<bool>("intoPictures");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("oldFileLeft");
+    QTest::newRow("default, other folder") << "" << false << 0 << true;
+    QTest::newRow("keep") << "keep" << false << 0 << true;
+    QTest::newRow("delete") << "delete" << false << 0 << false;
+    QTest::newRow("cancel") << "cancel" << false << 1 << true;
+    QTest::newRow("default, picture folder") << "" << true << 1 << true;
+    QTest::newRow("keep, picture folder") << "keep" << true << 0 << true;
+    QTest::newRow("delete, picture folder") << "delete" << true << 1 << true;
+}
+
+void TestConvertMode::existingFilesAnswers()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, intoPictures);
+    QFETCH(int, exitCode);
+    QFETCH(bool, oldFileLeft);
+    const QString target = intoPictures ? m_dir->filePath("pics/") : m_dir->filePath("web");
+    // In the picture folder every file is a picture of the run: there the pictures stand
+    // for the files already present.
+    const QString old = target + (intoPictures ? "/p2.jpg" : "/old.txt");
+    if (!intoPictures)
+        TestFiles::write(old);
+    QStringList arguments {"--settings", m_settings, "--target", target, m_dir->filePath("pics")};
+    if (!existing.isEmpty())
+        arguments << "--existing" << existing;
+    QCOMPARE(run(arguments), exitCode);
+    QCOMPARE(QFile::exists(old), oldFileLeft);
+    QCOMPARE(QFile::exists(target + "/pic0.jpg"), exitCode == 0);
+    QVERIFY(QFile::exists(m_dir->filePath("pics/p0.jpg")));
+}
+
+void TestConvertMode::wrongArgumentsAndSettings_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no target") << QStringList {"pics"} << "Kein Zielverzeichnis angegeben.";
+    QTest::newRow("two sources") << QStringList {"--target", "web", "a", "b"} << "Genau ein SOURCE";
+    QTest::newRow("bad existing") << QStringList {"--existing", "maybe", "--target", "web", "pics"}
+                                  << "--existing erwartet";
+    QTest::newRow("range") << QStringList {"--set", "KLEIN_QUALITAET=101", "--target", "web",
+                                           "pics"}
+                           << "Geben Sie eine ganze Zahl zwischen 0 und 100 ein.";
+    QTest::newRow("number") << QStringList {"--set", "QUAD_BREITE=x", "--target", "web", "pics"}
+                            << "Geben Sie eine positive ganze Zahl ein.";
+    QTest::newRow("memory no number")
+            << QStringList {"--memory-mb", "viel", "--target", "web", "pics"}
+            << "--memory-mb erwartet";
+    QTest::newRow("memory zero") << QStringList {"--memory-mb", "0", "--target", "web", "pics"}
+                                 << "--memory-mb erwartet";
+    QTest::newRow("name") << QStringList {"--set",    "ZIP_NAME=..", "--set", "CHECK_ZIP=1",
+                                          "--target", "web",         "pics"}
+                          << "Der Name \"..\" ist kein Dateiname im Zielverzeichnis";
+    QTest::newRow("missing source") << QStringList {"--target", "web", "keine"}
+                                    << "Das Bilderverzeichnis \"keine\" gibt es nicht.";
+    QTest::newRow("source is a file") << QStringList {"--target", "web", "pics/p0.jpg"}
+                                      << "\"pics/p0.jpg\" ist kein Verzeichnis.";
+    QTest::newRow("missing settings file")
+            << QStringList {"--settings", "fehlt.ini", "--target", "web", "pics"}
+            << "Die Einstellungsdatei \"fehlt.ini\" gibt es nicht.";
+    QTest::newRow("settings file is a folder")
+            << QStringList {"--settings", "pics", "--target", "web", "pics"}
+            << "\"pics\" ist keine Einstellungsdatei.";
+    QTest::newRow("target through --set")
+            << QStringList {"--set", "ERG_VERZ=/tmp", "--target", "web", "pics"}
+            << "Das Zielverzeichnis kommt aus --target, nicht aus --set ERG_VERZ=...";
+}
+
+void TestConvertMode::wrongArgumentsAndSettings()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QCOMPARE(run(QStringList {"--settings", m_settings} + arguments), 2);
+    QVERIFY2(m_stderr.contains(message), qPrintable(m_stderr));
+    QVERIFY(!QFile::exists(m_dir->filePath("web")));
+}
+
+void TestConvertMode::failedKindNamesThePicture()
+{
+    // A JPEG whose header is cut short: a picture that cannot be read keeps its place.
+    TestFiles::write(m_dir->filePath("pics/p1.jpg"),
+                     TestPictures::jpegBytes(QSize(64, 48)).left(40));
+    QCOMPARE(run({"--settings", m_settings, "--set", "CHECK_ZIP=1", "--set",
+                  "ZIP_PROG=" + m_dir->filePath("no-7z"), "--existing", "keep", "--target",
+                  m_dir->filePath("web"), m_dir->filePath("pics")}),
+             1);
+    QVERIFY(m_stderr.contains(
+            QString("Kann Datei: %1 nicht öffnen !").arg(m_dir->filePath("pics/p1.jpg"))));
+    QVERIFY2(m_stderr.contains(QString("ORG: angehalten bei Bild 2 von 3 (%1)")
+                                       .arg(m_dir->filePath("pics/p1.jpg"))),
+             qPrintable(m_stderr));
+    QVERIFY(m_stderr.contains("ZIP: Fehler"));
+    QVERIFY(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden")));
+    QVERIFY(QFile::exists(m_dir->filePath("web/pic0.jpg"))
+            && !QFile::exists(m_dir->filePath("web/pic2.jpg")));
+}
+
+void TestConvertMode::smallMemoryBudgetStillMakesEveryPicture()
+{
+    // One megabyte holds none of these pictures decoded: each runs alone, one after the other.
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run({"--settings", m_settings, "--memory-mb", "1", "--existing", "keep", "--target",
+                  target, m_dir->filePath("pics")}),
+             0);
+    for (int i = 0; i < 3; ++i) {
+        for (const char *stem : {"orgpic", "big", "pic", "small", "quad"})
+            QVERIFY2(QFile::exists(QString("%1/%2%3.jpg").arg(target, stem).arg(i)),
+                     qPrintable(m_stderr));
+    }
+}
+
+// One .DS_Store or Thumbs.db among the photos once stopped every kind: now it is named on
+// stderr and left out, by `list` as by `convert`, and the photos are numbered without a gap.
+void TestConvertMode::folderJunkIsReportedAndLeftOut()
+{
+    const QString pics = m_dir->filePath("pics");
+    TestFiles::write(pics + "/.DS_Store",
+                     QByteArray("\0\0\0\x01"
+                                "Bud1",
+                                8)
+                             + QByteArray(100, '\0'));
+    TestFiles::write(pics + "/p0.xmp", "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n");
+    TestFiles::write(pics + "/Thumbs.db",
+                     QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(100, '\0'));
+    const QStringList junk {pics + "/.DS_Store", pics + "/p0.xmp", pics + "/Thumbs.db"};
+
+    QProcess list;
+    list.start(TestFiles::pixwandBinary(), {"list", pics});
+    QVERIFY(list.waitForFinished(30000));
+    QCOMPARE(list.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(list.readAllStandardOutput()),
+             QString("%1/p0.jpg\n%1/p1.jpg\n%1/p2.jpg\n").arg(pics));
+    const QString listErrors = QString::fromUtf8(list.readAllStandardError());
+    for (const QString &file : junk)
+        QCOMPARE(listErrors.count(QString("Kann Datei: %1 nicht öffnen !").arg(file)), 1);
+
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run({"--settings", m_settings, "--existing", "keep", "--target", target, pics}), 0);
+    for (const QString &file : junk)
+        QCOMPARE(m_stderr.count(QString("Kann Datei: %1 nicht öffnen !").arg(file)), 1);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(QImage(QString("%1/small%2.jpg").arg(target).arg(i)).size(), QSize(120, 90));
+    QVERIFY(!QFileInfo::exists(target + "/small3.jpg"));
+}
+
+// Nothing to convert: no archive of nothing, no "Fertig", no target folder.
+void TestConvertMode::progressiveKeyCodesEveryJpeg_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("default: baseline") << QStringList() << 0xC0;
+    QTest::newRow("PROGRESSIV=1") << QStringList {"--set", "PROGRESSIV=1"} << 0xC2;
+    QTest::newRow("PROGRESSIV=0") << QStringList {"--set", "PROGRESSIV=0"} << 0xC0;
+}
+
+void TestConvertMode::progressiveKeyCodesEveryJpeg()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, frame);
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run(QStringList {"--settings", m_settings} + arguments
+                 + QStringList {"--target", target, m_dir->filePath("pics")}),
+             0);
+    for (const char *stem : {"big", "pic", "small", "quad"}) {
+        const QByteArray jpeg = TestFiles::read(target + "/" + stem + "1.jpg");
+        QCOMPARE(TestPictures::jpegFrameMarker(jpeg), frame);
+    }
+    QCOMPARE(TestFiles::read(target + "/orgpic1.jpg"),
+             TestFiles::read(m_dir->filePath("pics/p1.jpg")));
+}
+
+void TestConvertMode::folderWithoutPicturesWritesNothing()
+{
+    QDir().mkpath(m_dir->filePath("empty"));
+    QCOMPARE(run({"--settings", m_settings, "--set", "CHECK_ZIP=1", "--target",
+                  m_dir->filePath("web"), m_dir->filePath("empty")}),
+             1);
+    QVERIFY2(m_stderr.contains("Es sind keine Bilder eingelesen: es gibt nichts umzuwandeln."),
+             qPrintable(m_stderr));
+    QVERIFY(!m_stderr.contains("Fertig"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath("web")));
+}
+
+// On a terminal the answer is the whole line typed, however long: 260 blanks and "j" mean
+// "Ja", not the default of an empty first piece.
+void TestConvertMode::terminalAnswerIsTheWholeLine()
+{
+    const QString script = QStandardPaths::findExecutable("script");
+    if (script.isEmpty())
+        QSKIP("no 'script' to give the program a terminal (util-linux)");
+    const QString target = m_dir->filePath("web");
+    TestFiles::write(target + "/alt.txt", "old");
+    QStringList command
+            = {TestFiles::pixwandBinary(), "convert", "--settings", m_settings, "--target", target,
+               m_dir->filePath("pics")};
+    for (QString &word : command)
+        word = "'" + word.replace("'", "'\\''") + "'";
+    QProcess process;
+    process.start(script, {"-qec", command.join(' '), "/dev/null"});
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                process.waitForReadyRead(100);
+                return process.peek(1 << 20).contains("Enter = Nein");
+            },
+            30000));
+    process.write(QByteArray(260, ' ') + "j\n");
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(target + "/alt.txt"));
+    QVERIFY(QFileInfo::exists(target + "/pic0.jpg"));
+}
+
+// A folder as users have them: a 1 x 1 picture, a 20000 x 20 strip, a Latin-1 name from an
+// old camera, a picture 300 characters deep read with a prefix, a pipe among the pictures
+// and a JPEG cut short. Every good picture is listed and converted, the pipe is passed over
+// without being opened, and the damaged one is named where its kinds stop.
+void TestConvertMode::folderFromTheWildConvertsEveryGoodPicture()
+{
+    const QString pics = m_dir->filePath("wild");
+    const QString deep = pics + "/z" + QString(150, u'a') + "/" + QString(150, u'b');
+    makePicture(pics + "/IMG1.png", QSize(1, 1));
+    makePicture(pics + "/IMG2.jpg", QSize(20000, 20));
+    makePicture(pics + "/latin.jpg", QSize(64, 48));
+    const QByteArray latin1 = QFile::encodeName(pics)
+            + "/IMG3 Gr\xfc\xdf"
+              "e.jpg";
+    QCOMPARE(::rename(QFile::encodeName(pics + "/latin.jpg").constData(), latin1.constData()), 0);
+    makePicture(deep + "/IMG4.jpg", QSize(64, 48));
+    makePicture(deep + "/whole.jpg", QSize(400, 300));
+    const QByteArray whole = TestFiles::read(deep + "/whole.jpg");
+    QFile::remove(deep + "/whole.jpg");
+    TestFiles::write(deep + "/IMG9.jpg", whole.left(whole.size() / 2));
+    QCOMPARE(::mkfifo(QFile::encodeName(pics + "/IMG5.jpg").constData(), 0600), 0);
+
+    QProcess list;
+    list.start(TestFiles::pixwandBinary(), {"list", "--subfolders", "--prefix", "img", pics});
+    QVERIFY(list.waitForFinished(30000));
+    QCOMPARE(list.exitCode(), 0);
+    QCOMPARE(list.readAllStandardOutput(),
+             QFile::encodeName(pics + "/IMG1.png\n" + pics + "/IMG2.jpg\n") + latin1 + "\n"
+                     + QFile::encodeName(deep + "/IMG4.jpg\n" + deep + "/IMG9.jpg\n"));
+
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run({"--settings", m_settings, "--subfolders", "--prefix", "img", "--existing", "keep",
+                  "--target", target, pics}),
+             1);
+    for (const char *stem : {"big", "pic", "small", "quad"}) {
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(QImage(QString("%1/%2%3.jpg").arg(target, stem).arg(i)).width() >= 1,
+                     qPrintable(QString("%1%2").arg(stem).arg(i)));
+        QVERIFY(!QFileInfo::exists(QString("%1/%2%3.jpg").arg(target, stem).arg(4)));
+    }
+    QCOMPARE(TestFiles::read(target + "/orgpic2.jpg"), [&] {
+        QFile source;
+        const int fd = ::open(latin1.constData(), O_RDONLY);
+        source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        return source.readAll();
+    }());
+    QVERIFY2(m_stderr.contains(
+                     QString("KLEIN: angehalten bei Bild 5 von 5 (%1/IMG9.jpg)").arg(deep)),
+             qPrintable(m_stderr));
+}
+
+QTEST_GUILESS_MAIN(TestConvertMode)
+#include "tst_convertmode.moc"

@@ -1,0 +1,276 @@
+#include "TestFiles.h"
+#include "TestPictures.h"
+#include "imaging/PictureFile.h"
+
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace TestPictures;
+
+class TestPictureFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decodesEveryOrientationUpright_data();
+    void decodesEveryOrientationUpright();
+    void shrinksJpegWhileDecoding_data();
+    void shrinksJpegWhileDecoding();
+    void readsCommonFormats_data();
+    void readsCommonFormats();
+    void refusesBadFilesAtOpen_data();
+    void refusesBadFilesAtOpen();
+    void refusesDamagedJpegAtDecode_data();
+    void refusesDamagedJpegAtDecode();
+    void refusesFileChangedSinceOpen();
+    void decodesPictureBeyondQtDefaultLimit();
+    void decodesInSRgb();
+    void turnsPngAndWebpByTheirExif_data();
+    void turnsPngAndWebpByTheirExif();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void TestPictureFile::decodesEveryOrientationUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("orientation %d", orientation) << orientation;
+}
+
+void TestPictureFile::decodesEveryOrientationUpright()
+{
+    QFETCH(int, orientation);
+    const QSize upright(96, 64);
+    const QString file = path(QStringLiteral("o%1.jpg").arg(orientation));
+    writeJpeg(file, upright, orientation);
+
+    QString error;
+    const auto picture = PictureFile::open(file, &error);
+    QVERIFY2(picture, qPrintable(error));
+    QCOMPARE(picture->size(), upright);
+    QCOMPARE(picture->storedSize(), orientation >= 5 ? upright.transposed() : upright);
+
+    for (QSize minimum : {QSize(), QSize(12, 8)}) {
+        const QImage image = picture->decode(minimum, &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        QCOMPARE(image.size(), minimum.isEmpty() ? upright : minimum);
+        for (Quadrant q : kQuadrants)
+            QVERIFY2(isNear(sample(image, q), quadrantColor(q)),
+                     qPrintable(QStringLiteral("quadrant %1 is %2")
+                                        .arg(int(q))
+                                        .arg(sample(image, q).name())));
+    }
+}
+
+void TestPictureFile::shrinksJpegWhileDecoding_data()
+{
+    QTest::addColumn<QSize>("upright");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("eighth") << QSize(800, 600) << 1 << QSize(100, 75) << QSize(100, 75);
+    QTest::newRow("one pixel more needs a quarter")
+            << QSize(800, 600) << 1 << QSize(101, 75) << QSize(200, 150);
+    QTest::newRow("three eighths") << QSize(800, 600) << 1 << QSize(300, 10) << QSize(300, 225);
+    QTest::newRow("rotated: minimum is upright")
+            << QSize(600, 800) << 6 << QSize(75, 100) << QSize(75, 100);
+    QTest::newRow("rotated: the upright height decides")
+            << QSize(600, 800) << 8 << QSize(10, 101) << QSize(150, 200);
+    QTest::newRow("odd size rounds down")
+            << QSize(801, 601) << 1 << QSize(90, 70) << QSize(100, 75);
+    QTest::newRow("larger than the picture: full size")
+            << QSize(800, 600) << 1 << QSize(2000, 10) << QSize(800, 600);
+}
+
+void TestPictureFile::shrinksJpegWhileDecoding()
+{
+    QFETCH(QSize, upright);
+    QFETCH(int, orientation);
+    QFETCH(QSize, minimum);
+    QFETCH(QSize, expected);
+    const QString file = path("shrink.jpg");
+    writeJpeg(file, upright, orientation);
+    const auto picture = PictureFile::open(file);
+    QVERIFY(picture);
+    QCOMPARE(picture->decodedSizeFor(minimum), expected);
+    const QImage image = picture->decode(minimum);
+    QCOMPARE(image.size(), expected);
+    QVERIFY(isNear(sample(image, Quadrant::TopRight), quadrantColor(Quadrant::TopRight)));
+}
+
+void TestPictureFile::readsCommonFormats_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char *format : {"png", "gif", "bmp", "tiff", "webp", "heic"})
+        QTest::newRow(format) << QString::fromLatin1(format);
+}
+
+void TestPictureFile::readsCommonFormats()
+{
+    QFETCH(QString, format);
+    // The extension lies on purpose: the content decides, as it does for the user's files.
+    const QString file = path("picture-" + format + ".jpg");
+    if (format == "gif") { // Qt reads GIF but cannot write it
+        const QString fixture = qEnvironmentVariable("PIXWAND_TEST_DATA") + "/quadrants.gif";
+        const QByteArray gif = TestFiles::read(fixture);
+        QVERIFY2(!gif.isEmpty(), qPrintable(fixture));
+        TestFiles::write(file, gif);
+    } else if (QImageWriter::supportedImageFormats().contains(format.toLatin1())) {
+        writeImage(file, quadrants(QSize(40, 30)), format.toLatin1().constData());
+    } else {
+        QSKIP("Qt has no plugin for this format here");
+    }
+    QString error;
+    const auto picture = PictureFile::open(file, &error);
+    QVERIFY2(picture, qPrintable(error));
+    QCOMPARE(picture->format(), format.toLatin1());
+    QCOMPARE(picture->size(), QSize(40, 30));
+    const QImage image = picture->decode(QSize(10, 10), &error);
+    QCOMPARE(image.size(), QSize(40, 30)); // only JPEG shrinks while decoding
+    for (Quadrant q : kQuadrants)
+        QVERIFY(isNear(sample(image, q), quadrantColor(q), 40));
+}
+
+void TestPictureFile::refusesBadFilesAtOpen_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray jpeg = jpegBytes(QSize(64, 48));
+    QTest::newRow("text named .jpg") << QByteArray("Hallo, kein Bild.\n");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("header cut short") << jpeg.left(40);
+    QTest::newRow("declares 20000 x 20000") << withDeclaredSize(jpeg, QSize(20000, 20000));
+    QTest::newRow("declares 16384 x 16383") << withDeclaredSize(jpeg, QSize(16384, 16383));
+    QTest::newRow("declares 65535 x 65535") << withDeclaredSize(jpeg, QSize(65535, 65535));
+}
+
+void TestPictureFile::refusesBadFilesAtOpen()
+{
+    QFETCH(QByteArray, bytes);
+    const QString file = path("bad.jpg");
+    TestFiles::write(file, bytes);
+    QString error;
+    QVERIFY(!PictureFile::open(file, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!PictureFile::open(path("does-not-exist.jpg"), &error));
+}
+
+void TestPictureFile::refusesDamagedJpegAtDecode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("decodes");
+    QImage picture = quadrants(QSize(400, 300));
+    QByteArray progressive;
+    {
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(picture));
+    }
+    const QByteArray baseline = jpegBytes(QSize(400, 300), 6);
+    QTest::newRow("whole") << baseline << true;
+    QTest::newRow("data appended after the end, as phones do")
+            << baseline + QByteArray(5000, '\x42') << true;
+    QTest::newRow("whole progressive") << progressive << true;
+    QTest::newRow("cut in the middle") << baseline.left(baseline.size() * 6 / 10) << false;
+    QTest::newRow("end marker missing") << baseline.chopped(2) << false;
+    QTest::newRow("progressive cut") << progressive.left(progressive.size() * 6 / 10) << false;
+}
+
+void TestPictureFile::refusesDamagedJpegAtDecode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, decodes);
+    const QString file = path("damaged.jpg");
+    TestFiles::write(file, bytes);
+    const auto picture = PictureFile::open(file);
+    QVERIFY(picture); // the header is whole
+    QString error;
+    const QImage image = picture->decode(QSize(), &error);
+    QCOMPARE(!image.isNull(), decodes);
+    QCOMPARE(error.isEmpty(), decodes);
+}
+
+void TestPictureFile::refusesFileChangedSinceOpen()
+{
+    const QString file = path("changing.jpg");
+    writeJpeg(file, QSize(64, 48));
+    const auto picture = PictureFile::open(file);
+    QVERIFY(picture);
+    TestFiles::write(file, withDeclaredSize(jpegBytes(QSize(64, 48)), QSize(30000, 30000)));
+    QString error;
+    QVERIFY(picture->decode(QSize(), &error).isNull());
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPictureFile::decodesPictureBeyondQtDefaultLimit()
+{
+    // 7000 x 5000 at 4 bytes a pixel needs 140 MB, more than Qt allows unless told.
+    const QString file = path("big.jpg");
+    {
+        QImage big(7000, 5000, QImage::Format_RGB32);
+        big.fill(Qt::darkCyan);
+        writeImage(file, big, "jpeg");
+    }
+    const auto picture = PictureFile::open(file);
+    QVERIFY(picture);
+    QString error;
+    QCOMPARE(picture->decode(QSize(), &error).size(), QSize(7000, 5000));
+}
+
+void TestPictureFile::decodesInSRgb()
+{
+    const QString file = path("p3.jpg");
+    const QColor p3Colour(200, 40, 40);
+    writeJpegWithProfile(file, QSize(32, 32), p3Colour, QColorSpace(QColorSpace::DisplayP3));
+    const auto picture = PictureFile::open(file);
+    QVERIFY(picture);
+    const QImage image = picture->decode(QSize(8, 8));
+    QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::SRgb));
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.fill(p3Colour);
+    probe.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const QColor expected = probe.convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0);
+    QVERIFY2(isNear(image.pixelColor(4, 4), expected, 6),
+             qPrintable(image.pixelColor(4, 4).name() + " vs " + expected.name()));
+}
+
+void TestPictureFile::turnsPngAndWebpByTheirExif_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("orientation");
+    for (const char *format : {"png", "webp"})
+        for (int orientation : {2, 3, 5, 6, 7, 8})
+            QTest::addRow("%s, orientation %d", format, orientation)
+                    << QByteArray(format) << orientation;
+}
+
+void TestPictureFile::turnsPngAndWebpByTheirExif()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(int, orientation);
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        QSKIP("Qt has no plugin for this format here");
+    const QSize upright(48, 32);
+    const QString file = path("oriented." + QString::fromLatin1(format));
+    TestFiles::write(file, orientedBytes(upright, orientation, format.constData()));
+    QString error;
+    const auto picture = PictureFile::open(file, &error);
+    QVERIFY2(picture, qPrintable(error));
+    QCOMPARE(picture->size(), upright);
+    const QImage image = picture->decode(QSize(), &error);
+    QCOMPARE(image.size(), upright);
+    for (Quadrant q : kQuadrants)
+        QVERIFY2(isNear(sample(image, q), quadrantColor(q), 40),
+                 qPrintable(QStringLiteral("quadrant %1 is %2")
+                                    .arg(int(q))
+                                    .arg(sample(image, q).name())));
+}
+
+QTEST_GUILESS_MAIN(TestPictureFile)
+#include "tst_picturefile.moc"
