@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandMode.h"
+#include "cli/CommandMode.h"
 
 #include <memory>
 #include <vector>

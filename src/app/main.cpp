@@ -1,9 +1,10 @@
 #include "app/CommandLine.h"
-#include "app/UserSettings.h"
 #include "app/WindowApplication.h"
 #include "browser/MainWindow.h"
+#include "cli/UserSettings.h"
 #include "convert/ConversionDialog.h"
 #include "framework/MessageBoxPrompt.h"
+#include "gallery/PhpDialog.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -42,7 +43,8 @@ int runWindow(int argc, char **argv)
     prompt.setParent(dialog);
     dialog->setConvertDialogFactory([&pixwand](const QString &sourceDir, MainWindow *parent,
                                                PictureList *pictures) -> QWidget * {
-        return ConversionDialog::openFor(parent, sourceDir, pictures, pixwand.profile());
+        return ConversionDialog::openFor(parent, sourceDir, pictures, pixwand.profile(),
+                                         &PhpDialog::openForTarget);
     });
     dialog->createWindow();
     dialog->show();

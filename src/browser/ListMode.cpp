@@ -1,6 +1,6 @@
 #include "ListMode.h"
 
-#include "app/ModeArguments.h"
+#include "cli/ModeArguments.h"
 #include "browser/PictureReading.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"

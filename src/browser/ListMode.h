@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandMode.h"
+#include "cli/CommandMode.h"
 
 // `pixwand list [--subfolders] [--prefix TEXT] FOLDER`: prints, one absolute path a line,
 // the ordered list of files that reading pictures from FOLDER with those choices gives.

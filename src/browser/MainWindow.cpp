@@ -1,6 +1,6 @@
 #include "MainWindow.h"
 
-#include "app/AboutDialog.h"
+#include "browser/AboutDialog.h"
 #include "browser/PictureReading.h"
 #include "canvas/Canvas.h"
 #include "files/RawPath.h"

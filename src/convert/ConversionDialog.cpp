@@ -11,7 +11,6 @@
 #include "framework/MessageBoxPrompt.h"
 #include "framework/PlaceOverOpener.h"
 #include "framework/StatusBar.h"
-#include "gallery/PhpDialog.h"
 #include "imaging/PictureList.h"
 
 #include <QAction>
@@ -94,10 +93,12 @@ void ConversionDialog::setOpener(QWidget *parent, const QString &sourceDir,
 }
 
 ConversionDialog *ConversionDialog::openFor(QWidget *parent, const QString &sourceDir,
-                                            const PictureList *pictures, SettingsFile &profile)
+                                            const PictureList *pictures, SettingsFile &profile,
+                                            PageOpener openPage)
 {
     auto *dlg = new ConversionDialog(profile);
     dlg->setOpener(parent, sourceDir, pictures);
+    dlg->setPageOpener(std::move(openPage));
     if (!dlg->createWindow()) {
         delete dlg;
         return nullptr;
@@ -384,22 +385,15 @@ void ConversionDialog::startConversion()
     m_btnPhp->setEnabled(false);
 }
 
-// Every signal is queued, also those emitted by Start itself, so the controls change only
-// here on the user-interface thread and in the order the run reports.
+// The run belongs to this dialog's thread and reports there, in order.
 void ConversionDialog::connectRun()
 {
-    const auto queued = Qt::QueuedConnection;
-    connect(m_run.get(), &ConversionRun::statusText, this, &ConversionDialog::showStatusText,
-            queued);
-    connect(m_run.get(), &ConversionRun::kindStarted, this, &ConversionDialog::showKindStarted,
-            queued);
-    connect(m_run.get(), &ConversionRun::kindProgress, this, &ConversionDialog::showKindProgress,
-            queued);
-    connect(m_run.get(), &ConversionRun::kindFailed, this, &ConversionDialog::showKindFailed,
-            queued);
-    connect(m_run.get(), &ConversionRun::kindFinished, this, &ConversionDialog::showKindFinished,
-            queued);
-    connect(m_run.get(), &ConversionRun::finished, this, &ConversionDialog::endRun, queued);
+    connect(m_run.get(), &ConversionRun::statusText, this, &ConversionDialog::showStatusText);
+    connect(m_run.get(), &ConversionRun::kindStarted, this, &ConversionDialog::showKindStarted);
+    connect(m_run.get(), &ConversionRun::kindProgress, this, &ConversionDialog::showKindProgress);
+    connect(m_run.get(), &ConversionRun::kindFailed, this, &ConversionDialog::showKindFailed);
+    connect(m_run.get(), &ConversionRun::kindFinished, this, &ConversionDialog::showKindFinished);
+    connect(m_run.get(), &ConversionRun::finished, this, &ConversionDialog::endRun);
 }
 
 void ConversionDialog::showKindStarted(Kind kind, int minimum, int maximum)
@@ -445,6 +439,7 @@ void ConversionDialog::openPhpDialog()
 {
     // A failed check has shown its message; the page is made all the same.
     saveSettings();
-    PhpDialog::openForTarget(m_editTargetDir->text(), m_fields[Kind::Archive].name,
-                             m_fields[Kind::Original].name, m_prompt, this);
+    if (m_openPage)
+        m_openPage(m_editTargetDir->text(), m_fields[Kind::Archive].name,
+                   m_fields[Kind::Original].name, m_prompt, this);
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -50,10 +52,19 @@ public:
     // main dialog, which stays locked while this dialog is open, and its image list.
     void setOpener(QWidget *parent, const QString &sourceDir, const PictureList *pictures);
 
+    // Opens the page dialog for "PHP-Datei": the target folder's text as typed, the archive's
+    // name and the ORG stem. The page dialog lives above the conversion, so the program
+    // hands it in.
+    using PageOpener
+            = std::function<void(const QString &targetFolderText, const QString &zipName,
+                                 const QString &originalName, Prompt *prompt, QWidget *parent)>;
+    void setPageOpener(PageOpener openPage) { m_openPage = std::move(openPage); }
+
     // Opens the dialog from the main dialog: creates it, shows it and locks the main dialog
     // until it closes. Returns the dialog (it deletes itself), or null on failure.
     static ConversionDialog *openFor(QWidget *parent, const QString &sourceDir,
-                                     const PictureList *pictures, SettingsFile &profile);
+                                     const PictureList *pictures, SettingsFile &profile,
+                                     PageOpener openPage);
 
     void loadSettings();
     void saveSettings();
@@ -121,6 +132,7 @@ private:
 
     SettingsFile &m_profile;
     Prompt *m_prompt;
+    PageOpener m_openPage;
     std::unique_ptr<Prompt> m_ownPrompt;
     Tooltips m_toolTip;
     std::atomic<bool> m_canClose {false};

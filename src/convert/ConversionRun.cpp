@@ -1,5 +1,6 @@
 #include "ConversionRun.h"
 
+#include "convert/ArchiveStep.h"
 #include "convert/ConversionTexts.h"
 #include "files/ErrorText.h"
 #include "files/FolderLock.h"
@@ -7,8 +8,6 @@
 #include "imaging/PictureList.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <mutex>
@@ -95,13 +94,13 @@ void ConversionRun::wait()
 
 int ConversionRun::failedAt(Kind kind) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_progress[kind].m_failedAt;
 }
 
 QString ConversionRun::failure(Kind kind) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     return m_progress[kind].m_failure;
 }
 
@@ -112,10 +111,7 @@ bool ConversionRun::start(const PictureList &list, const ConversionSettings &set
         *message = QStringLiteral("Es läuft schon eine Umwandlung.");
         return false;
     }
-    const bool valid = settings.validate(message);
-    if (valid && settings.m_targetDir.isEmpty())
-        *message = noTargetFolderText();
-    if (!valid || settings.m_targetDir.isEmpty()) {
+    if (!settings.validate(message)) {
         m_targetLock.reset();
         return false;
     }
@@ -123,10 +119,10 @@ bool ConversionRun::start(const PictureList &list, const ConversionSettings &set
     m_zipPool.waitForDone();
     takeOver();
 
-    QString target = QFileInfo(settings.m_targetDir).absoluteFilePath();
+    QString target = settings.m_targetDir;
     if (!target.endsWith(u'/'))
         target += u'/';
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_watch.reset();
     m_archiverStopper.reset();
     for (const Kind kind : kAllKinds) {
@@ -161,16 +157,19 @@ bool ConversionRun::start(const PictureList &list, const ConversionSettings &set
     m_timer.start();
     m_running = true;
 
-    Q_EMIT statusText(QStringLiteral("In Arbeit, bitte warten ..."));
+    post([=, this] { Q_EMIT statusText(QStringLiteral("In Arbeit, bitte warten ...")); });
     for (Kind kind : kindsInStartOrder()) {
         if (!m_watch.m_enabled[kind])
             continue;
         m_watch.m_state[kind] = JobState::Running;
         if (isPictureKind(kind)) {
-            Q_EMIT kindStarted(kind, 0, qMax(0, pictureCount() - 1));
+            const int last = qMax(0, pictureCount() - 1);
+            post([=, this] { Q_EMIT kindStarted(kind, 0, last); });
         } else {
-            Q_EMIT kindStarted(kind, 0, kZipMaximum);
-            Q_EMIT kindProgress(kind, kZipWaiting, QStringLiteral("In Arbeit"));
+            post([=, this] { Q_EMIT kindStarted(kind, 0, kZipMaximum); });
+            post([=, this] {
+                Q_EMIT kindProgress(kind, kZipWaiting, QStringLiteral("In Arbeit"));
+            });
         }
     }
     for (Kind kind : kindsInStartOrder()) {
@@ -191,7 +190,7 @@ bool ConversionRun::isPictureKindAlive(Kind kind, int position) const
 
 void ConversionRun::setMemoryBudget(qint64 bytes)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     m_decodeBudget.setLimit(bytes);
 }
 
@@ -232,13 +231,13 @@ void ConversionRun::runPicture(int position, qint64 cost)
 {
     QList<const KindJob *> jobs;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         jobs = jobsStillNeeded(position);
     }
     // m_sources, m_jobs and m_protected do not change while the run goes on.
     const QList<PictureOutcome> outcomes
             = convertPicture(m_sources[position], position, jobs, m_protected);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     --m_inFlight;
     m_decodeBudget.release(cost);
     takeOutcomes(position, outcomes);
@@ -273,7 +272,9 @@ void ConversionRun::reportInOrder(Kind kind)
         const int position = progress.m_next;
         if (progress.m_results[position] == 1)
             putInPlace(kind, position);
-        Q_EMIT kindProgress(kind, position, counterText(position));
+        post([this, kind, position, counter = counterText(position)] {
+            Q_EMIT kindProgress(kind, position, counter);
+        });
         if (progress.m_results[position] == 2) {
             failKind(kind, position, progress.m_messages.value(position));
             return;
@@ -307,14 +308,14 @@ void ConversionRun::failKind(Kind kind, int position, const QString &message)
         AtomicFile::discard(progress.m_staged[later]);
         progress.m_staged[later] = {};
     }
-    Q_EMIT kindFailed(kind, position, message);
+    post([=, this] { Q_EMIT kindFailed(kind, position, message); });
     endKind(kind, false);
 }
 
 void ConversionRun::endKind(Kind kind, bool ok)
 {
     m_watch.m_state[kind] = ok ? JobState::Done : JobState::Failed;
-    Q_EMIT kindFinished(kind, ok);
+    post([=, this] { Q_EMIT kindFinished(kind, ok); });
     if (kind != Kind::Original || !m_watch.m_enabled[Kind::Archive])
         return;
     if (ok && !m_calledOff) {
@@ -329,8 +330,8 @@ void ConversionRun::endKind(Kind kind, bool ok)
     }
     // Without every ORG copy the archive would be incomplete: 7-Zip is not run.
     m_progress[Kind::Archive].m_failedAt = kZipMaximum;
-    Q_EMIT kindProgress(Kind::Archive, kZipMaximum, QStringLiteral("Fehler"));
-    Q_EMIT kindFailed(Kind::Archive, kZipMaximum, QString());
+    post([=, this] { Q_EMIT kindProgress(Kind::Archive, kZipMaximum, QStringLiteral("Fehler")); });
+    post([=, this] { Q_EMIT kindFailed(Kind::Archive, kZipMaximum, QString()); });
     endKind(Kind::Archive, false);
 }
 
@@ -344,18 +345,20 @@ void ConversionRun::runZip()
     if (clash)
         message = sourceClashText(archive);
     const bool ok = !clash && packArchive(job, &message, &m_archiverStopper);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (m_calledOff) {
         callOffKind(Kind::Archive);
         endRunIfAllEnded();
         return;
     }
-    Q_EMIT kindProgress(Kind::Archive, kZipMaximum,
-                        ok ? QStringLiteral("Fertig") : QStringLiteral("Fehler"));
+    post([=, this] {
+        Q_EMIT kindProgress(Kind::Archive, kZipMaximum,
+                            ok ? QStringLiteral("Fertig") : QStringLiteral("Fehler"));
+    });
     if (!ok) {
         m_progress[Kind::Archive].m_failedAt = kZipMaximum;
         m_progress[Kind::Archive].m_failure = message;
-        Q_EMIT kindFailed(Kind::Archive, kZipMaximum, message);
+        post([=, this] { Q_EMIT kindFailed(Kind::Archive, kZipMaximum, message); });
     }
     endKind(Kind::Archive, ok);
     endRunIfAllEnded();
@@ -363,7 +366,7 @@ void ConversionRun::runZip()
 
 void ConversionRun::callOff()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard lock(m_mutex);
     if (!m_running.load() || m_calledOff)
         return;
     m_calledOff = true;
@@ -388,7 +391,7 @@ void ConversionRun::callOffKind(Kind kind)
         staged = {};
     }
     m_watch.m_state[kind] = JobState::Failed;
-    Q_EMIT kindFinished(kind, false);
+    post([=, this] { Q_EMIT kindFinished(kind, false); });
 }
 
 void ConversionRun::endRunIfAllEnded()
@@ -397,12 +400,36 @@ void ConversionRun::endRunIfAllEnded()
         return;
     m_seconds = m_timer.elapsed() / 1000;
     m_targetLock.reset();
-    Q_EMIT statusText(m_calledOff ? QStringLiteral("Abgebrochen nach %1 Sekunden").arg(m_seconds)
-                                  : QStringLiteral("Fertig mit %1 Sekunden").arg(m_seconds));
-    Q_EMIT finished(!m_watch.anyFailed(), m_seconds);
+    const QString status = m_calledOff
+            ? QStringLiteral("Abgebrochen nach %1 Sekunden").arg(m_seconds)
+            : QStringLiteral("Fertig mit %1 Sekunden").arg(m_seconds);
+    const bool ok = !m_watch.anyFailed();
+    const qint64 seconds = m_seconds;
+    post([=, this] {
+        Q_EMIT statusText(status);
+        Q_EMIT finished(ok, seconds);
+    });
     std::lock_guard lock(m_endMutex);
     m_running = false;
     m_ended.notify_all();
+}
+
+void ConversionRun::post(std::function<void()> emission)
+{
+    m_pending.push_back(std::move(emission));
+    if (m_pending.size() == 1)
+        QMetaObject::invokeMethod(this, &ConversionRun::deliverPending, Qt::QueuedConnection);
+}
+
+void ConversionRun::deliverPending()
+{
+    std::vector<std::function<void()>> pending;
+    {
+        std::lock_guard lock(m_mutex);
+        pending.swap(m_pending);
+    }
+    for (const std::function<void()> &emission : pending)
+        emission();
 }
 
 QString ConversionRun::counterText(int position) const

@@ -15,8 +15,10 @@
 
 #include <climits>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class PictureList;
 class FolderLock;
@@ -37,10 +39,10 @@ class FolderLock;
 // fails without running 7-Zip). The run ends when every enabled kind has ended; nothing
 // polls.
 //
-// Signals are emitted from the thread that calls Start (before it returns) and from the
-// run's worker threads, in the order the user is to see them. Connect them with the default
-// connection from an object of another thread (the dialog, the command line), which queues
-// them to the receiver's thread; a receiver must not block the run. Per kind they come as:
+// Every signal is emitted on the thread the run belongs to, from its event loop (never
+// inside start()), with no lock held, in the order the user is to see them: the workers hand
+// each over through one queue. So a receiver may be connected any way and may ask the run
+// from its slot; the owner's thread needs a running event loop. Per kind they come as:
 //   kindStarted -> kindProgress ... -> [kindFailed] -> kindFinished,
 // and for the whole run: statusText("In Arbeit, bitte warten ..."), the kinds' signals,
 // statusText("Fertig mit %ld Sekunden"), finished. Kinds are numbered as Kind.
@@ -57,11 +59,11 @@ public:
 
     // Starts a run and returns at once; KonvertStart is the one caller outside the tests.
     // The list is read only here: each record's picture handle and path are copied, so the
-    // list may change while the run goes on. The target folder is settings.m_targetDir,
-    // relative to the current folder when not absolute; it should exist (see TargetFolder).
-    // ZIP runs only together with ORG. No output is written over one of sources.
-    // False, with the German message, when the settings fail Validate, the target is empty
-    // or a run is still going on; then nothing starts and no signal is emitted.
+    // list may change while the run goes on. The target folder is settings.m_targetDir, an
+    // absolute folder that startConversionRun has made, locked and asked about; the run does
+    // not check it again. ZIP runs only together with ORG. No output is written over one of
+    // sources. False, with the German message, when the settings fail validate or a run is
+    // still going on; then nothing starts and no signal is emitted.
     bool start(const PictureList &list, const ConversionSettings &settings,
                const ProtectedFiles &sources, QString *message);
 
@@ -145,13 +147,18 @@ private:
     int pictureCount() const { return int(m_sources.size()); }
     bool isPictureKindAlive(Kind kind, int position) const; // under m_mutex
     QString counterText(int position) const;
+    // Queues one emission for the owner's thread (under m_mutex); deliverPending emits
+    // everything queued so far there, in order, with no lock held.
+    void post(std::function<void()> emission);
+    void deliverPending();
 
     QThreadPool m_pool;
     QThreadPool m_zipPool;
-    // Recursive, so that a receiver connected directly may ask the run from its signal. These
-    // locks are the standard ones, whose locking and waiting the thread sanitizer sees; Qt's
-    // recursive mutex and wait condition do theirs inside the Qt library, out of its sight.
-    mutable std::recursive_mutex m_mutex;
+    // The standard locks, whose locking and waiting the thread sanitizer sees; Qt's do theirs
+    // inside the Qt library, out of its sight. No signal is emitted under m_mutex.
+    mutable std::mutex m_mutex;
+    // Signals made under m_mutex, in their order, waiting to be emitted on the owner's thread.
+    std::vector<std::function<void()>> m_pending;
     std::mutex m_endMutex;
     std::condition_variable m_ended;
     std::atomic<bool> m_running {false};

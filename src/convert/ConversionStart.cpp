@@ -44,9 +44,12 @@ bool startConversionRun(ConversionRun &run, ConversionSettings &settings,
         return refuse(prompt, message);
     if (whenChecked)
         whenChecked(settings);
-    const QString target = settings.m_targetDir;
-    if (target.isEmpty())
+    if (settings.m_targetDir.isEmpty())
         return refuse(prompt, noTargetFolderText());
+    // Absolute from here on: what is made, locked, asked about and written is one folder,
+    // whatever the current folder does meanwhile.
+    const QString target = QFileInfo(settings.m_targetDir).absoluteFilePath();
+    settings.m_targetDir = target;
     if (pictures.size() == 0)
         return refuse(prompt, noPicturesText());
     // The folder is made first, so that it can be locked before anything is asked or

@@ -8,7 +8,6 @@
 
 #include <memory>
 
-class ChildStopper;
 class PictureFile;
 class ProtectedFiles;
 
@@ -53,16 +52,3 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
 // with the part cut out for it. Pixels count four bytes, as the decoders give 8-bit
 // pictures. 0 for a record without picture.
 qint64 pictureMemoryCost(const ConversionSource &source, const QList<const KindJob *> &jobs);
-
-// Packs into the archive, with 7-Zip ("a", "-mx5"), the regular files directly in the target
-// folder whose names match the ORG name and "*.*", never the archive itself, a temporary
-// file of the program, a link, a FIFO or a device. 7-Zip gets the exact names through a list
-// file (no wildcards), runs in the target folder and writes into a private folder made
-// there, on a copy of the archive when a regular file stands under its name; the result is
-// renamed over the archive's name only when 7-Zip ended with code 0, replacing a link
-// standing there, never writing through it. So a failed or stopped 7-Zip leaves the archive
-// as it was, and nothing of the run is left in the target. False when 7-Zip cannot be
-// started, ends with any other code or is called off through stopper (may be null; see
-// ChildStopper); *message then holds what 7-Zip said (its last 2000 characters, from a
-// line start), the failed step or that it was called off ("abgebrochen"), for the user.
-bool packArchive(const KindJob &job, QString *message, ChildStopper *stopper = nullptr);

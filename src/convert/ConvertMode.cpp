@@ -1,9 +1,9 @@
 #include "ConvertMode.h"
 
-#include "app/ModeArguments.h"
-#include "app/TerminationSignals.h"
-#include "app/UserSettings.h"
 #include "browser/PictureReading.h"
+#include "cli/ModeArguments.h"
+#include "cli/TerminationSignals.h"
+#include "cli/UserSettings.h"
 #include "convert/ConsolePrompt.h"
 #include "convert/ConversionProgress.h"
 #include "convert/ConversionRun.h"
@@ -176,14 +176,10 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
     ConversionProgress progress(run, pictures, err, isatty(STDERR_FILENO));
     QEventLoop loop;
     bool ok = false;
-    // Queued, so that a run that ends inside Start (nothing to do) still ends the loop.
-    QObject::connect(
-            &run, &ConversionRun::finished, &loop,
-            [&](bool succeeded) {
-                ok = succeeded;
-                loop.quit();
-            },
-            Qt::QueuedConnection);
+    QObject::connect(&run, &ConversionRun::finished, &loop, [&](bool succeeded) {
+        ok = succeeded;
+        loop.quit();
+    });
     if (!startConversionRun(run, settings, list, source, prompt))
         return kFailed;
     // Ctrl+C or a kill ends the run in order: no half-made file, no 7-Zip left running.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandMode.h"
+#include "cli/CommandMode.h"
 
 // `pixwand convert [--subfolders] [--prefix TEXT] [--settings FILE] [--set KEY=VALUE]...
 // [--existing keep|delete|cancel] --target DIR SOURCE`: reads the pictures of SOURCE as the

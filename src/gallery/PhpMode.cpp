@@ -1,7 +1,7 @@
 #include "PhpMode.h"
 
-#include "app/ModeArguments.h"
-#include "app/UserSettings.h"
+#include "cli/ModeArguments.h"
+#include "cli/UserSettings.h"
 #include "convert/ConversionSettings.h"
 #include "files/SettingsFile.h"
 #include "framework/Prompt.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandMode.h"
+#include "cli/CommandMode.h"
 
 // `pixwand php --heading TEXT [--name FILE] [--settings FILE] TARGET`: writes into TARGET the
 // gallery page that the page dialog writes after "Standardwerte" with that heading: archive

@@ -1,4 +1,5 @@
 #include "ConversionTestKit.h"
+#include "convert/ArchiveStep.h"
 #include "files/AtomicFile.h"
 #include "process/ChildStopper.h"
 

@@ -128,6 +128,7 @@ ConversionDialog *TestConversionDialog::open(const QString &sourceDir)
 {
     m_dlg = new ConversionDialog(m_profile, &m_prompt);
     m_dlg->setOpener(m_main, sourceDir.isNull() ? source() : sourceDir, &m_images);
+    m_dlg->setPageOpener(&PhpDialog::openForTarget); // as the program hands it in
     if (!m_dlg->createWindow())
         return nullptr;
     m_dlg->show();

@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
 #include "TestFiles.h"
-#include "app/UserSettings.h"
+#include "cli/UserSettings.h"
 #include "files/SettingsFile.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "app/CommandMode.h"
-#include "app/ModeArguments.h"
+#include "cli/CommandMode.h"
+#include "cli/ModeArguments.h"
 
 #include <QCoreApplication>
 #include <QTest>

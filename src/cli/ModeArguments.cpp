@@ -1,6 +1,6 @@
 #include "ModeArguments.h"
 
-#include "app/CommandMode.h"
+#include "cli/CommandMode.h"
 
 #include <QTextStream>
 

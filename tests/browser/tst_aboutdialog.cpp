@@ -1,4 +1,4 @@
-#include "app/AboutDialog.h"
+#include "browser/AboutDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,0 +1,162 @@
+#include "ArchiveStep.h"
+
+#include "convert/ConversionTexts.h"
+#include "files/AtomicFile.h"
+#include "files/ErrorText.h"
+#include "files/FolderScan.h"
+#include "files/PrivateFolder.h"
+#include "files/RawPath.h"
+#include "process/ChildProcess.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// 7-Zip reads its list file as UTF-8 lines and trims blanks and tabs at their ends: a name
+// that does not survive that would silently name another file, so it is not packed (the
+// ORG copies end with ".jpg" and always survive).
+bool fitsListFile(const QString &name, const QByteArray &bytes)
+{
+    return name.toUtf8() == bytes && !name.contains(u'\n') && !name.contains(u'\r')
+            && !name.endsWith(u' ') && !name.endsWith(u'\t');
+}
+
+bool isRegularFile(int folderFd, const QByteArray &name)
+{
+    struct stat status
+    {
+    };
+    return ::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(status.st_mode);
+}
+
+// The files of the target folder to pack: the regular files whose names match the ORG stem
+// and "*.*", without the archive and without temporary files of the program. A FIFO or a
+// device would block 7-Zip for ever, a link would pack what it points at, and the archive
+// would pack itself and grow on every run.
+QList<QByteArray> filesToPack(int targetFd, const KindJob &job)
+{
+    QList<QByteArray> names;
+    const int listing = ::dup(targetFd);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    const QString mask = job.m_originalStem + QLatin1String("*.*");
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray bytes(entry->d_name);
+        const QString name = QFile::decodeName(bytes);
+        if (name == job.m_archiveName || AtomicFile::isTemporaryName(name)
+            || !matchesFileMask(name, mask) || !fitsListFile(name, bytes)
+            || !isRegularFile(targetFd, bytes))
+            continue;
+        names.append(bytes);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// "./" keeps 7-Zip from reading a leading quote or blank of a name as syntax; the members
+// are still named by the plain file names.
+QByteArray listFileOf(const QList<QByteArray> &names)
+{
+    QByteArray list;
+    for (const QByteArray &name : names)
+        list += "./" + name + '\n';
+    return list;
+}
+
+// 7-Zip can say a lot (a line per file); a message box with all of it would grow past the
+// screen and hide its button. What went wrong stands at the end.
+QString tailForMessage(const QString &output)
+{
+    constexpr qsizetype kMaxMessage = 2000;
+    if (output.size() <= kMaxMessage)
+        return output;
+    QString tail = output.right(kMaxMessage);
+    const qsizetype lineStart = tail.indexOf(u'\n');
+    if (lineStart >= 0 && lineStart + 1 < tail.size())
+        tail.remove(0, lineStart + 1);
+    return QStringLiteral("...\n") + tail;
+}
+
+QString zipFailureText(const KindJob &job, const ChildProcess::Result &result)
+{
+    if (result.error == ChildProcess::stoppedText())
+        return QStringLiteral("7-Zip wurde abgebrochen.");
+    if (!result.error.isEmpty())
+        return result.error + QStringLiteral(": ") + job.m_zipProgram;
+    if (result.output.trimmed().isEmpty())
+        return QStringLiteral("7-Zip endete mit dem Code %1.").arg(result.exitCode);
+    return tailForMessage(result.output);
+}
+
+// 7-Zip works in a private folder inside the target, on a copy of the archive; the folder
+// and all in it go when this returns.
+bool zipInTarget(const KindJob &job, int targetFd, QString *message, ChildStopper *stopper)
+{
+    const QString archive = job.m_targetDir + job.m_archiveName;
+    PrivateFolder work(targetFd);
+    if (!work.isValid()) {
+        *message = QStringLiteral("In %1 kann kein Arbeitsordner angelegt werden: %2")
+                           .arg(job.m_targetDir, errorText(work.error()));
+        return false;
+    }
+    // 7-Zip adds to an archive that is there; anything but a regular file under its name is
+    // not read, and is replaced by the new archive.
+    const QByteArray archiveName = QFile::encodeName(job.m_archiveName);
+    if (isRegularFile(targetFd, archiveName) && !work.copyFromParent(archiveName)) {
+        *message = QStringLiteral("%1 kann nicht kopiert werden.").arg(archive);
+        return false;
+    }
+    const QByteArray listName = archiveName == "pack.lst" ? "pack2.lst" : "pack.lst";
+    if (!work.writeFile(listName, listFileOf(filesToPack(targetFd, job)))) {
+        const int error = errno;
+        *message = QStringLiteral("Die Liste für 7-Zip kann in %1 nicht geschrieben werden: %2")
+                           .arg(job.m_targetDir, errorText(error));
+        return false;
+    }
+    ChildProcess zip;
+    zip.program = job.m_zipProgram;
+    zip.workingDirectory = job.m_targetDir;
+    zip.stopper = stopper;
+    zip.arguments = {QStringLiteral("a"),
+                     work.name() + u'/' + job.m_archiveName,
+                     u'@' + work.name() + u'/' + QFile::decodeName(listName),
+                     QStringLiteral("-scsUTF-8"),
+                     QStringLiteral("-spd"),
+                     QStringLiteral("-mx5")};
+    ChildProcess::Result result = zip.run();
+    if (result.ok && !work.moveToParent(archiveName)) {
+        result.output += QStringLiteral("\n%1 kann nicht angelegt werden.").arg(archive);
+        result.ok = false;
+    }
+    if (!result.ok)
+        *message = zipFailureText(job, result);
+    return result.ok;
+}
+
+} // namespace
+
+bool packArchive(const KindJob &job, QString *message, ChildStopper *stopper)
+{
+    const int targetFd = ::open(QFile::encodeName(job.m_targetDir).constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (targetFd < 0) {
+        *message = QStringLiteral("%1 kann nicht geöffnet werden: %2")
+                           .arg(job.m_targetDir, errorText(errno));
+        return false;
+    }
+    const bool ok = zipInTarget(job, targetFd, message, stopper);
+    ::close(targetFd);
+    return ok;
+}
