@@ -122,12 +122,13 @@ void MainWindow::createControls()
     m_canvas = new Canvas(this);
     m_canvas->setObjectName(QStringLiteral("canvas"));
     m_canvas->setGeometry(toPixels(7, 104, 154, 69));
+    m_canvas->setPictures(&m_pictures);
 
     connect(m_btnRead, &QPushButton::clicked, this, &MainWindow::readFolder);
     connect(m_btnConvert, &QPushButton::clicked, this, &MainWindow::openConversion);
     connect(m_btnClose, &QPushButton::clicked, this, &MainWindow::cancel);
     connect(m_checkAllowSort, &QCheckBox::clicked, this, &MainWindow::applySortAllowed);
-    connect(m_canvas, &Canvas::pictureRemoved, this, &MainWindow::showPictureCount);
+    connect(&m_pictures, &PictureList::removed, this, &MainWindow::showPictureCount);
     connect(m_canvas, &Canvas::statusTextChanged, this, [this](const QString &text) {
         if (m_statusBar && !m_readingNow) // the reading's progress has the pane meanwhile
             m_statusBar->setPaneText(0, text);
@@ -273,7 +274,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::showPictureCount()
 {
     if (m_statusBar)
-        m_statusBar->setPaneText(1, QStringLiteral("%1 Bilder").arg(m_canvas->images().size()));
+        m_statusBar->setPaneText(1, QStringLiteral("%1 Bilder").arg(m_pictures.size()));
 }
 
 void MainWindow::readFolder()
@@ -314,11 +315,11 @@ void MainWindow::takeReadPictures()
     m_readingNow = false;
     m_btnRead->setText(QString::fromUtf8(readText));
     m_canvas->setDrawFileNames(m_showFileName);
-    m_canvas->clearPictures();
-    m_reading.takeRecords(m_canvas->images());
+    m_pictures.deleteAll();
+    m_reading.takeRecords(m_pictures);
     m_canvas->updateScrollRange();
     m_canvas->viewport()->update();
-    m_btnConvert->setEnabled(m_canvas->images().size() > 0);
+    m_btnConvert->setEnabled(m_pictures.size() > 0);
     showPictureCount();
     showReadingEnd(m_reading.result());
     Q_EMIT picturesRead();
@@ -362,7 +363,7 @@ void MainWindow::openConversion()
 {
     // The dialog holds this window disabled for as long as it is open.
     if (m_createConvertDialog)
-        m_createConvertDialog(m_editFolder->text(), this, &m_canvas->images());
+        m_createConvertDialog(m_editFolder->text(), this, &m_pictures);
 }
 
 void MainWindow::applySortAllowed()
@@ -372,7 +373,7 @@ void MainWindow::applySortAllowed()
     m_staticHint->setVisible(m_allowSort);
     m_canvas->setSortEnabled(m_allowSort);
     if (!m_allowSort) {
-        m_canvas->images().markOnly(-1);
+        m_pictures.markOnly(-1);
         m_canvas->viewport()->repaint();
     }
 }

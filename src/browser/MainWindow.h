@@ -3,10 +3,10 @@
 #include "browser/PictureReadingJob.h"
 #include "framework/ModelessDialog.h"
 #include "framework/Tooltips.h"
+#include "imaging/PictureList.h"
 
 #include <functional>
 
-class PictureList;
 class Canvas;
 class BrowseEdit;
 class SettingsFile;
@@ -37,7 +37,7 @@ class MainWindow : public ModelessDialog
     Q_OBJECT
 
 public:
-    // Creates the conversion dialog for the folder text and the shared image list and
+    // Creates the conversion dialog for the folder text and the window's picture list and
     // shows it; returns its window, or null when it could not be created. The dialog keeps
     // this window disabled while it is open (it holds a ParentWindowLock on it).
     using ConvertDialogFactory = std::function<QWidget *(
@@ -54,6 +54,9 @@ public:
     void showPictureCount();
 
     Canvas *canvas() const { return m_canvas; }
+    // The pictures read, in the order the user gave them; the canvas shows them, the
+    // conversion dialog reads them.
+    PictureList &pictures() { return m_pictures; }
     QMenu *systemMenu() const { return m_systemMenu; }
     PictureReadingJob &readingJob() { return m_reading; }
     bool isReading() const { return m_readingNow; }
@@ -101,6 +104,7 @@ private:
     Prompt *m_prompt;
     ConvertDialogFactory m_createConvertDialog;
 
+    PictureList m_pictures;
     Tooltips m_tooltip;
     QIcon m_appIcon;
     BrowseEdit *m_editFolder = nullptr;

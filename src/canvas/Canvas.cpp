@@ -69,6 +69,55 @@ Canvas::~Canvas()
     m_thumbnails.forgetAll();
 }
 
+void Canvas::setPictures(PictureList *pictures)
+{
+    if (m_pictures)
+        m_pictures->disconnect(this);
+    m_thumbnails.forgetAll();
+    m_pictures = pictures;
+    m_thumbnails.setPictures(pictures);
+    dropPress();
+    if (pictures) {
+        connect(pictures, &PictureList::appended, this, &Canvas::redraw);
+        connect(pictures, &PictureList::orderChanged, this, [this] {
+            dropPress();
+            redraw();
+        });
+        connect(pictures, &PictureList::removed, this,
+                [this](int, quint64 id) { dropPicture(id); });
+        connect(pictures, &PictureList::cleared, this, &Canvas::dropAllPictures);
+    }
+    redraw();
+}
+
+quint64 Canvas::idAt(int index) const
+{
+    const PictureEntry *entry = m_pictures->at(index);
+    return entry ? entry->id() : 0;
+}
+
+void Canvas::dropPress()
+{
+    // A press or a drag under way named a picture by its place, which now holds another.
+    m_pressIndex = -1;
+    m_dragging = false;
+}
+
+void Canvas::dropPicture(quint64 id)
+{
+    m_thumbnails.forget(id);
+    dropPress();
+    redraw();
+}
+
+void Canvas::dropAllPictures()
+{
+    // Thumbnails still being made for the old entries are dropped.
+    m_thumbnails.forgetAll();
+    dropPress();
+    redraw();
+}
+
 void Canvas::createContextMenu()
 {
     m_contextMenu = new QMenu(this);
@@ -129,7 +178,7 @@ QRect Canvas::cellRect(int index) const
 int Canvas::hitTest(QPoint point) const
 {
     const QRect visible = visibleArea();
-    for (int i = 0; i < m_images.size(); ++i) {
+    for (int i = 0; i < pictureCount(); ++i) {
         const QRect cell = cellRect(i);
         if (cell.intersects(visible) && cell.contains(point))
             return i;
@@ -141,9 +190,9 @@ void Canvas::visibleRange(int *first, int *last) const
 {
     const int columns = qMax(1, columnCount());
     const int offset = scrollOffset();
-    *first = qMin(m_images.size(), offset / rowPitch() * columns);
+    *first = qMin(pictureCount(), offset / rowPitch() * columns);
     const int lastRow = (offset + qMax(0, viewport()->height() - 1)) / rowPitch();
-    *last = qMin(m_images.size() - 1, (lastRow + 1) * columns - 1);
+    *last = qMin(pictureCount() - 1, (lastRow + 1) * columns - 1);
 }
 
 // ---------------------------------------------------------------- scrolling
@@ -154,7 +203,7 @@ void Canvas::updateScrollRange()
     if (columns == 0)
         return;
     const int clientHeight = viewport()->height();
-    const int rows = (m_images.size() + columns - 1) / columns;
+    const int rows = (pictureCount() + columns - 1) / columns;
     const int contentHeight = rows * rowPitch();
     const int excess = qMax(0, contentHeight - clientHeight);
     const int page = clientHeight / rowPitch() * rowPitch();
@@ -275,14 +324,14 @@ void Canvas::paintEvent(QPaintEvent *event)
 
 void Canvas::drawCell(QPainter &painter, int index)
 {
-    PictureEntry *record = m_images.at(index);
+    PictureEntry *record = m_pictures->at(index);
     const QRect cell = cellRect(index);
     const int inset = m_frameWidth - 1;
     const QRect box = cell.adjusted(inset, inset, -inset, -inset);
     QRect picture;
     if (record && !record->m_thumbnail.isNull() && fitRect(*record, box, 0, &picture)) {
         painter.drawImage(picture, record->m_thumbnail);
-        m_thumbnails.shown(record);
+        m_thumbnails.shown(*record);
     }
     const bool marked = record && record->m_marked;
     painter.setPen(QPen(marked ? QColor(255, 0, 0) : QColor(0, 0, 0), m_frameWidth));
@@ -334,10 +383,10 @@ void Canvas::drawDropMarker(QPainter &painter)
 
 bool Canvas::wantsThumbnail(int index) const
 {
-    const PictureEntry *record = m_images.at(index);
+    const PictureEntry *record = m_pictures->at(index);
     return record && record->hasImage()
-            && (record->m_thumbnail.isNull() || m_thumbnails.showsPreview(record))
-            && !m_thumbnails.isBusyOrFailed(record);
+            && (record->m_thumbnail.isNull() || m_thumbnails.showsPreview(record->id()))
+            && !m_thumbnails.isBusyOrFailed(record->id());
 }
 
 void Canvas::prefetchRange(int *first, int *last) const
@@ -347,7 +396,7 @@ void Canvas::prefetchRange(int *first, int *last) const
     visibleRange(&visibleFirst, &visibleLast);
     const int margin = prefetchPages * qMax(1, visibleLast - visibleFirst + 1);
     *first = qMax(0, visibleFirst - margin);
-    *last = qMin(m_images.size() - 1, visibleLast + margin);
+    *last = qMin(pictureCount() - 1, visibleLast + margin);
 }
 
 int Canvas::nextWantedThumbnail() const
@@ -364,7 +413,7 @@ int Canvas::nextWantedThumbnail() const
     for (int i = first; i <= last; ++i) {
         if (wantsThumbnail(i))
             return i;
-        previewsUnderWay = previewsUnderWay || m_thumbnails.makesPreview(m_images.at(i));
+        previewsUnderWay = previewsUnderWay || m_thumbnails.makesPreview(idAt(i));
     }
     // Cells out of view wait until those in view have their previews, so that no thumbnail
     // out of view gets ahead of one in view.
@@ -374,7 +423,7 @@ int Canvas::nextWantedThumbnail() const
         if (wantsThumbnail(i))
             return i;
     }
-    for (int i = qMin(first, m_images.size()) - 1; i >= prefetchFirst; --i) {
+    for (int i = qMin(first, pictureCount()) - 1; i >= prefetchFirst; --i) {
         if (wantsThumbnail(i))
             return i;
     }
@@ -388,15 +437,15 @@ void Canvas::pumpThumbnails()
     int last = -1;
     visibleRange(&first, &last);
     for (int i = first; i <= last; ++i) {
-        PictureEntry *record = m_images.at(i);
-        if (record && m_thumbnails.wantsPreview(record))
-            m_thumbnails.startPreview(record);
+        const PictureEntry *record = m_pictures->at(i);
+        if (record && m_thumbnails.wantsPreview(*record))
+            m_thumbnails.startPreview(*record);
     }
     for (int slots = m_thumbnails.freeSlots(); slots > 0; --slots) {
         const int index = nextWantedThumbnail();
         if (index < 0)
             break;
-        m_thumbnails.start(m_images.at(index));
+        m_thumbnails.start(*m_pictures->at(index));
     }
     int prefetchFirst = 0;
     int prefetchLast = -1;
@@ -411,10 +460,10 @@ int Canvas::missingVisibleThumbnails() const
     visibleRange(&first, &last);
     int missing = 0;
     for (int i = first; i <= last; ++i) {
-        const PictureEntry *record = m_images.at(i);
+        const PictureEntry *record = m_pictures->at(i);
         if (record && record->hasImage()
-            && (record->m_thumbnail.isNull() || m_thumbnails.showsPreview(record))
-            && !m_thumbnails.isFailed(record))
+            && (record->m_thumbnail.isNull() || m_thumbnails.showsPreview(record->id()))
+            && !m_thumbnails.isFailed(record->id()))
             ++missing;
     }
     return missing;
@@ -427,34 +476,26 @@ int Canvas::blankVisibleCells() const
     visibleRange(&first, &last);
     int blank = 0;
     for (int i = first; i <= last; ++i) {
-        const PictureEntry *record = m_images.at(i);
+        const PictureEntry *record = m_pictures->at(i);
         if (record && record->hasImage() && record->m_thumbnail.isNull()
-            && !m_thumbnails.isFailed(record))
+            && !m_thumbnails.isFailed(record->id()))
             ++blank;
     }
     return blank;
 }
 
-void Canvas::showThumbnail(PictureEntry *record)
+void Canvas::showThumbnail(quint64 id)
 {
     int first = 0;
     int last = -1;
     visibleRange(&first, &last);
     for (int i = first; i <= last; ++i) {
-        if (m_images.at(i) == record)
+        if (idAt(i) == id)
             viewport()->update(cellRect(i).adjusted(-2, -2, 2, 2));
     }
     pumpThumbnails();
     if (missingVisibleThumbnails() == 0)
         Q_EMIT visibleThumbnailsComplete();
-}
-
-void Canvas::clearPictures()
-{
-    m_thumbnails.forgetAll();
-    m_images.deleteAll();
-    m_pressIndex = -1; // a drag under way had its picture in the old list
-    m_dragging = false;
 }
 
 // ---------------------------------------------------------------- mouse
@@ -464,7 +505,7 @@ void Canvas::showPathUnderPointer()
     if (!m_pointerInside)
         return;
     const int index = hitTest(m_pointer);
-    const PictureEntry *record = index >= 0 ? m_images.at(index) : nullptr;
+    const PictureEntry *record = index >= 0 ? m_pictures->at(index) : nullptr;
     Q_EMIT statusTextChanged(record ? record->m_path : QString());
 }
 
@@ -511,16 +552,16 @@ void Canvas::mouseReleaseEvent(QMouseEvent *event)
 
 void Canvas::Click(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_sortEnabled) {
+    if (event->button() != Qt::LeftButton || !m_sortEnabled || !m_pictures) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
     }
     const QPoint point = event->position().toPoint();
     const int index = hitTest(point);
     if (index < 0)
-        m_images.markOnly(-1);
-    else if (m_images.markedIndex() < 0)
-        m_images.markOnly(index);
+        m_pictures->markOnly(-1);
+    else if (m_pictures->markedIndex() < 0)
+        m_pictures->markOnly(index);
     else
         moveMarked(point, event->modifiers(), false);
     redraw();
@@ -529,13 +570,12 @@ void Canvas::Click(QMouseEvent *event)
 void Canvas::finishDrag(QPoint point)
 {
     const int from = m_pressIndex;
-    m_pressIndex = -1;
-    m_dragging = false;
+    dropPress();
     const int target = hitTest(point);
-    // Released in a gap or outside, the drag is called off and nothing changes.
-    if (m_sortEnabled && target >= 0 && target != from && from < m_images.size()) {
-        m_images.move(from, target > from ? target - 1 : target);
-        m_images.markOnly(-1);
+    // Released in a gap, outside or on itself, the drag is called off and nothing changes.
+    if (m_sortEnabled && target >= 0 && target != from && from < pictureCount()) {
+        m_pictures->moveBefore(from, target);
+        m_pictures->markOnly(-1);
     }
     redraw();
 }
@@ -554,7 +594,7 @@ void Canvas::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    if (m_images.markedIndex() < 0 || hitTest(point) < 0)
+    if (!m_pictures || m_pictures->markedIndex() < 0 || hitTest(point) < 0)
         return;
     m_contextMenuPoint = point;
     // Shown without blocking: the command arrives when an entry is chosen, and the target
@@ -572,22 +612,19 @@ void Canvas::contextMenuEvent(QContextMenuEvent *event)
 
 bool Canvas::moveMarked(QPoint point, Qt::KeyboardModifiers flags, bool repaintNow)
 {
-    const int marked = m_images.markedIndex();
+    const int marked = m_pictures ? m_pictures->markedIndex() : -1;
     if (marked < 0)
         return false;
     const int target = hitTest(point);
     if (target < 0)
         return false;
-    // On the marked picture itself every operation leaves the order as it is.
-    if (target != marked) {
-        if (flags & Qt::ShiftModifier) // Shift wins over Ctrl
-            m_images.move(marked, target > marked ? target - 1 : target);
-        else if (flags & Qt::ControlModifier)
-            m_images.move(marked, target > marked ? target : target + 1);
-        else
-            m_images.swap(marked, target);
-    }
-    m_images.markOnly(-1);
+    if (flags & Qt::ShiftModifier) // Shift wins over Ctrl
+        m_pictures->moveBefore(marked, target);
+    else if (flags & Qt::ControlModifier)
+        m_pictures->moveAfter(marked, target);
+    else
+        m_pictures->swap(marked, target);
+    m_pictures->markOnly(-1);
     if (repaintNow)
         redraw();
     return true;
@@ -595,12 +632,12 @@ bool Canvas::moveMarked(QPoint point, Qt::KeyboardModifiers flags, bool repaintN
 
 void Canvas::swapMarked()
 {
-    const int marked = m_images.markedIndex();
+    const int marked = m_pictures ? m_pictures->markedIndex() : -1;
     const int target = hitTest(m_contextMenuPoint);
     if (marked < 0 || target < 0)
         return;
-    m_images.swap(marked, target);
-    m_images.markOnly(-1);
+    m_pictures->swap(marked, target);
+    m_pictures->markOnly(-1);
     redraw();
 }
 
@@ -616,11 +653,7 @@ void Canvas::moveMarkedAfter()
 
 void Canvas::removeMarked()
 {
-    const int marked = m_images.markedIndex();
-    if (marked < 0)
-        return;
-    m_thumbnails.forget(m_images.at(marked));
-    m_images.removeAt(marked);
-    Q_EMIT pictureRemoved();
-    redraw();
+    const int marked = m_pictures ? m_pictures->markedIndex() : -1;
+    if (marked >= 0)
+        m_pictures->remove(marked); // the list's signal brings the repaint
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPoint>
+#include <QPointer>
 
 class QMenu;
 
@@ -16,7 +17,9 @@ class QMenu;
 // can also remove it; or drags a picture onto another, which moves it before that one. A
 // press and release closer than the platform's drag distance is a click.
 //
-// The canvas owns the image list. Thumbnails are made on a thread pool, the visible cells
+// The canvas paints a picture list it does not own (the window sets it) and turns clicks,
+// drags and menu entries into the list's own operations; the list says what changed through
+// its signals, and the canvas repaints. Thumbnails are made on a thread pool, the visible cells
 // first, then those a few screens around them (not the whole list: their memory is
 // bounded, and those shown longest ago are dropped and made again when they come back).
 // Until a cell's thumbnail is ready the cell shows the preview embedded in the file, where
@@ -30,10 +33,10 @@ public:
     explicit Canvas(QWidget *parent = nullptr);
     ~Canvas() override;
 
-    // The pictures in display order; the main window fills the list, the conversion dialog
-    // reads it.
-    PictureList &images() { return m_images; }
-    const PictureList &images() const { return m_images; }
+    // The pictures it shows, in their order; not owned, null for none. The list may go
+    // before the canvas.
+    void setPictures(PictureList *pictures);
+    PictureList *pictures() const { return m_pictures; }
 
     // Captions with the file name under each cell.
     void setDrawFileNames(bool draw) { m_drawFileNames = draw; }
@@ -45,8 +48,6 @@ public:
 
     // Recomputes the scroll bar from the number of pictures and scrolls to the first row.
     void updateScrollRange();
-    // Empties the list; thumbnails still being made for the old records are dropped.
-    void clearPictures();
 
     QRect cellRect(int index) const;
     int hitTest(QPoint point) const;
@@ -62,7 +63,7 @@ public:
     // failed.
     int blankVisibleCells() const;
     // True while the picture's cell shows the preview its file carries.
-    bool showsPreview(int index) const { return m_thumbnails.showsPreview(m_images.at(index)); }
+    bool showsPreview(int index) const { return m_thumbnails.showsPreview(idAt(index)); }
     // The bytes of the thumbnails and previews held; bounded, 64 MB by default.
     qint64 thumbnailMemory() const { return m_thumbnails.memoryInUse(); }
     void setThumbnailMemoryBudget(qint64 bytes) { m_thumbnails.setMemoryBudget(bytes); }
@@ -81,8 +82,6 @@ public Q_SLOTS:
     void removeMarked();
 
 Q_SIGNALS:
-    // A picture was removed: the number of pictures changed.
-    void pictureRemoved();
     // Every picture in view shows its thumbnail (or could not get one).
     void visibleThumbnailsComplete();
     // The path under the pointer or the prompt of the highlighted menu entry; empty when
@@ -108,6 +107,11 @@ private:
     int rowPitch() const { return m_cellHeight + m_spacingY; }
     int columnPitch() const { return m_cellWidth + m_spacingX; }
     int scrollOffset() const;
+    int pictureCount() const { return m_pictures ? m_pictures->size() : 0; }
+    quint64 idAt(int index) const;
+    void dropPicture(quint64 id);
+    void dropAllPictures();
+    void dropPress();
     void createContextMenu();
     void redraw();
     void showPathUnderPointer();
@@ -121,10 +125,10 @@ private:
     int nextWantedThumbnail() const;
     void prefetchRange(int *first, int *last) const;
     bool wantsThumbnail(int index) const;
-    void showThumbnail(PictureEntry *record);
+    void showThumbnail(quint64 id);
     void visibleRange(int *first, int *last) const;
 
-    PictureList m_images;
+    QPointer<PictureList> m_pictures;
     bool m_drawFileNames = false;
     QPoint m_contextMenuPoint;
     bool m_sortEnabled = false;

@@ -1,21 +1,18 @@
 #include "ThumbnailCache.h"
 
-#include "imaging/PictureEntry.h"
-
-void ThumbnailCache::touch(PictureEntry *record)
+void ThumbnailCache::touch(quint64 id, qint64 bytes)
 {
-    forget(record);
-    const qint64 bytes = record->m_thumbnail.sizeInBytes();
+    forget(id);
     if (bytes <= 0)
         return;
-    m_order.push_front({record, bytes});
-    m_where.insert(record, m_order.begin());
+    m_order.push_front({id, bytes});
+    m_where.insert(id, m_order.begin());
     m_bytes += bytes;
 }
 
-void ThumbnailCache::forget(const PictureEntry *record)
+void ThumbnailCache::forget(quint64 id)
 {
-    const auto where = m_where.constFind(record);
+    const auto where = m_where.constFind(id);
     if (where == m_where.constEnd())
         return;
     m_bytes -= where.value()->bytes;
@@ -30,16 +27,15 @@ void ThumbnailCache::clear()
     m_bytes = 0;
 }
 
-QList<PictureEntry *> ThumbnailCache::trim(int keep)
+QList<quint64> ThumbnailCache::trim(int keep)
 {
-    QList<PictureEntry *> dropped;
+    QList<quint64> dropped;
     while (m_bytes > m_budget && qsizetype(m_order.size()) > qMax(0, keep)) {
-        const Entry oldest = m_order.back();
+        const Held oldest = m_order.back();
         m_order.pop_back();
-        m_where.remove(oldest.record);
+        m_where.remove(oldest.id);
         m_bytes -= oldest.bytes;
-        oldest.record->m_thumbnail = QImage();
-        dropped.append(oldest.record);
+        dropped.append(oldest.id);
     }
     return dropped;
 }

@@ -24,20 +24,21 @@ namespace {
 constexpr int previewPriority = 1;
 } // namespace
 
-bool ThumbnailMaker::isBusyOrFailed(const PictureEntry *record) const
+PictureEntry *ThumbnailMaker::entryWithId(quint64 id) const
 {
-    return m_pending.contains(record) || m_failed.contains(record) || makesPreview(record);
+    return m_pictures ? m_pictures->entryWithId(id) : nullptr;
 }
 
-bool ThumbnailMaker::wantsPreview(const PictureEntry *record) const
+bool ThumbnailMaker::isBusyOrFailed(quint64 id) const
 {
-    return record->hasImage() && record->m_thumbnail.isNull() && !m_previews.contains(record)
-            && !m_pending.contains(record) && !m_failed.contains(record);
+    return m_pending.contains(id) || m_failed.contains(id) || makesPreview(id);
 }
 
-bool ThumbnailMaker::isFailed(const PictureEntry *record) const
+bool ThumbnailMaker::wantsPreview(const PictureEntry &entry) const
 {
-    return m_failed.contains(record);
+    const quint64 id = entry.id();
+    return entry.hasImage() && entry.m_thumbnail.isNull() && !m_previews.contains(id)
+            && !m_pending.contains(id) && !m_failed.contains(id);
 }
 
 int ThumbnailMaker::freeSlots() const
@@ -46,81 +47,97 @@ int ThumbnailMaker::freeSlots() const
     return 2 * m_pool.maxThreadCount() - int(m_pending.size());
 }
 
-void ThumbnailMaker::start(PictureEntry *record)
+void ThumbnailMaker::shown(const PictureEntry &entry)
 {
+    m_cache.touch(entry.id(), entry.m_thumbnail.sizeInBytes());
+}
+
+void ThumbnailMaker::start(const PictureEntry &entry)
+{
+    const quint64 id = entry.id();
     const quint64 ticket = m_nextTicket++;
-    m_pending.insert(record, ticket);
+    m_pending.insert(id, ticket);
     // The job works on its own record holding the same shared picture, so the list may
     // drop the original while the job runs.
     auto copy = std::make_shared<PictureEntry>();
-    copy->m_file = record->m_file;
-    copy->m_path = record->m_path;
+    copy->m_file = entry.m_file;
+    copy->m_path = entry.m_path;
     const QSize box = m_box;
-    m_pool.start([this, record, ticket, copy, box] {
+    m_pool.start([this, id, ticket, copy, box] {
         const QImage thumbnail = createThumbnail(*copy, box);
         QMetaObject::invokeMethod(
-                this, [this, record, ticket, thumbnail] { deliver(record, ticket, thumbnail); },
+                this, [this, id, ticket, thumbnail] { deliver(id, ticket, thumbnail); },
                 Qt::QueuedConnection);
     });
 }
 
-void ThumbnailMaker::startPreview(PictureEntry *record)
+void ThumbnailMaker::startPreview(const PictureEntry &entry)
 {
+    const quint64 id = entry.id();
     const quint64 ticket = m_nextTicket++;
-    m_previews.insert(record, ticket);
-    const std::shared_ptr<const PictureFile> picture = record->m_file;
+    m_previews.insert(id, ticket);
+    const std::shared_ptr<const PictureFile> picture = entry.m_file;
     const QSize box = m_box;
     m_pool.start(
-            [this, record, ticket, picture, box] {
+            [this, id, ticket, picture, box] {
                 const QImage preview = EmbeddedPreview::read(*picture, box);
                 const QImage fitted
                         = makeScaledImage(preview, picture->size(), QRect(QPoint(0, 0), box), 0);
                 QMetaObject::invokeMethod(
-                        this,
-                        [this, record, ticket, fitted] { deliverPreview(record, ticket, fitted); },
+                        this, [this, id, ticket, fitted] { deliverPreview(id, ticket, fitted); },
                         Qt::QueuedConnection);
             },
             previewPriority);
 }
 
-void ThumbnailMaker::deliverPreview(PictureEntry *record, quint64 ticket, const QImage &preview)
+void ThumbnailMaker::deliverPreview(quint64 id, quint64 ticket, const QImage &preview)
 {
-    const auto entry = m_previews.find(record);
-    if (entry == m_previews.end() || entry.value() != ticket)
+    const auto tried = m_previews.find(id);
+    if (tried == m_previews.end() || tried.value() != ticket)
         return; // forgotten meanwhile
-    entry.value() = 0;
-    if (preview.isNull()) {
-        Q_EMIT previewMissing(record);
+    tried.value() = 0;
+    PictureEntry *entry = entryWithId(id);
+    if (!entry) {
+        forget(id); // left the list without being forgotten: nobody waits for it
         return;
     }
-    record->m_thumbnail = preview;
-    m_showingPreview.insert(record);
-    m_cache.touch(record);
-    Q_EMIT thumbnailReady(record);
+    if (preview.isNull()) {
+        Q_EMIT previewMissing(id);
+        return;
+    }
+    entry->m_thumbnail = preview;
+    m_showingPreview.insert(id);
+    shown(*entry);
+    Q_EMIT thumbnailReady(id);
 }
 
-void ThumbnailMaker::deliver(PictureEntry *record, quint64 ticket, const QImage &thumbnail)
+void ThumbnailMaker::deliver(quint64 id, quint64 ticket, const QImage &thumbnail)
 {
-    const auto pending = m_pending.constFind(record);
+    const auto pending = m_pending.constFind(id);
     if (pending == m_pending.constEnd() || pending.value() != ticket)
-        return; // forgotten meanwhile: the address may now belong to another record
+        return; // forgotten meanwhile, and perhaps asked for again since
     m_pending.erase(pending);
-    const bool hadPreview = m_showingPreview.remove(record);
-    record->m_thumbnail = thumbnail;
-    m_cache.touch(record);
+    PictureEntry *entry = entryWithId(id);
+    if (!entry) {
+        forget(id);
+        return;
+    }
+    const bool hadPreview = m_showingPreview.remove(id);
+    entry->m_thumbnail = thumbnail;
+    shown(*entry);
     if (thumbnail.isNull())
-        m_failed.insert(record, ticket);
+        m_failed.insert(id, ticket);
     if (!thumbnail.isNull() || hadPreview)
-        Q_EMIT thumbnailReady(record);
+        Q_EMIT thumbnailReady(id);
 }
 
-void ThumbnailMaker::forget(const PictureEntry *record)
+void ThumbnailMaker::forget(quint64 id)
 {
-    m_pending.remove(record);
-    m_failed.remove(record);
-    m_previews.remove(record);
-    m_showingPreview.remove(record);
-    m_cache.forget(record);
+    m_pending.remove(id);
+    m_failed.remove(id);
+    m_previews.remove(id);
+    m_showingPreview.remove(id);
+    m_cache.forget(id);
 }
 
 void ThumbnailMaker::forgetAll()
@@ -135,10 +152,12 @@ void ThumbnailMaker::forgetAll()
 
 void ThumbnailMaker::trimMemory(int keep)
 {
-    for (const PictureEntry *record : m_cache.trim(keep)) {
-        m_showingPreview.remove(record);
+    for (const quint64 id : m_cache.trim(keep)) {
+        if (PictureEntry *entry = entryWithId(id))
+            entry->m_thumbnail = QImage();
+        m_showingPreview.remove(id);
         // Its preview shows again at once when it comes back.
-        if (!makesPreview(record))
-            m_previews.remove(record);
+        if (!makesPreview(id))
+            m_previews.remove(id);
     }
 }

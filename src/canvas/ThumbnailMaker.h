@@ -3,29 +3,31 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QThreadPool>
 
 #include "canvas/ThumbnailCache.h"
+#include "imaging/PictureList.h"
 
 class PictureEntry;
 
-// Makes the thumbnails of image records on a thread pool, so that painting never waits
-// for a picture to be decoded. The user-interface thread asks for one record at a time;
-// the finished thumbnail is put into the record's m_thumbnail on the user-interface
-// thread, and only when the record is still the one that was asked for: a record that was
-// forgotten meanwhile (removed, or the list read again) never gets it, even if a new record
-// now lives at the same address.
+// Makes the thumbnails of the list's entries on a thread pool, so that painting never waits
+// for a picture to be decoded. The user-interface thread asks for one entry at a time; the
+// finished thumbnail is put into the entry's m_thumbnail on the user-interface thread, and
+// only when the entry is still in the list and still waits for that very job. The work is
+// keyed by the entry's id, never by its address: an entry removed meanwhile (or the whole
+// list read again) never gets it, even if a new entry now lives at the same address.
 //
-// A record in view may first get the preview its file carries (see EmbeddedPreview), which
+// An entry in view may first get the preview its file carries (see EmbeddedPreview), which
 // takes milliseconds where the thumbnail takes tens; its thumbnail is made once that was
 // tried, so the preview never replaces a thumbnail. Previews go before every thumbnail
-// waiting in the pool. A record whose thumbnail fails loses its preview too: its cell shows
+// waiting in the pool. An entry whose thumbnail fails loses its preview too: its cell shows
 // that the picture cannot be read.
 //
-// The pictures it puts into records stay within a memory budget (see ThumbnailCache): the
-// canvas reports which ones it shows, and trimMemory takes them from the records shown
+// The pictures it puts into entries stay within a memory budget (see ThumbnailCache): the
+// canvas reports which ones it shows, and trimMemory takes them from the entries shown
 // longest ago, which are then made again (preview first) when they come back into view.
 //
 // Every function is called on the user-interface thread. The destructor waits for the
@@ -38,51 +40,54 @@ public:
     explicit ThumbnailMaker(QSize box, QObject *parent = nullptr);
     ~ThumbnailMaker() override;
 
-    // True when a thumbnail or the preview is being made for the record, or making the
+    // The list whose entries get the pictures; not owned, and may go before the maker.
+    void setPictures(const PictureList *pictures) { m_pictures = pictures; }
+
+    // True when a thumbnail or the preview is being made for the entry, or making the
     // thumbnail failed.
-    bool isBusyOrFailed(const PictureEntry *record) const;
-    bool isFailed(const PictureEntry *record) const;
+    bool isBusyOrFailed(quint64 id) const;
+    bool isFailed(quint64 id) const { return m_failed.contains(id); }
     // How many more jobs start() should get now to keep every thread busy.
     int freeSlots() const;
 
-    bool makesPreview(const PictureEntry *record) const { return m_previews.value(record) != 0; }
-    // True when the record shows nothing yet and its file's preview was not tried.
-    bool wantsPreview(const PictureEntry *record) const;
-    // True while the record's m_thumbnail holds the preview, not the thumbnail.
-    bool showsPreview(const PictureEntry *record) const
-    {
-        return m_showingPreview.contains(record);
-    }
+    bool makesPreview(quint64 id) const { return m_previews.value(id) != 0; }
+    // True when the entry shows nothing yet and its file's preview was not tried.
+    bool wantsPreview(const PictureEntry &entry) const;
+    // True while the entry's m_thumbnail holds the preview, not the thumbnail.
+    bool showsPreview(quint64 id) const { return m_showingPreview.contains(id); }
 
-    // The record's cell was painted with its picture.
-    void shown(PictureEntry *record) { m_cache.touch(record); }
-    // Keeps the pictures within the budget, those of the keep records shown last always.
+    // The entry's cell was painted with its picture.
+    void shown(const PictureEntry &entry);
+    // Keeps the pictures within the budget, those of the keep entries shown last always.
     void trimMemory(int keep);
     qint64 memoryInUse() const { return m_cache.bytes(); }
     void setMemoryBudget(qint64 bytes) { m_cache.setBudget(bytes); }
 
-    void startPreview(PictureEntry *record);
-    void start(PictureEntry *record);
-    void forget(const PictureEntry *record);
+    void startPreview(const PictureEntry &entry);
+    void start(const PictureEntry &entry);
+    void forget(quint64 id);
     void forgetAll();
 
 Q_SIGNALS:
-    // A thumbnail or a preview was put into the record, or a preview was taken out of it.
-    void thumbnailReady(PictureEntry *record);
-    // The record's file has no preview that fits; its thumbnail can be made now.
-    void previewMissing(PictureEntry *record);
+    // A thumbnail or a preview was put into the entry, or a preview was taken out of it.
+    void thumbnailReady(quint64 id);
+    // The entry's file has no preview that fits; its thumbnail can be made now.
+    void previewMissing(quint64 id);
 
 private:
-    void deliver(PictureEntry *record, quint64 ticket, const QImage &thumbnail);
-    void deliverPreview(PictureEntry *record, quint64 ticket, const QImage &preview);
+    void deliver(quint64 id, quint64 ticket, const QImage &thumbnail);
+    void deliverPreview(quint64 id, quint64 ticket, const QImage &preview);
+    PictureEntry *entryWithId(quint64 id) const;
 
     QSize m_box;
     QThreadPool m_pool;
+    QPointer<const PictureList> m_pictures;
     quint64 m_nextTicket = 1;
-    QHash<const PictureEntry *, quint64> m_pending;
-    QHash<const PictureEntry *, quint64> m_failed;
-    // Every record whose preview was tried; the ticket while it is being made, else 0.
-    QHash<const PictureEntry *, quint64> m_previews;
-    QSet<const PictureEntry *> m_showingPreview;
+    // Entry id to the ticket of the job under way for it.
+    QHash<quint64, quint64> m_pending;
+    QHash<quint64, quint64> m_failed;
+    // Every entry whose preview was tried; the ticket while it is being made, else 0.
+    QHash<quint64, quint64> m_previews;
+    QSet<quint64> m_showingPreview;
     ThumbnailCache m_cache {qint64(64) << 20};
 };

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class Prompt;
@@ -33,6 +34,10 @@ public:
     // The message for a file that cannot be opened, with the reason when there is one.
     static QString cannotOpenText(const QString &path, const QString &reason);
 
+    // Given when the record is made and never given again, so that work keyed by it (the
+    // thumbnails) cannot land in a later record that happens to get the same address.
+    quint64 id() const { return m_id; }
+
     bool hasImage() const { return m_file != nullptr; }
     // The upright size of the picture; empty when there is none.
     QSize size() const { return m_file ? m_file->size() : QSize(); }
@@ -44,4 +49,14 @@ public:
     // user's, and no run may write over it.
     QString m_listedPath;
     bool m_marked = false;
+
+private:
+    static quint64 nextId()
+    {
+        // Records are also made on the reading thread.
+        static std::atomic<quint64> next {1};
+        return next++;
+    }
+
+    const quint64 m_id = nextId();
 };

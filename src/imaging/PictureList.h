@@ -1,41 +1,80 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QObject>
 
 class PictureEntry;
 
 // The ordered list of pictures; its order is the order on the canvas and in the numbering
-// of the outputs. It owns its records: whoever removes one without take() deletes it. An
-// element may be null; every operation here passes over null elements.
-class PictureList
+// of the outputs. It owns its entries: remove() and deleteAll() delete them, take() hands one
+// to the caller. An element may be null; every operation here passes over null elements.
+//
+// Every change of order is one call, so that an undo can record it and play its reverse:
+// each returns whether the order changed and then emits orderChanged() once; indices outside
+// the list change nothing. Views (the canvas) paint the list and follow its signals; they
+// keep no order of their own, and key what they hold for an entry by its id(), which
+// entryWithId() resolves for as long as the entry is in the list.
+//
+// Used on the user-interface thread; the reading fills a list of its own on its thread and
+// hands the entries over when it has ended.
+class PictureList : public QObject
 {
+    Q_OBJECT
+
 public:
-    PictureList() = default;
-    ~PictureList();
-    PictureList(const PictureList &) = delete;
-    PictureList &operator=(const PictureList &) = delete;
+    explicit PictureList(QObject *parent = nullptr);
+    // Deletes the entries without a signal: no view may look at a list being destroyed.
+    ~PictureList() override;
 
     int size() const { return int(m_items.size()); }
     bool isEmpty() const { return m_items.isEmpty(); }
     PictureEntry *at(int index) const { return m_items.at(index); }
     PictureEntry *operator[](int index) const { return m_items.at(index); }
+    // The entry with this id, or null when it is not (or no longer) in the list.
+    PictureEntry *entryWithId(quint64 id) const { return m_byId.value(id); }
 
     void append(PictureEntry *entry); // takes ownership; null is allowed
-    void removeAt(int index); // deletes the record
-    PictureEntry *take(int index); // hands the record to the caller
-    void swap(int i, int j);
-    void move(int from, int to); // as QList::move: the element ends up at index to
     void reserve(int count) { m_items.reserve(count); }
-
-    // Deletes every record, index 0 upwards, and empties the list; the reserved capacity
+    // Hands the entry to the caller.
+    PictureEntry *take(int index);
+    // Deletes the entry; false for an index outside the list.
+    bool remove(int index);
+    // Deletes every entry, index 0 upwards, and empties the list; the reserved capacity
     // stays.
     void deleteAll();
-    // Marks the record at index and unmarks every other one; an index outside the list
+
+    bool swap(int i, int j);
+    // Puts the entry at from right before (after) the entry at target, target counted in the
+    // order before the move. On itself, and before the next entry (after the previous one),
+    // the order stays as it is.
+    bool moveBefore(int from, int target);
+    bool moveAfter(int from, int target);
+    // A whole new order: the entry at index order[k] goes to k. False, and nothing changes,
+    // unless order holds every index of the list exactly once.
+    bool setOrder(const QList<int> &order);
+
+    // Marks the entry at index and unmarks every other one; an index outside the list
     // (-1) clears every mark.
     void markOnly(int index);
-    // The lowest index of a marked record, or -1.
+    // The lowest index of a marked entry, or -1.
     int markedIndex() const;
 
+Q_SIGNALS:
+    // An entry was added at index, the end of the list.
+    void appended(int index);
+    // The entry with id (0 for a null element) left index; it is deleted or in the hands of
+    // whoever took it.
+    void removed(int index, quint64 id);
+    // The same entries stand in another order.
+    void orderChanged();
+    // Every entry was deleted.
+    void cleared();
+
 private:
+    bool move(int from, int to);
+    void forgetId(const PictureEntry *entry);
+
     QList<PictureEntry *> m_items;
+    QHash<quint64, PictureEntry *> m_byId;
 };

@@ -216,7 +216,7 @@ void TestMainWindow::readsPicturesShowingProgressAndCount()
     QCOMPARE(pane(0), QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
     QCOMPARE(pane(1), QStringLiteral("11 Bilder"));
     QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
-    const PictureList &images = m_dlg->canvas()->images();
+    const PictureList &images = m_dlg->pictures();
     QCOMPARE(images.size(), 11);
     QVERIFY(!images.at(4)->hasImage()); // kept in the list without picture
     QCOMPARE(images.at(8)->m_path, paths.at(9)); // the one after the left-out file
@@ -234,8 +234,8 @@ void TestMainWindow::readsPrefixedPicturesInLogicalOrder()
     child<QLineEdit>("editPrefix")->setText(QStringLiteral("bild"));
     readFolder(folder);
     QStringList names;
-    for (int i = 0; i < m_dlg->canvas()->images().size(); ++i)
-        names << QFileInfo(m_dlg->canvas()->images().at(i)->m_path).fileName();
+    for (int i = 0; i < m_dlg->pictures().size(); ++i)
+        names << QFileInfo(m_dlg->pictures().at(i)->m_path).fileName();
     QCOMPARE(names, QStringList({"bild1.jpg", "bild2.jpg", "bild10.jpg"}));
     QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
 }
@@ -275,7 +275,7 @@ void TestMainWindow::unusableFolderIsNamedAndKeepsThePictures()
     QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
     readFolder(path);
     QCOMPARE(m_prompt.messages(), QStringList {message.replace("@", path)});
-    QCOMPARE(m_dlg->canvas()->images().size(), 2);
+    QCOMPARE(m_dlg->pictures().size(), 2);
     QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
 }
 
@@ -287,7 +287,7 @@ void TestMainWindow::removalUpdatesCountOnly()
     readFolder(folder);
     Canvas *canvas = m_dlg->canvas();
     for (int left = 1; left >= 0; --left) {
-        canvas->images().markOnly(0);
+        m_dlg->pictures().markOnly(0);
         canvas->removeMarked();
         QCOMPARE(pane(1), QStringLiteral("%1 Bilder").arg(left));
     }
@@ -303,22 +303,22 @@ void TestMainWindow::switchingSortingOffClearsMarks()
     Canvas *canvas = m_dlg->canvas();
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
                       canvas->cellRect(1).center());
-    QCOMPARE(canvas->images().markedIndex(), 1);
+    QCOMPARE(m_dlg->pictures().markedIndex(), 1);
 
     QCheckBox *allowSort = child<QCheckBox>("checkAllowSort");
     QTest::mouseClick(allowSort, Qt::LeftButton);
     QVERIFY(!allowSort->isChecked());
     QVERIFY(!child<QLabel>("staticHint")->isVisible());
     QVERIFY(!canvas->isSortEnabled());
-    QCOMPARE(canvas->images().markedIndex(), -1);
+    QCOMPARE(m_dlg->pictures().markedIndex(), -1);
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
                       canvas->cellRect(2).center());
-    QCOMPARE(canvas->images().markedIndex(), -1);
+    QCOMPARE(m_dlg->pictures().markedIndex(), -1);
 
     QTest::mouseClick(allowSort, Qt::LeftButton);
     QVERIFY(child<QLabel>("staticHint")->isVisible());
     QVERIFY(canvas->isSortEnabled());
-    QCOMPARE(canvas->images().markedIndex(), -1);
+    QCOMPARE(m_dlg->pictures().markedIndex(), -1);
 }
 
 void TestMainWindow::settingsOnClose_data()
@@ -417,7 +417,8 @@ void TestMainWindow::conversionGetsFolderTextAndListAndDisablesWindow()
     QTest::mouseClick(child<QPushButton>("btnConvert"), Qt::LeftButton);
 
     QCOMPARE(handedFolder, QStringLiteral("/anderswo"));
-    QCOMPARE(handedList, &m_dlg->canvas()->images());
+    QCOMPARE(handedList, &m_dlg->pictures());
+    QCOMPARE(m_dlg->canvas()->pictures(), handedList); // the list the user ordered
     QCOMPARE(handedParent, m_dlg.data());
     QVERIFY(!m_dlg->isEnabled());
     QVERIFY(!m_dlg->close()); // cannot be closed meanwhile
@@ -521,7 +522,7 @@ void TestMainWindow::readingCanBeCalledOff()
     QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
     QCOMPARE(readButton->text(), QStringLiteral("Bilder Einlesen"));
     QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
-    QCOMPARE(m_dlg->canvas()->images().at(2)->m_path, paths.at(2));
+    QCOMPARE(m_dlg->pictures().at(2)->m_path, paths.at(2));
     QVERIFY(m_prompt.messages().isEmpty());
 }
 
@@ -552,7 +553,7 @@ void TestMainWindow::rightClickOnCanvasOpensOnlyItsMenu()
     Canvas *canvas = m_dlg->canvas();
     QWidget *viewport = canvas->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, canvas->cellRect(0).center());
-    QCOMPARE(canvas->images().markedIndex(), 0);
+    QCOMPARE(m_dlg->pictures().markedIndex(), 0);
 
     rightClick(viewport, canvas->cellRect(1).center());
     QTRY_VERIFY(canvas->contextMenu()->isVisible());

@@ -6,6 +6,7 @@
 #include "framework/ModelessDialog.h"
 #include "framework/StatusBar.h"
 #include "imaging/PictureEntry.h"
+#include "imaging/PictureList.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -18,7 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The canvas in a window with a status bar, as the main window holds it.
+// The canvas in a window with a status bar, showing a list the test holds, as the main window
+// holds both.
 class TestCanvas : public QObject
 {
     Q_OBJECT
@@ -65,6 +67,7 @@ private:
     QTemporaryDir m_dir;
     QPointer<ModelessDialog> m_dialog;
     Canvas *m_canvas = nullptr;
+    PictureList m_pictures;
     ScriptedPrompt m_prompt;
 };
 
@@ -84,6 +87,7 @@ void TestCanvas::init()
     m_dialog->resize(800, 600);
     m_dialog->createWindow();
     m_canvas = new Canvas(m_dialog);
+    m_canvas->setPictures(&m_pictures);
     // As the main window does: the canvas's status text goes to pane 0.
     connect(m_canvas, &Canvas::statusTextChanged, m_dialog->statusBar(),
             [bar = m_dialog->statusBar()](const QString &text) { bar->setPaneText(0, text); });
@@ -96,6 +100,7 @@ void TestCanvas::init()
 void TestCanvas::cleanup()
 {
     delete m_dialog;
+    m_pictures.deleteAll();
     m_prompt.clear();
 }
 
@@ -109,11 +114,11 @@ void TestCanvas::setClientSize(int width, int height)
 
 void TestCanvas::fill(const QStringList &names)
 {
-    m_canvas->clearPictures();
+    m_pictures.deleteAll();
     for (const QString &path : TestPictures::writeJpegs(m_dir.path(), names)) {
         auto *record = new PictureEntry;
         QVERIFY(record->loadFromFile(path, &m_prompt));
-        m_canvas->images().append(record);
+        m_pictures.append(record);
     }
     m_canvas->updateScrollRange();
 }
@@ -121,8 +126,8 @@ void TestCanvas::fill(const QStringList &names)
 QStringList TestCanvas::order() const
 {
     QStringList names;
-    for (int i = 0; i < m_canvas->images().size(); ++i)
-        names << QFileInfo(m_canvas->images().at(i)->m_path).completeBaseName();
+    for (int i = 0; i < m_pictures.size(); ++i)
+        names << QFileInfo(m_pictures.at(i)->m_path).completeBaseName();
     return names;
 }
 
@@ -161,12 +166,12 @@ void TestCanvas::reordersMarkedPictureOnSecondRelease()
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(marked));
-    QCOMPARE(m_canvas->images().markedIndex(), marked);
+    QCOMPARE(m_pictures.markedIndex(), marked);
     QTest::mouseClick(viewport, Qt::LeftButton, modifiers, centreOf(target));
 
     QCOMPARE(order().join(QString()), expected);
-    QCOMPARE(m_canvas->images().markedIndex(), -1);
-    QCOMPARE(m_canvas->images().size(), 5);
+    QCOMPARE(m_pictures.markedIndex(), -1);
+    QCOMPARE(m_pictures.size(), 5);
 }
 
 void TestCanvas::releaseInGapOrBelowClearsMark_data()
@@ -182,11 +187,11 @@ void TestCanvas::releaseInGapOrBelowClearsMark()
     QFETCH(QPoint, point);
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg", "G.jpg"});
     QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(1));
-    QCOMPARE(m_canvas->images().markedIndex(), 1);
+    QCOMPARE(m_pictures.markedIndex(), 1);
 
     QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
 
-    QCOMPARE(m_canvas->images().markedIndex(), -1);
+    QCOMPARE(m_pictures.markedIndex(), -1);
     QCOMPARE(order().join(QString()), QStringLiteral("ABCDEFG"));
 }
 
@@ -197,8 +202,8 @@ void TestCanvas::ignoresClicksWhileSortingIsOff()
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(0));
-    QCOMPARE(m_canvas->images().markedIndex(), -1);
-    m_canvas->images().markOnly(0);
+    QCOMPARE(m_pictures.markedIndex(), -1);
+    m_pictures.markOnly(0);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(2));
     QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, centreOf(2));
 
@@ -216,7 +221,7 @@ void TestCanvas::showsPathUnderPointer()
     fill({"A.jpg", "B.jpg"});
     m_canvas->setSortEnabled(false); // the path shows either way
     QTest::mouseMove(m_canvas->viewport(), centreOf(1));
-    QTRY_COMPARE(paneText(0), m_canvas->images().at(1)->m_path);
+    QTRY_COMPARE(paneText(0), m_pictures.at(1)->m_path);
     QTest::mouseMove(m_canvas->viewport(), QPoint(102, 50));
     QTRY_COMPARE(paneText(0), QString());
 }
@@ -227,16 +232,16 @@ void TestCanvas::contextMenuNeedsMarkAndPicture()
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(1));
     QVERIFY(!m_canvas->contextMenu()->isVisible()); // nothing marked
 
-    m_canvas->images().markOnly(0);
+    m_pictures.markOnly(0);
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(400, 50));
     QVERIFY(!m_canvas->contextMenu()->isVisible()); // no picture there
-    QCOMPARE(m_canvas->images().markedIndex(), 0);
+    QCOMPARE(m_pictures.markedIndex(), 0);
 }
 
 void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
 {
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
-    m_canvas->images().markOnly(1);
+    m_pictures.markOnly(1);
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(3));
     QMenu *menu = m_canvas->contextMenu();
     QTRY_VERIFY(menu->isVisible());
@@ -266,24 +271,24 @@ void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
     menu->hide();
     QCOMPARE(paneText(0), QString());
     QCOMPARE(order().join(QString()), QStringLiteral("ACBDE"));
-    QCOMPARE(m_canvas->images().markedIndex(), -1);
+    QCOMPARE(m_pictures.markedIndex(), -1);
 }
 
 void TestCanvas::removesMarkedPicture()
 {
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
-    QSignalSpy removed(m_canvas, &Canvas::pictureRemoved);
+    QSignalSpy removed(&m_pictures, &PictureList::removed);
     m_canvas->removeMarked(); // nothing marked: nothing happens
-    QCOMPARE(m_canvas->images().size(), 5);
+    QCOMPARE(m_pictures.size(), 5);
     QCOMPARE(removed.count(), 0);
 
-    m_canvas->images().markOnly(1);
+    m_pictures.markOnly(1);
     m_canvas->m_contextMenuPoint = centreOf(4); // plays no part
     m_canvas->removeMarked();
 
     QCOMPARE(order().join(QString()), QStringLiteral("ACDE"));
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(m_canvas->images().markedIndex(), -1);
+    QCOMPARE(m_pictures.markedIndex(), -1);
     QCOMPARE(m_canvas->hitTest(centreOf(1)), 1); // C moved into B's cell
 }
 
@@ -383,10 +388,10 @@ void TestCanvas::drawsThumbnailsFramesAndCaptions()
     m_canvas->setDrawFileNames(true);
     QSignalSpy complete(m_canvas, &Canvas::visibleThumbnailsComplete);
     fill({"A.jpg", "B.jpg"});
-    m_canvas->images().markOnly(1);
+    m_pictures.markOnly(1);
     m_canvas->viewport()->update();
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
-    QVERIFY(!m_canvas->images().at(0)->m_thumbnail.isNull());
+    QVERIFY(!m_pictures.at(0)->m_thumbnail.isNull());
 
     const QImage shot = m_canvas->viewport()->grab().toImage();
     QCOMPARE(shot.pixelColor(0, 0), QColor(0, 0, 0)); // black frame of A
@@ -417,12 +422,12 @@ void TestCanvas::dropsThumbnailOfRemovedRecord()
     m_canvas->viewport()->repaint();
     QCoreApplication::processEvents();
     fill(names);
-    m_canvas->images().markOnly(0);
+    m_pictures.markOnly(0);
     m_canvas->removeMarked();
     m_canvas->viewport()->update();
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
-    for (int i = 0; i < m_canvas->images().size(); ++i)
-        QVERIFY(!m_canvas->images().at(i)->m_thumbnail.isNull());
+    for (int i = 0; i < m_pictures.size(); ++i)
+        QVERIFY(!m_pictures.at(i)->m_thumbnail.isNull());
 }
 
 namespace {
@@ -459,7 +464,7 @@ bool isNear(const QColor &a, const QColor &b)
 // preview of other proportions than the photo's is never shown.
 void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
 {
-    m_canvas->clearPictures();
+    m_pictures.deleteAll();
     struct Photo
     {
         const char *name;
@@ -485,26 +490,25 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
         }
         auto *record = new PictureEntry;
         QVERIFY(record->loadFromFile(file, &m_prompt));
-        m_canvas->images().append(record);
+        m_pictures.append(record);
     }
     m_canvas->updateScrollRange();
 
     // What each cell showed on the screen, every time its picture changed.
     QList<QList<QPair<QColor, QColor>>> shown(std::size(photos));
     QList<QList<bool>> preview(std::size(photos));
-    connect(&m_canvas->m_thumbnails, &ThumbnailMaker::thumbnailReady, this,
-            [&](PictureEntry *record) {
-                int index = 0;
-                while (m_canvas->images().at(index) != record)
-                    ++index;
-                const QImage shot = m_canvas->viewport()->grab().toImage();
-                const QRect cell = m_canvas->cellRect(index);
-                const QRect fit = QRect(cell.center(), QSize(1, 1)).adjusted(-30, -30, 30, 30);
-                const QRect picture = fit.intersected(cell);
-                shown[index].append({shot.pixelColor(picture.center().x(), picture.top() + 4),
-                                     shot.pixelColor(picture.center().x(), picture.bottom() - 4)});
-                preview[index].append(m_canvas->showsPreview(index));
-            });
+    connect(&m_canvas->m_thumbnails, &ThumbnailMaker::thumbnailReady, this, [&](quint64 id) {
+        int index = 0;
+        while (m_pictures.at(index)->id() != id)
+            ++index;
+        const QImage shot = m_canvas->viewport()->grab().toImage();
+        const QRect cell = m_canvas->cellRect(index);
+        const QRect fit = QRect(cell.center(), QSize(1, 1)).adjusted(-30, -30, 30, 30);
+        const QRect picture = fit.intersected(cell);
+        shown[index].append({shot.pixelColor(picture.center().x(), picture.top() + 4),
+                             shot.pixelColor(picture.center().x(), picture.bottom() - 4)});
+        preview[index].append(m_canvas->showsPreview(index));
+    });
     m_canvas->viewport()->update();
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
 
@@ -529,7 +533,7 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
 void TestCanvas::boundsThumbnailMemoryAndRemakesDroppedCells()
 {
     fillNumbered(150); // 6 columns, 3 rows in view
-    const PictureList &images = m_canvas->images();
+    const PictureList &images = m_pictures;
     const qint64 cellBytes = 96 * 72 * 4;
     const qint64 budget = 70 * cellBytes;
     m_canvas->setThumbnailMemoryBudget(budget);
@@ -595,17 +599,17 @@ void TestCanvas::scrollingShowsThePathUnderThePointer()
     fillNumbered(30);
     const QPoint pointer(50, 50);
     QTest::mouseMove(m_canvas->viewport(), pointer);
-    QTRY_COMPARE(paneText(0), m_canvas->images().at(0)->m_path);
+    QTRY_COMPARE(paneText(0), m_pictures.at(0)->m_path);
 
     // A notch towards the user scrolls 120 pixels: row 1 lies under the pointer now.
     QWheelEvent notch(QPointF(pointer), m_canvas->viewport()->mapToGlobal(QPointF(pointer)),
                       QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
     QApplication::sendEvent(m_canvas->viewport(), &notch);
-    QCOMPARE(paneText(0), m_canvas->images().at(6)->m_path);
+    QCOMPARE(paneText(0), m_pictures.at(6)->m_path);
 
     QTest::keyClick(m_canvas, Qt::Key_End); // 226: row 2
-    QCOMPARE(paneText(0), m_canvas->images().at(12)->m_path);
+    QCOMPARE(paneText(0), m_pictures.at(12)->m_path);
 }
 
 void TestCanvas::longCaptionsAreElidedInTheMiddle()
@@ -633,8 +637,8 @@ void TestCanvas::captionsReadOnDarkPictures()
     TestPictures::writeImage(path, black);
     auto *record = new PictureEntry;
     QVERIFY(record->loadFromFile(path, &m_prompt));
-    m_canvas->clearPictures();
-    m_canvas->images().append(record);
+    m_pictures.deleteAll();
+    m_pictures.append(record);
     m_canvas->updateScrollRange();
     m_canvas->setDrawFileNames(true);
     m_canvas->viewport()->update();
@@ -682,7 +686,7 @@ void TestCanvas::dragMovesPictureBeforeTarget()
     QFETCH(QString, expected);
     QFETCH(int, markedAfter);
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
-    m_canvas->images().markOnly(marked);
+    m_pictures.markOnly(marked);
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(from));
@@ -691,7 +695,7 @@ void TestCanvas::dragMovesPictureBeforeTarget()
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
 
     QCOMPARE(order().join(QString()), expected);
-    QCOMPARE(m_canvas->images().markedIndex(), markedAfter);
+    QCOMPARE(m_pictures.markedIndex(), markedAfter);
 }
 
 void TestCanvas::dragShowsWhereThePictureWillGo()

@@ -3,6 +3,7 @@
 #include "canvas/Canvas.h"
 #include "framework/ModelessDialog.h"
 #include "imaging/PictureEntry.h"
+#include "imaging/PictureList.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -37,7 +38,9 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     window->setStatusIndicators(indicators, 2);
     window->resize(800, 600);
     window->createWindow();
+    PictureList pictures;
     auto *canvas = new Canvas(window);
+    canvas->setPictures(&pictures);
     canvas->setDrawFileNames(true);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -47,7 +50,7 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     for (const BadPictures::Entry &entry : corpus) {
         auto *record = new PictureEntry;
         record->loadFromFile(m_dir.filePath(entry.name), &prompt);
-        canvas->images().append(record);
+        pictures.append(record);
     }
     canvas->updateScrollRange();
     canvas->viewport()->update();
@@ -57,7 +60,7 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     const QColor ground(220, 220, 220);
     for (int i = 0; i < corpus.size(); ++i) {
         const BadPictures::Entry &entry = corpus[i];
-        const PictureEntry *record = canvas->images().at(i);
+        const PictureEntry *record = pictures.at(i);
         QCOMPARE(!record->m_thumbnail.isNull(), entry.thumbnail);
         const QRect cell = canvas->cellRect(i);
         QVERIFY2(shot.rect().contains(cell), qPrintable(entry.what));

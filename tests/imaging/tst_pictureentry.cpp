@@ -2,7 +2,6 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "imaging/PictureEntry.h"
-#include "imaging/PictureList.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,23 +14,10 @@ private Q_SLOTS:
     void loadsPictureHeaderWithoutMessage();
     void failedLoadShowsMessageAndEmptiesRecord();
     void failedLoadWithoutPromptStaysQuiet();
-    void marksOnlyOneRecordPassingOverNullElements();
-    void findsLowestMarkedIndex();
-    void deleteAllKeepsCapacity();
-    void reordersAndRemovesRecords();
 
 private:
-    static PictureList *makeList(int count, QList<int> nullAt = {});
     QTemporaryDir m_dir;
 };
-
-PictureList *TestPictureEntry::makeList(int count, QList<int> nullAt)
-{
-    auto *list = new PictureList;
-    for (int i = 0; i < count; ++i)
-        list->append(nullAt.contains(i) ? nullptr : new PictureEntry);
-    return list;
-}
 
 void TestPictureEntry::loadsPictureHeaderWithoutMessage()
 {
@@ -76,68 +62,6 @@ void TestPictureEntry::failedLoadWithoutPromptStaysQuiet()
     PictureEntry entry;
     QVERIFY(!entry.loadFromFile(m_dir.filePath("missing.jpg"), nullptr));
     QVERIFY(!entry.hasImage());
-}
-
-void TestPictureEntry::marksOnlyOneRecordPassingOverNullElements()
-{
-    std::unique_ptr<PictureList> list(makeList(5, {1}));
-    list->at(0)->m_marked = true;
-    list->at(4)->m_marked = true;
-    list->markOnly(2);
-    QCOMPARE(list->markedIndex(), 2);
-    for (int i : {0, 3, 4})
-        QVERIFY(!list->at(i)->m_marked);
-    list->markOnly(1); // the null element: nothing ends up marked
-    QCOMPARE(list->markedIndex(), -1);
-    list->markOnly(3);
-    list->markOnly(-1);
-    QCOMPARE(list->markedIndex(), -1);
-    list->markOnly(3);
-    list->markOnly(17);
-    QCOMPARE(list->markedIndex(), -1);
-}
-
-void TestPictureEntry::findsLowestMarkedIndex()
-{
-    std::unique_ptr<PictureList> list(makeList(5, {0}));
-    list->at(1)->m_marked = true;
-    list->at(3)->m_marked = true;
-    QCOMPARE(list->markedIndex(), 1);
-    PictureList empty;
-    QCOMPARE(empty.markedIndex(), -1);
-}
-
-void TestPictureEntry::deleteAllKeepsCapacity()
-{
-    PictureList list;
-    list.deleteAll();
-    QCOMPARE(list.size(), 0);
-    list.reserve(1000);
-    for (int i = 0; i < 3; ++i)
-        list.append(i == 1 ? nullptr : new PictureEntry);
-    list.deleteAll(); // the sanitizer reports a record that is not deleted
-    QCOMPARE(list.size(), 0);
-    list.append(new PictureEntry);
-    QCOMPARE(list.size(), 1);
-}
-
-void TestPictureEntry::reordersAndRemovesRecords()
-{
-    std::unique_ptr<PictureList> list(makeList(4));
-    QList<PictureEntry *> original;
-    for (int i = 0; i < 4; ++i)
-        original.append(list->at(i));
-    list->swap(0, 3);
-    QCOMPARE(list->at(0), original[3]);
-    QCOMPARE(list->at(3), original[0]);
-    list->move(0, 2); // 3 1 2 0 -> 1 2 3 0
-    QCOMPARE(list->at(2), original[3]);
-    QCOMPARE(list->at(0), original[1]);
-    list->removeAt(0);
-    QCOMPARE(list->size(), 3);
-    std::unique_ptr<PictureEntry> taken(list->take(0));
-    QCOMPARE(taken.get(), original[2]);
-    QCOMPARE(list->size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPictureEntry)
