@@ -113,14 +113,3 @@ bool openPictureFile(QFile &file, const QString &path)
     }
     return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 }
-
-bool isNoPicture(const QString &path)
-{
-    QFile file;
-    if (!openPictureFile(file, path))
-        return false;
-    const QByteArray head = file.read(kFormatHeadBytes);
-    if (file.error() != QFileDevice::NoError || head.isEmpty())
-        return false;
-    return pictureFormatOf(head).isEmpty();
-}

@@ -18,12 +18,6 @@ inline constexpr qsizetype kFormatHeadBytes = 32;
 // empty array when they match no format we read.
 QByteArray pictureFormatOf(QByteArrayView head);
 
-// True when the file could be read and its first bytes match no format we read: not a
-// picture at all, so it has no place in the list. A file that cannot be read at all (no
-// permission, gone) or is empty (a copy cut off before its first byte) is not judged and
-// gives false: it may still be one of the user's pictures.
-bool isNoPicture(const QString &path);
-
 // Why a file that is no picture cannot be opened, in German.
 QString noPictureText();
 

@@ -110,8 +110,11 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
                                                  + " nicht öffnen !"));
     QCOMPARE(read.unreadable.size(), 1);
     QCOMPARE(read.unreadable.first().path, dir.filePath("b.jpg"));
-    QCOMPARE(read.unreadable.first().message, prompt.messages().first());
-    QVERIFY(!read.unreadable.first().leftOut);
+    QCOMPARE(read.unreadable.first().status, PictureStatus::Damaged);
+    QCOMPARE(PictureEntry::cannotOpenText(read.unreadable.first().path,
+                                          read.unreadable.first().reason),
+             prompt.messages().first());
+    QVERIFY(!read.unreadable.first().leftOut());
     list.deleteAll();
 }
 
@@ -161,7 +164,7 @@ void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
     QCOMPARE(read.unreadable.size(), 5);
     for (int i = 0; i < read.unreadable.size(); ++i) {
         QCOMPARE(read.unreadable.at(i).path, leftOut.at(i));
-        QVERIFY(read.unreadable.at(i).leftOut);
+        QVERIFY(read.unreadable.at(i).leftOut());
     }
     QCOMPARE(unreadableFilesMessage(read),
              "Kann 5 von 7 Dateien nicht öffnen:\n" + leftOut.join(u'\n'));

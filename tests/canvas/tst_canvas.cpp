@@ -1,5 +1,4 @@
 #include "PreviewFixtures.h"
-#include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "canvas/Canvas.h"
@@ -65,7 +64,6 @@ private:
     QTemporaryDir m_dir;
     QPointer<ModelessDialog> m_dialog;
     Canvas *m_canvas = nullptr;
-    ScriptedPrompt m_prompt;
 };
 
 namespace {
@@ -96,7 +94,6 @@ void TestCanvas::init()
 void TestCanvas::cleanup()
 {
     delete m_dialog;
-    m_prompt.clear();
 }
 
 void TestCanvas::setClientSize(int width, int height)
@@ -112,7 +109,7 @@ void TestCanvas::fill(const QStringList &names)
     m_canvas->clearPictures();
     for (const QString &path : TestPictures::writeJpegs(m_dir.path(), names)) {
         auto *record = new PictureEntry;
-        QVERIFY(record->loadFromFile(path, &m_prompt));
+        QVERIFY(record->loadFromFile(path));
         m_canvas->images().append(record);
     }
     m_canvas->updateScrollRange();
@@ -484,7 +481,7 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
             TestFiles::write(file, whole.left(whole.size() / 2));
         }
         auto *record = new PictureEntry;
-        QVERIFY(record->loadFromFile(file, &m_prompt));
+        QVERIFY(record->loadFromFile(file));
         m_canvas->images().append(record);
     }
     m_canvas->updateScrollRange();
@@ -632,7 +629,7 @@ void TestCanvas::captionsReadOnDarkPictures()
     const QString path = m_dir.filePath(QStringLiteral("dark/Nacht.jpg"));
     TestPictures::writeImage(path, black);
     auto *record = new PictureEntry;
-    QVERIFY(record->loadFromFile(path, &m_prompt));
+    QVERIFY(record->loadFromFile(path));
     m_canvas->clearPictures();
     m_canvas->images().append(record);
     m_canvas->updateScrollRange();
