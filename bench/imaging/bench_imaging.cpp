@@ -125,7 +125,7 @@ int measure(const QString &photo)
     QTemporaryDir target;
     PictureEntry entry;
     std::printf("photo %s, %.1f MB\n", qPrintable(photo), QFileInfo(photo).size() / 1048576.0);
-    report("open (header only)", median([&] { return entry.loadFromFile(photo, nullptr); }));
+    report("open (header only)", median([&] { return entry.loadFromFile(photo); }));
     std::printf("size %dx%d, medians of %d runs\n", entry.size().width(), entry.size().height(),
                 kRuns);
     report("full decode, for comparison", median([&] { return !entry.m_file->decode().isNull(); }));

@@ -5,7 +5,7 @@
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
 #include "imaging/PictureEntry.h"
-#include "imaging/PictureFormat.h"
+#include "imaging/PictureFile.h"
 
 #include <QCommandLineOption>
 #include <QFile>
@@ -23,8 +23,10 @@ QStringList orderedPictureFiles(const QString &folder, bool subfolders, const QS
     const QString absolute = folder.isEmpty() ? folder : QFileInfo(folder).absoluteFilePath();
     QStringList pictures;
     for (const QString &file : listPictureFiles(absolute, subfolders, prefix)) {
-        if (isNoPicture(file))
-            err << PictureEntry::cannotOpenText(file, noPictureText()) << Qt::endl;
+        // Judged by the same opening the reading makes, so the two never disagree.
+        if (const PictureOpening opening = PictureFile::open(file);
+            opening.status == PictureStatus::NoPicture)
+            err << PictureEntry::cannotOpenText(file, opening.reason) << Qt::endl;
         else
             pictures << file;
     }

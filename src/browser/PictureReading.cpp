@@ -4,7 +4,6 @@
 #include "files/RawPath.h"
 #include "framework/Prompt.h"
 #include "imaging/PictureEntry.h"
-#include "imaging/PictureFormat.h"
 #include "imaging/PictureList.h"
 
 #include <QFileInfo>
@@ -16,35 +15,21 @@ namespace {
 // More paths than this make a message box taller than the screen.
 constexpr int namedUnreadableFiles = 20;
 
-// Keeps the message a record gives for a file it cannot read, so that the caller decides
-// whether it is shown at once or together with the others.
-class MessageKeeper : public Prompt
-{
-public:
-    Button ask(const QString &, Buttons, Button defaultButton, Icon) override
-    {
-        return defaultButton;
-    }
-    void show(const QString &text, Icon) override { message = text; }
-    QString message;
-};
-
 // Reads the file at path into a new record and decides whether it goes into the list: the one
 // place where a listed file is kept or left out.
 void readFile(const QString &path, PictureList &list, Prompt *prompt, PicturesRead &read)
 {
     auto record = std::make_unique<PictureEntry>();
-    MessageKeeper keeper;
     ++read.filesRead;
-    if (!record->loadFromFile(path, &keeper)) {
+    if (!record->loadFromFile(path)) {
+        read.unreadable.append({path, record->m_status, record->m_reason});
+        const UnreadableFile &unreadable = read.unreadable.constLast();
+        if (prompt)
+            prompt->show(PictureEntry::cannotOpenText(path, unreadable.reason));
         // Folder junk (.DS_Store, Thumbs.db, a README) is left out, so that it cannot stop a
         // run. A damaged picture is kept without a picture: it is still the user's file, and a
         // run must not write over it.
-        const bool leftOut = isNoPicture(path);
-        read.unreadable.append({path, keeper.message, leftOut});
-        if (prompt)
-            prompt->show(keeper.message);
-        if (leftOut)
+        if (unreadable.leftOut())
             return;
     }
     list.append(record.release());
@@ -110,12 +95,9 @@ QString unreadableFilesMessage(const PicturesRead &read)
             QStringLiteral("Kann %1 von %2 Dateien nicht öffnen:").arg(count).arg(read.filesRead)};
     for (int i = 0; i < qMin(count, namedUnreadableFiles); ++i)
         lines << displayPath(read.unreadable.at(i).path);
-    if (count == 1) {
-        // The reason follows the record's own first line, "Kann Datei: ... nicht öffnen !".
-        const QString &message = read.unreadable.first().message;
-        if (const qsizetype reason = message.indexOf(u'\n'); reason >= 0)
-            lines << message.mid(reason + 1);
-    }
+    // One file alone is named with its reason, as the command line tells it.
+    if (count == 1 && !read.unreadable.first().reason.isEmpty())
+        lines << read.unreadable.first().reason;
     if (count > namedUnreadableFiles)
         lines << QStringLiteral("... und %1 weitere.").arg(count - namedUnreadableFiles);
     return lines.join(u'\n');

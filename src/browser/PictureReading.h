@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/PictureStatus.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,14 +26,15 @@ struct PictureReadingHooks
     std::function<bool()> stopRequested;
 };
 
-// A file that could not be read, and the message that says why.
+// A file that could not be read: what opening it found and why, as its entry holds them.
 struct UnreadableFile
 {
     QString path;
-    QString message;
+    PictureStatus status = PictureStatus::Unreadable;
+    QString reason; // in German, as PictureFile::open gives it
     // No picture at all (folder junk such as .DS_Store or Thumbs.db): left out of the list,
     // where a damaged picture keeps its place.
-    bool leftOut = false;
+    bool leftOut() const { return status == PictureStatus::NoPicture; }
 };
 
 // What one reading did.
@@ -54,12 +57,12 @@ QString pictureFolderProblem(const QString &folder);
 
 // Reads the pictures of a folder as the main window and the command line both read them:
 // lists the folder (with subfolders when asked, filtered and ordered by the prefix), then
-// appends one record per file to the list, in that order, loading only its header. A picture
-// that cannot be opened stays in the list without a picture; a file that is no picture at all
-// (see isNoPicture) is left out. Either is told at once when there is a prompt ("Kann Datei:
-// ... nicht öffnen !"), and the result names it either way. The folder is used as given, so a
-// caller that wants absolute paths passes an absolute folder. A stop keeps what was appended
-// until then.
+// appends one record per file to the list, in that order, loading only its header and opening
+// each file once. A picture that cannot be opened stays in the list without a picture; a file
+// that is no picture at all (PictureStatus::NoPicture) is left out. Either is told at once
+// when there is a prompt ("Kann Datei: ... nicht öffnen !" and the reason), and the result
+// names it either way. The folder is used as given, so a caller that wants absolute paths
+// passes an absolute folder. A stop keeps what was appended until then.
 //
 // Runs on the calling thread, which may be a worker when prompt is null: without a prompt
 // nothing but the list and the hooks is touched.

@@ -1,24 +1,20 @@
 #include "imaging/PictureEntry.h"
 
 #include "files/RawPath.h"
-#include "framework/Prompt.h"
 
-bool PictureEntry::loadFromFile(const QString &path, Prompt *prompt)
+bool PictureEntry::loadFromFile(const QString &path)
 {
     m_file.reset();
     m_thumbnail = QImage();
     m_path.clear();
     m_listedPath = path;
 
-    QString reason;
-    std::shared_ptr<const PictureFile> picture = PictureFile::open(path, &reason);
-    if (!picture) {
-        // The reason, where there is one beyond "cannot open", is not thrown away.
-        if (prompt)
-            prompt->show(cannotOpenText(path, reason));
+    PictureOpening opening = PictureFile::open(path);
+    m_status = opening.status;
+    m_reason = std::move(opening.reason);
+    if (!opening.file)
         return false;
-    }
-    m_file = std::move(picture);
+    m_file = std::move(opening.file);
     m_path = path;
     return true;
 }

@@ -9,10 +9,8 @@
 #include <atomic>
 #include <memory>
 
-class Prompt;
-
-// One picture of the list: the file's header (never its decoded pixels), the cached
-// thumbnail of the canvas, the path and the mark of the mouse selection.
+// One picture of the list: the file's header (never its decoded pixels) or why it could not
+// be read, the cached thumbnail of the canvas, the path and the mark of the mouse selection.
 //
 // Created, loaded, marked and deleted on the user-interface thread. While a conversion runs
 // its workers read m_file and m_path; the list does not change then. m_file is
@@ -27,11 +25,13 @@ public:
     PictureEntry &operator=(const PictureEntry &) = delete;
 
     // Forgets the previous picture, its thumbnail and its path, then reads the header of the
-    // file. On failure shows "Kann Datei: <path> nicht öffnen !" through prompt (when there is
-    // one) and leaves the record without picture and with an empty path; m_listedPath keeps
-    // the file all the same. m_marked is kept.
-    bool loadFromFile(const QString &path, Prompt *prompt);
-    // The message for a file that cannot be opened, with the reason when there is one.
+    // file, opening it once. True when it is a picture. On failure the record is left without
+    // picture and with an empty path, m_status and m_reason say why, and m_listedPath keeps
+    // the file all the same; telling the user is the caller's choice (see cannotOpenText).
+    // m_marked is kept.
+    bool loadFromFile(const QString &path);
+    // The message for a file that cannot be opened, "Kann Datei: <path> nicht öffnen !", with
+    // the reason on a line of its own when there is one.
     static QString cannotOpenText(const QString &path, const QString &reason);
 
     // Given when the record is made and never given again, so that work keyed by it (the
@@ -48,6 +48,9 @@ public:
     // The file the record was read from, also when it could not be read: it is still the
     // user's, and no run may write over it.
     QString m_listedPath;
+    // What the last load found; Unreadable before the first, when nothing has been read.
+    PictureStatus m_status = PictureStatus::Unreadable;
+    QString m_reason; // why the last load failed, in German; empty after a successful one
     bool m_marked = false;
 
 private:

@@ -48,6 +48,11 @@ QSize transposed(QSize size, bool swap)
     return swap ? size.transposed() : size;
 }
 
+PictureOpening refused(PictureStatus status, const QString &reason)
+{
+    return {nullptr, status, reason};
+}
+
 QString unreadableText()
 {
     return QStringLiteral("Kein Bildformat, das Pixwand liest, oder die Datei ist beschädigt.");
@@ -74,55 +79,46 @@ QImage inSRgb(QImage image, QByteArray profile)
 
 } // namespace
 
-std::shared_ptr<const PictureFile> PictureFile::open(const QString &path, QString *error)
+PictureOpening PictureFile::open(const QString &path)
 {
     raiseAllocationLimit();
     QFile file;
-    if (!openPictureFile(file, path)) {
-        setError(error, unreadableText());
-        return nullptr;
-    }
+    if (!openPictureFile(file, path))
+        return refused(PictureStatus::Unreadable, unreadableText());
     // The first bytes decide the format, never the name, and only formats of our table are
     // read: Qt's guess from the content takes some junk for a TGA or WBMP.
     const QByteArray head = file.peek(qMax(kFormatHeadBytes, BmpStructure::kHeadBytes));
+    // An empty file may be a copy cut off before its first byte, so it is judged a damaged
+    // picture, not junk.
+    if (head.isEmpty())
+        return refused(PictureStatus::Damaged, QStringLiteral("Die Datei ist leer."));
     const QByteArray format = pictureFormatOf(head);
-    if (format.isEmpty()) {
-        setError(error, head.isEmpty() ? QStringLiteral("Die Datei ist leer.") : noPictureText());
-        return nullptr;
-    }
+    if (format.isEmpty())
+        return refused(PictureStatus::NoPicture, noPictureText());
     const bool isHeif = format == "heif";
     HeifDecoder::Header heif;
-    if (isHeif && !HeifDecoder::readHeader(file, &heif)) {
-        setError(error, unreadableText());
-        return nullptr;
-    }
+    if (isHeif && !HeifDecoder::readHeader(file, &heif))
+        return refused(PictureStatus::Damaged, unreadableText());
     QImageReader reader;
     if (!isHeif) {
         reader.setDevice(&file);
         reader.setFormat(format);
-        if (!reader.canRead()) {
-            setError(error, unreadableText());
-            return nullptr;
-        }
+        if (!reader.canRead())
+            return refused(PictureStatus::Damaged, unreadableText());
     }
     const QSize stored = isHeif ? heif.size : storedSize(reader);
-    if (!stored.isValid()) {
-        // A format that tells its size only by decoding; the allocation limit still holds.
-        setError(error, QStringLiteral("Die Bildgröße ist nicht lesbar"));
-        return nullptr;
-    }
-    if (!isWithinCap(stored)) {
-        setError(error,
-                 QStringLiteral("Das Bild ist zu groß (%1 x %2 Pixel).")
-                         .arg(QString::number(stored.width()), QString::number(stored.height())));
-        return nullptr;
-    }
+    // A format that tells its size only by decoding; the allocation limit still holds.
+    if (!stored.isValid())
+        return refused(PictureStatus::Damaged, QStringLiteral("Die Bildgröße ist nicht lesbar"));
+    if (!isWithinCap(stored))
+        return refused(
+                PictureStatus::TooLarge,
+                QStringLiteral("Das Bild ist zu groß (%1 x %2 Pixel).")
+                        .arg(QString::number(stored.width()), QString::number(stored.height())));
     if (const QString problem
         = format == "bmp" ? BmpStructure::problem(head, file.size()) : QString();
-        !problem.isEmpty()) {
-        setError(error, problem);
-        return nullptr;
-    }
+        !problem.isEmpty())
+        return refused(PictureStatus::Damaged, problem);
     std::shared_ptr<PictureFile> picture(new PictureFile);
     picture->m_path = path;
     picture->m_format = isHeif ? heif.format : format;
@@ -139,7 +135,7 @@ std::shared_ptr<const PictureFile> PictureFile::open(const QString &path, QStrin
         picture->m_turnsItself = true;
     }
     picture->m_uprightSize = transposed(stored, picture->swapsAxes());
-    return picture;
+    return {std::move(picture), PictureStatus::Picture, QString()};
 }
 
 // A top-down BMP (valid by the format) has a negative height in its header; Qt reports it

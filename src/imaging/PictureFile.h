@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/PictureOpening.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QImageIOHandler>
@@ -27,12 +29,13 @@ public:
     // Reads the header of the file and checks that it is a picture we can decode, whatever its
     // extension (its first bytes tell the format, see PictureFormat): what Qt reads, and HEIC,
     // HEIF and AVIF through libheif (whose sizes are upright from the start, the file's
-    // rotation and mirror applied). Fails (null, with *error set) for a missing or unreadable
-    // file, a file that is no picture, a header cut short, a BMP shorter than its pixels or
-    // with colour masks we cannot read, or a declared size of more than kMaxPixels. No memory
-    // is allocated for the declared size before it
-    // has been checked.
-    static std::shared_ptr<const PictureFile> open(const QString &path, QString *error = nullptr);
+    // rotation and mirror applied). The file is opened once, and that one reading also tells
+    // what a failure is: Unreadable for a missing or unreadable file, NoPicture for one whose
+    // first bytes are no picture, TooLarge for a declared size of more than kMaxPixels, and
+    // Damaged for an empty file, a header cut short, a BMP shorter than its pixels or with
+    // colour masks we cannot read. No memory is allocated for the declared size before it has
+    // been checked.
+    static PictureOpening open(const QString &path);
 
     // Decodes the picture upright (by the EXIF orientation, also of a PNG or WebP) and in
     // sRGB (its embedded colour profile applied, see ColourManagement). With

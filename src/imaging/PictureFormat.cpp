@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +87,8 @@ bool matches(const Signature &signature, QByteArrayView head)
             && (signature.second.bytes.isEmpty() || hasMark(head, signature.second));
 }
 
+std::atomic<PictureFileOpenWatcher> openWatcher = nullptr;
+
 } // namespace
 
 QByteArray pictureFormatOf(QByteArrayView head)
@@ -100,8 +104,15 @@ QString noPictureText()
     return QStringLiteral("Kein Bildformat, das Pixwand liest.");
 }
 
+void watchPictureFileOpens(PictureFileOpenWatcher watcher)
+{
+    openWatcher.store(watcher);
+}
+
 bool openPictureFile(QFile &file, const QString &path)
 {
+    if (const PictureFileOpenWatcher watcher = openWatcher.load())
+        watcher(path);
     const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
@@ -112,15 +123,4 @@ bool openPictureFile(QFile &file, const QString &path)
         return false;
     }
     return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-}
-
-bool isNoPicture(const QString &path)
-{
-    QFile file;
-    if (!openPictureFile(file, path))
-        return false;
-    const QByteArray head = file.read(kFormatHeadBytes);
-    if (file.error() != QFileDevice::NoError || head.isEmpty())
-        return false;
-    return pictureFormatOf(head).isEmpty();
 }

@@ -18,15 +18,17 @@ inline constexpr qsizetype kFormatHeadBytes = 32;
 // empty array when they match no format we read.
 QByteArray pictureFormatOf(QByteArrayView head);
 
-// True when the file could be read and its first bytes match no format we read: not a
-// picture at all, so it has no place in the list. A file that cannot be read at all (no
-// permission, gone) or is empty (a copy cut off before its first byte) is not judged and
-// gives false: it may still be one of the user's pictures.
-bool isNoPicture(const QString &path);
-
 // Why a file that is no picture cannot be opened, in German.
 QString noPictureText();
 
 // Opens path by its bytes (see RawPath), so a name that is not UTF-8 opens too. Only a
 // regular file: a pipe put in a picture's place would block the reader for ever.
 bool openPictureFile(QFile &file, const QString &path);
+
+// For tests only: watcher is told the path of every file openPictureFile is asked to open,
+// on the thread that asks, before it opens it, so that a test can count how often a reading
+// opens each file. Null, the default, tells nobody. Set it before the work and reset it to
+// null after; it is read atomically, but what it calls must itself be safe on every thread
+// that opens files meanwhile.
+using PictureFileOpenWatcher = void (*)(const QString &path);
+void watchPictureFileOpens(PictureFileOpenWatcher watcher);

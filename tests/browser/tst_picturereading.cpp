@@ -4,9 +4,11 @@
 #include "browser/PictureReading.h"
 #include "browser/PictureReadingJob.h"
 #include "imaging/PictureEntry.h"
+#include "imaging/PictureFormat.h"
 #include "imaging/PictureList.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void readsListedFilesInOrderWithProgress();
     void keepsUnreadableFileWithoutPictureAfterSayingSo();
     void leavesOutFolderJunkAfterSayingSo();
+    void opensEachFileOnce_data();
+    void opensEachFileOnce();
     void appendsToWhatTheListHolds();
     void stopKeepsWhatWasReadSoFar_data();
     void stopKeepsWhatWasReadSoFar();
@@ -110,8 +114,11 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
                                                  + " nicht öffnen !"));
     QCOMPARE(read.unreadable.size(), 1);
     QCOMPARE(read.unreadable.first().path, dir.filePath("b.jpg"));
-    QCOMPARE(read.unreadable.first().message, prompt.messages().first());
-    QVERIFY(!read.unreadable.first().leftOut);
+    QCOMPARE(read.unreadable.first().status, PictureStatus::Damaged);
+    QCOMPARE(PictureEntry::cannotOpenText(read.unreadable.first().path,
+                                          read.unreadable.first().reason),
+             prompt.messages().first());
+    QVERIFY(!read.unreadable.first().leftOut());
     list.deleteAll();
 }
 
@@ -161,10 +168,54 @@ void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
     QCOMPARE(read.unreadable.size(), 5);
     for (int i = 0; i < read.unreadable.size(); ++i) {
         QCOMPARE(read.unreadable.at(i).path, leftOut.at(i));
-        QVERIFY(read.unreadable.at(i).leftOut);
+        QVERIFY(read.unreadable.at(i).leftOut());
     }
     QCOMPARE(unreadableFilesMessage(read),
              "Kann 5 von 7 Dateien nicht öffnen:\n" + leftOut.join(u'\n'));
+    list.deleteAll();
+}
+
+void TestPictureReading::opensEachFileOnce_data()
+{
+    QTest::addColumn<bool>("withPrompt");
+    QTest::newRow("telling each file at once") << true;
+    QTest::newRow("naming them afterwards") << false;
+}
+
+// Whether a file is kept, left out or told comes from the one opening that reads it: a second
+// look at a file that failed could also find another file there.
+void TestPictureReading::opensEachFileOnce()
+{
+    QFETCH(bool, withPrompt);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList listed = TestPictures::writeJpegs(dir.path(), {"a.jpg", "d.jpg"});
+    const QList<QPair<QString, QByteArray>> unreadable {
+            {"b.jpg", TestPictures::jpegBytes(QSize(64, 48)).left(40)}, // damaged
+            {"c.jpg", QByteArray()}, // empty
+            {"e.txt", "no picture"}}; // junk
+    for (const auto &[name, bytes] : unreadable) {
+        TestFiles::write(dir.filePath(name), bytes);
+        listed << dir.filePath(name);
+    }
+
+    static QStringList opened; // the watcher is a plain function
+    opened.clear();
+    watchPictureFileOpens([](const QString &path) { opened << path; });
+    const auto unwatch = qScopeGuard([] { watchPictureFileOpens(nullptr); });
+    PictureList list;
+    ScriptedPrompt prompt;
+    const PicturesRead read
+            = readPictures(dir.path(), false, QString(), list, withPrompt ? &prompt : nullptr);
+
+    QCOMPARE(read.unreadable.size(), 3);
+    QCOMPARE(prompt.messages().size(), withPrompt ? 3 : 0);
+    QCOMPARE(list.size(), 4); // the junk is left out
+    for (const QString &path : std::as_const(listed))
+        QVERIFY2(
+                opened.count(path) == 1,
+                qPrintable(QStringLiteral("%1 opened %2 times").arg(path).arg(opened.count(path))));
+    QCOMPARE(opened.size(), listed.size());
     list.deleteAll();
 }
 

@@ -1,5 +1,4 @@
 #include "PreviewFixtures.h"
-#include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "canvas/Canvas.h"
@@ -68,7 +67,6 @@ private:
     QPointer<ModelessDialog> m_dialog;
     Canvas *m_canvas = nullptr;
     PictureList m_pictures;
-    ScriptedPrompt m_prompt;
 };
 
 namespace {
@@ -101,7 +99,6 @@ void TestCanvas::cleanup()
 {
     delete m_dialog;
     m_pictures.deleteAll();
-    m_prompt.clear();
 }
 
 void TestCanvas::setClientSize(int width, int height)
@@ -117,7 +114,7 @@ void TestCanvas::fill(const QStringList &names)
     m_pictures.deleteAll();
     for (const QString &path : TestPictures::writeJpegs(m_dir.path(), names)) {
         auto *record = new PictureEntry;
-        QVERIFY(record->loadFromFile(path, &m_prompt));
+        QVERIFY(record->loadFromFile(path));
         m_pictures.append(record);
     }
     m_canvas->updateScrollRange();
@@ -489,7 +486,7 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
             TestFiles::write(file, whole.left(whole.size() / 2));
         }
         auto *record = new PictureEntry;
-        QVERIFY(record->loadFromFile(file, &m_prompt));
+        QVERIFY(record->loadFromFile(file));
         m_pictures.append(record);
     }
     m_canvas->updateScrollRange();
@@ -636,7 +633,7 @@ void TestCanvas::captionsReadOnDarkPictures()
     const QString path = m_dir.filePath(QStringLiteral("dark/Nacht.jpg"));
     TestPictures::writeImage(path, black);
     auto *record = new PictureEntry;
-    QVERIFY(record->loadFromFile(path, &m_prompt));
+    QVERIFY(record->loadFromFile(path));
     m_pictures.deleteAll();
     m_pictures.append(record);
     m_canvas->updateScrollRange();

@@ -1,5 +1,4 @@
 #include "BadPictures.h"
-#include "ScriptedPrompt.h"
 #include "canvas/Canvas.h"
 #include "framework/ModelessDialog.h"
 #include "imaging/PictureEntry.h"
@@ -46,10 +45,9 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // Six columns of four rows hold the whole corpus without scrolling.
     canvas->setGeometry(0, 0, 670, 440);
-    ScriptedPrompt prompt;
     for (const BadPictures::Entry &entry : corpus) {
         auto *record = new PictureEntry;
-        record->loadFromFile(m_dir.filePath(entry.name), &prompt);
+        record->loadFromFile(m_dir.filePath(entry.name));
         pictures.append(record);
     }
     canvas->updateScrollRange();

@@ -37,7 +37,7 @@ inline void load(PictureList &list, const QStringList &paths)
 {
     for (const QString &path : paths) {
         auto *entry = new PictureEntry;
-        entry->loadFromFile(path, nullptr);
+        entry->loadFromFile(path);
         list.append(entry);
     }
 }

@@ -423,7 +423,7 @@ void TestConversionDialog::readPictures(const QStringList &names, const QString 
     TestPictures::writeJpegs(source(), names);
     for (const QString &name : names) {
         auto *entry = new PictureEntry;
-        entry->loadFromFile(QDir(source()).filePath(name == broken ? "fehlt.jpg" : name), nullptr);
+        entry->loadFromFile(QDir(source()).filePath(name == broken ? "fehlt.jpg" : name));
         m_images.append(entry);
     }
 }
@@ -528,7 +528,7 @@ void TestConversionDialog::failedPictureStopsEveryKindWithRedBar()
     QVERIFY(dlg->statusBar()->paneText(0).startsWith("Fertig mit "));
 
     // The next run sets the bars back to normal before it starts anew.
-    m_images.at(2)->loadFromFile(QDir(source()).filePath("c.jpg"), nullptr);
+    m_images.at(2)->loadFromFile(QDir(source()).filePath("c.jpg"));
     startAndWaitForTheEnd(dlg);
     QCOMPARE(dlg->row(Kind::Small)->progress()->state(), ProgressBar::State::Normal);
     QCOMPARE(dlg->row(Kind::Small)->counter()->text(), QString("5 / 5"));

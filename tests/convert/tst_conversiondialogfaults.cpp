@@ -161,7 +161,7 @@ void TestConversionDialogFaults::readPictures(const QStringList &paths)
 {
     for (const QString &path : paths) {
         auto *entry = new PictureEntry;
-        entry->loadFromFile(path, nullptr);
+        entry->loadFromFile(path);
         m_images.append(entry);
     }
 }

@@ -22,7 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         file.write(bytes);
     }
-    const auto picture = PictureFile::open(path);
+    const PictureOpening opening = PictureFile::open(path);
+    // A refusal always says what the file is and why; a picture never carries a reason.
+    if ((opening.file != nullptr) != (opening.status == PictureStatus::Picture)
+        || opening.reason.isEmpty() != (opening.status == PictureStatus::Picture))
+        std::abort();
+    const auto &picture = opening.file;
     if (!picture)
         return 0;
     const QSize upright = picture->size();

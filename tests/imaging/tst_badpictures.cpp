@@ -1,6 +1,5 @@
 #include "BadPictures.h"
 #include "ReferenceDecode.h"
-#include "ScriptedPrompt.h"
 #include "TestPictures.h"
 #include "imaging/ImageOps.h"
 #include "imaging/PictureEntry.h"
@@ -60,12 +59,12 @@ void TestBadPictures::bombIsRefusedAtLoadWithoutMemoryGrowing()
     // First in this process, so that the peak is not already above what the bomb would take.
     const QString path = m_dir.filePath("bomb.png");
     const qint64 before = peakResidentKilobytes();
-    QString error;
-    QVERIFY(!PictureFile::open(path, &error));
-    QCOMPARE(error, QString("Das Bild ist zu groß (100000 x 100000 Pixel)."));
+    const PictureOpening opening = PictureFile::open(path);
+    QVERIFY(!opening.file);
+    QCOMPARE(opening.status, PictureStatus::TooLarge);
+    QCOMPARE(opening.reason, QString("Das Bild ist zu groß (100000 x 100000 Pixel)."));
     PictureEntry loaded;
-    ScriptedPrompt prompt;
-    QVERIFY(!loaded.loadFromFile(path, &prompt));
+    QVERIFY(!loaded.loadFromFile(path));
     QVERIFY(createThumbnail(loaded, QSize(96, 96)).isNull());
     // Whole, its pixels would need 40 GB; a few megabytes of growth show it was never decoded.
     const qint64 grownKilobytes = peakResidentKilobytes() - before;
@@ -83,26 +82,31 @@ void TestBadPictures::readsOrReportsEveryPicture()
 {
     QFETCH(BadPictures::Entry, entry);
     const QString path = m_dir.filePath(entry.name);
-    ScriptedPrompt prompt;
     PictureEntry loaded;
-    QCOMPARE(loaded.loadFromFile(path, &prompt), entry.opens);
+    QCOMPARE(loaded.loadFromFile(path), entry.opens);
     QCOMPARE(loaded.hasImage(), entry.opens);
     if (entry.opens) {
-        QVERIFY(prompt.messages().isEmpty());
+        QCOMPARE(loaded.m_status, PictureStatus::Picture);
+        QVERIFY(loaded.m_reason.isEmpty());
         QCOMPARE(loaded.size(), entry.size);
         QCOMPARE(loaded.m_path, path);
     } else {
-        // Each refusal says why.
-        const QMap<QString, QString> reasons {
-                {"bomb.png", "Das Bild ist zu groß (100000 x 100000 Pixel)."},
-                {"empty.jpg", "Die Datei ist leer."},
-                {"text.jpg", "Kein Bildformat, das Pixwand liest."},
+        // Each refusal says what the file is and why; only the text is left out of a list.
+        const QMap<QString, std::pair<PictureStatus, QString>> refusals {
+                {"bomb.png",
+                 {PictureStatus::TooLarge, "Das Bild ist zu groß (100000 x 100000 Pixel)."}},
+                {"empty.jpg", {PictureStatus::Damaged, "Die Datei ist leer."}},
+                {"text.jpg", {PictureStatus::NoPicture, "Kein Bildformat, das Pixwand liest."}},
                 {"bitfields.bmp",
-                 "Die BMP-Datei hat Farbkanäle mit mehr als 8 Bit, die Pixwand nicht lesen kann."},
-                {"cut.bmp", "Die BMP-Datei ist unvollständig."}};
-        QVERIFY(reasons.contains(entry.name));
-        QCOMPARE(prompt.messages(),
-                 QStringList("Kann Datei: " + path + " nicht öffnen !\n" + reasons[entry.name]));
+                 {PictureStatus::Damaged,
+                  "Die BMP-Datei hat Farbkanäle mit mehr als 8 Bit, die Pixwand nicht lesen "
+                  "kann."}},
+                {"cut.bmp", {PictureStatus::Damaged, "Die BMP-Datei ist unvollständig."}}};
+        QVERIFY(refusals.contains(entry.name));
+        const auto &[status, reason] = refusals[entry.name];
+        QCOMPARE(loaded.m_status, status);
+        QCOMPARE(PictureEntry::cannotOpenText(path, loaded.m_reason),
+                 "Kann Datei: " + path + " nicht öffnen !\n" + reason);
         QVERIFY(loaded.m_path.isEmpty());
     }
     QString error;
@@ -148,7 +152,7 @@ void TestBadPictures::thumbnailsShowTheirPictureTrue()
     QFETCH(QColor, topRight);
     QFETCH(QColor, bottomLeft);
     PictureEntry loaded;
-    QVERIFY(loaded.loadFromFile(m_dir.filePath(name), nullptr));
+    QVERIFY(loaded.loadFromFile(m_dir.filePath(name)));
     // A flattened JPEG, as every output is written, so alpha shows as the outputs show it.
     const QString jpeg = m_dir.filePath("out-" + name + ".jpg");
     QVERIFY(saveAsJpeg(createThumbnail(loaded, QSize(96, 96)), jpeg, 95));
@@ -179,7 +183,7 @@ void TestBadPictures::unusualFilesAreRefusedOrMatchTheReference()
         QSKIP("ImageMagick is not installed (imagemagick)");
     const QString path = m_dir.filePath(entry.name);
     const QImage reference = ReferenceDecode::decode(path);
-    const auto picture = PictureFile::open(path);
+    const auto picture = PictureFile::open(path).file;
     const QImage ours = picture ? picture->decode() : QImage();
     QCOMPARE(!ours.isNull(), entry.decodes);
     if (ours.isNull())

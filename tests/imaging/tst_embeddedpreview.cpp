@@ -79,9 +79,9 @@ void TestEmbeddedPreview::readsJpegPreviewUpright()
     const QString file = path(QStringLiteral("o%1.jpg").arg(orientation));
     const QSize upright = orientation >= 5 ? QSize(300, 400) : QSize(400, 300);
     writePhoto(file, upright, upright / 2.5, orientation);
-    QString error;
-    const auto picture = PictureFile::open(file, &error);
-    QVERIFY2(picture, qPrintable(error));
+    const PictureOpening opening = PictureFile::open(file);
+    const auto &picture = opening.file;
+    QVERIFY2(picture, qPrintable(opening.reason));
     QCOMPARE(picture->size(), upright);
 
     const QImage preview = EmbeddedPreview::read(*picture, QSize(96, 96));
@@ -110,7 +110,7 @@ void TestEmbeddedPreview::refusesPreviewWithOtherProportions()
     QFETCH(bool, shown);
     const QString file = path(QStringLiteral("p%1.jpg").arg(QTest::currentDataTag()));
     writePhoto(file, upright, preview, 1);
-    const auto picture = PictureFile::open(file);
+    const auto picture = PictureFile::open(file).file;
     QVERIFY(picture);
     QCOMPARE(!EmbeddedPreview::read(*picture, QSize(96, 96)).isNull(), shown);
 }
@@ -125,15 +125,17 @@ void TestEmbeddedPreview::readsHeifThumbnail()
     QString error;
     QVERIFY2(HeifFixtures::encode(quadrants(QSize(480, 320)), file, {"--thumb", "120"}, &error),
              qPrintable(error));
-    const auto picture = PictureFile::open(file, &error);
-    QVERIFY2(picture, qPrintable(error));
+    const PictureOpening opening = PictureFile::open(file);
+    const auto &picture = opening.file;
+    QVERIFY2(picture, qPrintable(opening.reason));
     const QImage preview = EmbeddedPreview::read(*picture, QSize(96, 96));
     QCOMPARE(preview.size(), QSize(120, 80));
     verifyQuadrants(preview);
 
     // Without a thumbnail item there is no preview.
     QVERIFY(HeifFixtures::encode(quadrants(QSize(480, 320)), path("plain.heic"), {}, &error));
-    QVERIFY(EmbeddedPreview::read(*PictureFile::open(path("plain.heic")), QSize(96, 96)).isNull());
+    QVERIFY(EmbeddedPreview::read(*PictureFile::open(path("plain.heic")).file, QSize(96, 96))
+                    .isNull());
 }
 
 QTEST_MAIN(TestEmbeddedPreview)

@@ -82,8 +82,9 @@ void TestHeif::decodesUprightWithEveryTransform()
                                                                 {orientation}, &error),
              qPrintable(error));
 
-    const auto picture = PictureFile::open(file, &error);
-    QVERIFY2(picture, qPrintable(error));
+    const PictureOpening opening = PictureFile::open(file);
+    const auto &picture = opening.file;
+    QVERIFY2(picture, qPrintable(opening.reason));
     QCOMPARE(picture->format(), suffix.toLatin1());
     QCOMPARE(picture->size(), upright);
     QCOMPARE(picture->decodedSizeFor(QSize(12, 8)), upright);
@@ -99,7 +100,7 @@ void TestHeif::decodesUprightWithEveryTransform()
     }
     // The canvas's own call, on a thread of its pool: the same decode, fitted into a cell.
     PictureEntry entry;
-    QVERIFY(entry.loadFromFile(file, nullptr));
+    QVERIFY(entry.loadFromFile(file));
     const QImage thumbnail = createThumbnail(entry, QSize(48, 48));
     QCOMPARE(thumbnail.size(), QSize(48, 32));
     for (Quadrant q : kQuadrants)
@@ -143,7 +144,7 @@ void TestHeif::convertsColourProfilesToSRgb()
                                                        file, {1, nclxPrimaries}, &error),
              qPrintable(error));
     PictureEntry entry;
-    QVERIFY(entry.loadFromFile(file, nullptr));
+    QVERIFY(entry.loadFromFile(file));
     const QImage bitmap = makeScaledImage(entry, QRect(0, 0, 32, 32), 0, &error);
     QVERIFY2(!bitmap.isNull(), qPrintable(error));
 
@@ -181,7 +182,7 @@ void TestHeif::convertsTableBasedProfileToSRgb()
     QVERIFY2(HeifFixtures::encodeFile(source, file, {}, &error), qPrintable(error));
 
     PictureEntry entry;
-    QVERIFY(entry.loadFromFile(file, nullptr));
+    QVERIFY(entry.loadFromFile(file));
     const QImage bitmap = makeScaledImage(entry, QRect(0, 0, 32, 32), 0, &error);
     QVERIFY2(!bitmap.isNull(), qPrintable(error));
     const QColor got = bitmap.pixelColor(16, 16);
@@ -225,9 +226,11 @@ void TestHeif::refusesDamagedFiles()
     const QString file = path("damaged." + suffix);
     TestFiles::write(file, bytes);
 
-    const auto picture = PictureFile::open(file, &error);
+    const PictureOpening opening = PictureFile::open(file);
+    const auto &picture = opening.file;
     if (!picture) {
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(opening.status, PictureStatus::Damaged);
+        QVERIFY(!opening.reason.isEmpty());
         return;
     }
     error.clear();

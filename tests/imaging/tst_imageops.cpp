@@ -82,7 +82,7 @@ private:
 PictureEntry *TestImageOps::load(const QString &file)
 {
     auto entry = std::make_shared<PictureEntry>();
-    if (!entry->loadFromFile(file, nullptr))
+    if (!entry->loadFromFile(file))
         return nullptr;
     m_records.append(entry);
     return entry.get();

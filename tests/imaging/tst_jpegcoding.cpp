@@ -139,7 +139,7 @@ void TestJpegCoding::matchesCjpegOptimizeOnTheSamePixels()
     if (!QFile::exists(photo))
         QVERIFY(photoLike(QSize(2000, 1500)).save(photo, "jpeg", 95));
     PictureEntry entry;
-    QVERIFY(entry.loadFromFile(photo, nullptr));
+    QVERIFY(entry.loadFromFile(photo));
     const QImage bitmap = box.isValid() ? makeScaledImage(entry, QRect(QPoint(0, 0), box), percent)
                                         : makeSquareImage(entry, QRect(0, 0, 100, 100));
     QVERIFY(!bitmap.isNull());

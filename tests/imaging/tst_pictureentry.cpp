@@ -1,4 +1,3 @@
-#include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "imaging/PictureEntry.h"
@@ -11,57 +10,64 @@ class TestPictureEntry : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void loadsPictureHeaderWithoutMessage();
-    void failedLoadShowsMessageAndEmptiesRecord();
-    void failedLoadWithoutPromptStaysQuiet();
+    void loadsPictureHeader();
+    void failedLoadKeepsReasonAndEmptiesRecord();
+    void missingFileIsUnreadable();
 
 private:
     QTemporaryDir m_dir;
 };
 
-void TestPictureEntry::loadsPictureHeaderWithoutMessage()
+void TestPictureEntry::loadsPictureHeader()
 {
     const QString path = m_dir.filePath("a.jpg");
     TestPictures::writeJpeg(path, QSize(64, 48), 6);
-    ScriptedPrompt prompt;
     PictureEntry entry;
     entry.m_marked = true;
-    QVERIFY(entry.loadFromFile(path, &prompt));
-    QVERIFY(prompt.messages().isEmpty());
+    // A failed load first: the next one forgets its reason.
+    QVERIFY(!entry.loadFromFile(m_dir.filePath("missing.jpg")));
+    QVERIFY(entry.loadFromFile(path));
+    QCOMPARE(entry.m_status, PictureStatus::Picture);
+    QVERIFY(entry.m_reason.isEmpty());
     QVERIFY(entry.hasImage());
     QCOMPARE(entry.m_path, path);
     QCOMPARE(entry.size(), QSize(64, 48));
     QVERIFY(entry.m_marked);
 }
 
-void TestPictureEntry::failedLoadShowsMessageAndEmptiesRecord()
+void TestPictureEntry::failedLoadKeepsReasonAndEmptiesRecord()
 {
     const QString good = m_dir.filePath("good.png");
     const QString text = m_dir.filePath("text.jpg");
     TestPictures::writePng(good, QSize(20, 10));
     TestFiles::write(text, "this is no picture\n");
 
-    ScriptedPrompt prompt;
     PictureEntry entry;
-    QVERIFY(entry.loadFromFile(good, &prompt));
+    QVERIFY(entry.loadFromFile(good));
     entry.m_thumbnail = QImage(4, 4, QImage::Format_ARGB32);
 
-    QVERIFY(!entry.loadFromFile(text, &prompt));
-    QCOMPARE(
-            prompt.messages(),
-            QStringList {QStringLiteral("Kann Datei: ") + text
-                         + QStringLiteral(" nicht öffnen !\nKein Bildformat, das Pixwand liest.")});
+    QVERIFY(!entry.loadFromFile(text));
+    QCOMPARE(entry.m_status, PictureStatus::NoPicture);
+    QCOMPARE(PictureEntry::cannotOpenText(text, entry.m_reason),
+             QStringLiteral("Kann Datei: ") + text
+                     + QStringLiteral(" nicht öffnen !\nKein Bildformat, das Pixwand liest."));
+    QCOMPARE(entry.m_listedPath, text);
     QVERIFY(!entry.hasImage());
     QVERIFY(entry.m_path.isEmpty());
     QVERIFY(entry.m_thumbnail.isNull());
     QVERIFY(entry.size().isEmpty());
 }
 
-void TestPictureEntry::failedLoadWithoutPromptStaysQuiet()
+void TestPictureEntry::missingFileIsUnreadable()
 {
     PictureEntry entry;
-    QVERIFY(!entry.loadFromFile(m_dir.filePath("missing.jpg"), nullptr));
+    QVERIFY(!entry.loadFromFile(m_dir.filePath("missing.jpg")));
     QVERIFY(!entry.hasImage());
+    QCOMPARE(entry.m_status, PictureStatus::Unreadable);
+    QCOMPARE(PictureEntry::cannotOpenText(m_dir.filePath("missing.jpg"), entry.m_reason),
+             "Kann Datei: " + m_dir.filePath("missing.jpg")
+                     + " nicht öffnen !\nKein Bildformat, das Pixwand liest, oder die Datei ist "
+                       "beschädigt.");
 }
 
 QTEST_GUILESS_MAIN(TestPictureEntry)

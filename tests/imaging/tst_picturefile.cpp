@@ -9,6 +9,8 @@
 
 using namespace TestPictures;
 
+Q_DECLARE_METATYPE(PictureStatus)
+
 class TestPictureFile : public QObject
 {
     Q_OBJECT
@@ -50,8 +52,9 @@ void TestPictureFile::decodesEveryOrientationUpright()
     writeJpeg(file, upright, orientation);
 
     QString error;
-    const auto picture = PictureFile::open(file, &error);
-    QVERIFY2(picture, qPrintable(error));
+    const PictureOpening opening = PictureFile::open(file);
+    const auto &picture = opening.file;
+    QVERIFY2(picture, qPrintable(opening.reason));
     QCOMPARE(picture->size(), upright);
     QCOMPARE(picture->storedSize(), orientation >= 5 ? upright.transposed() : upright);
 
@@ -95,7 +98,7 @@ void TestPictureFile::shrinksJpegWhileDecoding()
     QFETCH(QSize, expected);
     const QString file = path("shrink.jpg");
     writeJpeg(file, upright, orientation);
-    const auto picture = PictureFile::open(file);
+    const auto picture = PictureFile::open(file).file;
     QVERIFY(picture);
     QCOMPARE(picture->decodedSizeFor(minimum), expected);
     const QImage image = picture->decode(minimum);
@@ -126,8 +129,9 @@ void TestPictureFile::readsCommonFormats()
         QSKIP("Qt has no plugin for this format here");
     }
     QString error;
-    const auto picture = PictureFile::open(file, &error);
-    QVERIFY2(picture, qPrintable(error));
+    const PictureOpening opening = PictureFile::open(file);
+    const auto &picture = opening.file;
+    QVERIFY2(picture, qPrintable(opening.reason));
     QCOMPARE(picture->format(), format.toLatin1());
     QCOMPARE(picture->size(), QSize(40, 30));
     const QImage image = picture->decode(QSize(10, 10), &error);
@@ -139,24 +143,34 @@ void TestPictureFile::readsCommonFormats()
 void TestPictureFile::refusesBadFilesAtOpen_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<PictureStatus>("status");
     const QByteArray jpeg = jpegBytes(QSize(64, 48));
-    QTest::newRow("text named .jpg") << QByteArray("Hallo, kein Bild.\n");
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("header cut short") << jpeg.left(40);
-    QTest::newRow("declares 20000 x 20000") << withDeclaredSize(jpeg, QSize(20000, 20000));
-    QTest::newRow("declares 16384 x 16383") << withDeclaredSize(jpeg, QSize(16384, 16383));
-    QTest::newRow("declares 65535 x 65535") << withDeclaredSize(jpeg, QSize(65535, 65535));
+    QTest::newRow("text named .jpg")
+            << QByteArray("Hallo, kein Bild.\n") << PictureStatus::NoPicture;
+    QTest::newRow("empty file") << QByteArray() << PictureStatus::Damaged;
+    QTest::newRow("header cut short") << jpeg.left(40) << PictureStatus::Damaged;
+    QTest::newRow("declares 20000 x 20000")
+            << withDeclaredSize(jpeg, QSize(20000, 20000)) << PictureStatus::TooLarge;
+    QTest::newRow("declares 16384 x 16383")
+            << withDeclaredSize(jpeg, QSize(16384, 16383)) << PictureStatus::TooLarge;
+    // Beyond what libjpeg takes at all: Qt's reader refuses it before its size is asked.
+    QTest::newRow("declares 65535 x 65535")
+            << withDeclaredSize(jpeg, QSize(65535, 65535)) << PictureStatus::Damaged;
 }
 
 void TestPictureFile::refusesBadFilesAtOpen()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(PictureStatus, status);
     const QString file = path("bad.jpg");
     TestFiles::write(file, bytes);
-    QString error;
-    QVERIFY(!PictureFile::open(file, &error));
-    QVERIFY(!error.isEmpty());
-    QVERIFY(!PictureFile::open(path("does-not-exist.jpg"), &error));
+    const PictureOpening opening = PictureFile::open(file);
+    QVERIFY(!opening.file);
+    QCOMPARE(opening.status, status);
+    QVERIFY(!opening.reason.isEmpty());
+    const PictureOpening missing = PictureFile::open(path("does-not-exist.jpg"));
+    QVERIFY(!missing.file);
+    QCOMPARE(missing.status, PictureStatus::Unreadable);
 }
 
 void TestPictureFile::refusesDamagedJpegAtDecode_data()
@@ -188,7 +202,7 @@ void TestPictureFile::refusesDamagedJpegAtDecode()
     QFETCH(bool, decodes);
     const QString file = path("damaged.jpg");
     TestFiles::write(file, bytes);
-    const auto picture = PictureFile::open(file);
+    const auto picture = PictureFile::open(file).file;
     QVERIFY(picture); // the header is whole
     QString error;
     const QImage image = picture->decode(QSize(), &error);
@@ -200,7 +214,7 @@ void TestPictureFile::refusesFileChangedSinceOpen()
 {
     const QString file = path("changing.jpg");
     writeJpeg(file, QSize(64, 48));
-    const auto picture = PictureFile::open(file);
+    const auto picture = PictureFile::open(file).file;
     QVERIFY(picture);
     TestFiles::write(file, withDeclaredSize(jpegBytes(QSize(64, 48)), QSize(30000, 30000)));
     QString error;
@@ -217,7 +231,7 @@ void TestPictureFile::decodesPictureBeyondQtDefaultLimit()
         big.fill(Qt::darkCyan);
         writeImage(file, big, "jpeg");
     }
-    const auto picture = PictureFile::open(file);
+    const auto picture = PictureFile::open(file).file;
     QVERIFY(picture);
     QString error;
     QCOMPARE(picture->decode(QSize(), &error).size(), QSize(7000, 5000));
@@ -228,7 +242,7 @@ void TestPictureFile::decodesInSRgb()
     const QString file = path("p3.jpg");
     const QColor p3Colour(200, 40, 40);
     writeJpegWithProfile(file, QSize(32, 32), p3Colour, QColorSpace(QColorSpace::DisplayP3));
-    const auto picture = PictureFile::open(file);
+    const auto picture = PictureFile::open(file).file;
     QVERIFY(picture);
     const QImage image = picture->decode(QSize(8, 8));
     QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::SRgb));
@@ -260,8 +274,9 @@ void TestPictureFile::turnsPngAndWebpByTheirExif()
     const QString file = path("oriented." + QString::fromLatin1(format));
     TestFiles::write(file, orientedBytes(upright, orientation, format.constData()));
     QString error;
-    const auto picture = PictureFile::open(file, &error);
-    QVERIFY2(picture, qPrintable(error));
+    const PictureOpening opening = PictureFile::open(file);
+    const auto &picture = opening.file;
+    QVERIFY2(picture, qPrintable(opening.reason));
     QCOMPARE(picture->size(), upright);
     const QImage image = picture->decode(QSize(), &error);
     QCOMPARE(image.size(), upright);
