@@ -38,7 +38,7 @@ void TestThumbnailMaker::dropsResultsForEntriesNoLongerListed()
         const QString path = m_dir.filePath(name);
         TestPictures::writeJpeg(path, QSize(64, 48));
         auto *entry = new PictureEntry;
-        QVERIFY(entry->loadFromFile(path, nullptr));
+        QVERIFY(entry->loadFromFile(path));
         list.append(entry);
     };
     read(QStringLiteral("kept.jpg"));
