@@ -1,9 +1,10 @@
 #include "ListMode.h"
 
-#include "cli/ModeArguments.h"
 #include "browser/PictureReading.h"
+#include "cli/ModeArguments.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
+#include "imaging/PictureArrangement.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureFile.h"
 
@@ -45,6 +46,7 @@ int ListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream 
 {
     ModeArguments arguments(*this, QStringLiteral("FOLDER"), QStringLiteral("Bilderverzeichnis."));
     arguments.addPictureFolderOptions();
+    arguments.addOrderOption();
     const QCommandLineOption nullEnded(
             {QStringLiteral("0"), QStringLiteral("null")},
             QStringLiteral("Jeden Namen mit einem NUL-Byte statt einem Zeilenende abschließen "
@@ -56,8 +58,20 @@ int ListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream 
         err << problem << Qt::endl;
         return ModeArguments::usageExitCode;
     }
-    const QStringList files = orderedPictureFiles(arguments.positional(), arguments.subfolders(),
-                                                  arguments.prefix(), err);
+    QStringList files = orderedPictureFiles(arguments.positional(), arguments.subfolders(),
+                                            arguments.prefix(), err);
+    if (arguments.order() != ListOrder::Reading) {
+        QStringList notes;
+        const QList<int> order = PictureArrangement::arrange(
+                arguments.order(), QFileInfo(arguments.positional()).absoluteFilePath(),
+                arguments.subfolders(), arguments.prefix(), files, &notes);
+        for (const QString &note : std::as_const(notes))
+            err << note << Qt::endl;
+        QStringList ordered;
+        for (int index : order)
+            ordered.append(files.at(index));
+        files = ordered;
+    }
     const QString end
             = arguments.parser().isSet(nullEnded) ? QString(QChar(0)) : QStringLiteral("\n");
     // The names' own bytes, also where they are not UTF-8 (see RawPath). A full disk or a

@@ -9,10 +9,13 @@
 #include "framework/DialogUnits.h"
 #include "framework/Prompt.h"
 #include "framework/StatusBar.h"
+#include "imaging/PictureArrangement.h"
+#include "imaging/PictureEntry.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 
 using DialogUnits::toPixels;
@@ -123,12 +127,15 @@ void MainWindow::createControls()
     m_canvas->setObjectName(QStringLiteral("canvas"));
     m_canvas->setGeometry(toPixels(7, 104, 154, 69));
     m_canvas->setPictures(&m_pictures);
+    m_canvas->setOrderHistory(&m_history);
 
     connect(m_btnRead, &QPushButton::clicked, this, &MainWindow::readFolder);
     connect(m_btnConvert, &QPushButton::clicked, this, &MainWindow::openConversion);
     connect(m_btnClose, &QPushButton::clicked, this, &MainWindow::cancel);
     connect(m_checkAllowSort, &QCheckBox::clicked, this, &MainWindow::applySortAllowed);
     connect(&m_pictures, &PictureList::removed, this, &MainWindow::showPictureCount);
+    connect(&m_pictures, &PictureList::inserted, this, &MainWindow::showPictureCount);
+    connect(&m_history, &OrderHistory::changed, this, &MainWindow::saveOrder);
     connect(m_canvas, &Canvas::statusTextChanged, this, [this](const QString &text) {
         if (m_statusBar && !m_readingNow) // the reading's progress has the pane meanwhile
             m_statusBar->setPaneText(0, text);
@@ -190,6 +197,24 @@ void MainWindow::createSystemMenu()
     addAction(about);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
     connectMenuPrompts(m_systemMenu);
+    createUndoActions();
+}
+
+void MainWindow::createUndoActions()
+{
+    // On the window, so that the keys work wherever the focus is but in a text field, which
+    // undoes its own typing.
+    auto *undo = new QAction(this);
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setShortcutContext(Qt::WindowShortcut);
+    connect(undo, &QAction::triggered, &m_history, &OrderHistory::undo);
+    addAction(undo);
+    auto *redo = new QAction(this);
+    redo->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redo->setShortcutContext(Qt::WindowShortcut);
+    connect(redo, &QAction::triggered, &m_history, &OrderHistory::redo);
+    addAction(redo);
 }
 
 void MainWindow::registerTooltips()
@@ -301,6 +326,7 @@ void MainWindow::startReading()
     m_closeAfterReading = false;
     m_btnRead->setText(QString::fromUtf8(stopReadingText));
     m_btnConvert->setEnabled(false);
+    m_readFolder = QFileInfo(m_editFolder->text()).absoluteFilePath();
     m_reading.start(m_editFolder->text(), m_subFolders, m_prefix);
 }
 
@@ -317,6 +343,7 @@ void MainWindow::takeReadPictures()
     m_canvas->setDrawFileNames(m_showFileName);
     m_pictures.deleteAll();
     m_reading.takeRecords(m_pictures);
+    restoreOrder(m_reading.result());
     m_canvas->updateScrollRange();
     m_canvas->viewport()->update();
     m_btnConvert->setEnabled(m_pictures.size() > 0);
@@ -340,6 +367,69 @@ void MainWindow::showReadingEnd(const PicturesRead &read)
     if (const QString message = unreadableFilesMessage(read);
         !message.isEmpty() && !m_closeAfterReading)
         m_prompt->show(message, Prompt::Icon::Warning);
+}
+
+void MainWindow::restoreOrder(const PicturesRead &read)
+{
+    m_history.startOver(m_readFolder);
+    m_keys.clear();
+    m_orderStore.reset();
+    if (read.stopped)
+        return;
+    QStringList paths;
+    for (int i = 0; i < m_pictures.size(); ++i) {
+        const PictureEntry *entry = m_pictures.at(i);
+        paths.append(entry ? entry->m_listedPath : QString());
+        if (entry)
+            m_keys.insert(entry->id(), PictureKey::of(m_readFolder, entry->m_listedPath));
+    }
+    m_orderStore.emplace(m_readFolder, m_subFolders, m_prefix);
+    QString note;
+    const std::optional<SavedOrder> saved = m_orderStore->load(&note);
+    if (!saved) {
+        if (m_statusBar && !note.isEmpty())
+            m_statusBar->setPaneText(0, note);
+        return;
+    }
+    // Not a step of the user's: the steps to undo begin with the order as it was left.
+    const OrderRestore restored = PictureArrangement::restore(*saved, m_readFolder, paths);
+    PictureArrangement::apply(m_pictures, restored.order);
+    m_history.setRule(saved->rule);
+    if (!m_statusBar)
+        return;
+    QString text = QStringLiteral("Reihenfolge vom %1 wiederhergestellt")
+                           .arg(saved->saved.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")));
+    if (restored.added == 1)
+        text += QStringLiteral(", 1 neues Bild eingefügt");
+    else if (restored.added > 1)
+        text += QStringLiteral(", %1 neue Bilder eingefügt").arg(restored.added);
+    m_statusBar->setPaneText(0, text);
+}
+
+void MainWindow::saveOrder()
+{
+    if (!m_orderStore)
+        return;
+    SavedOrder order;
+    order.rule = m_history.rule();
+    order.saved = QDateTime::currentDateTimeUtc();
+    QSet<quint64> shown;
+    for (int i = 0; i < m_pictures.size(); ++i) {
+        const PictureEntry *entry = m_pictures.at(i);
+        if (!entry || !m_keys.contains(entry->id()))
+            continue;
+        shown.insert(entry->id());
+        order.pictures.append(m_keys.value(entry->id()));
+    }
+    // Every picture of the reading that is not shown was removed by the user, now or in an
+    // earlier run, and stays removed.
+    for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
+        if (!shown.contains(it.key()))
+            order.removed.append(it.value());
+    }
+    QString problem;
+    if (!m_orderStore->save(order, &problem) && m_statusBar)
+        m_statusBar->setPaneText(0, problem);
 }
 
 void MainWindow::showProgress(const QString &path, int index, int count)

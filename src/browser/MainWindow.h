@@ -1,11 +1,17 @@
 #pragma once
 
 #include "browser/PictureReadingJob.h"
+#include "files/OrderStore.h"
+#include "files/PictureKey.h"
 #include "framework/ModelessDialog.h"
 #include "framework/Tooltips.h"
+#include "imaging/OrderHistory.h"
 #include "imaging/PictureList.h"
 
+#include <QHash>
+
 #include <functional>
+#include <optional>
 
 class Canvas;
 class BrowseEdit;
@@ -32,6 +38,12 @@ class QPushButton;
 // window calls it off and closes when it has ended. The pictures read, up to a stop, replace
 // the list when the reading ends; the files that could not be read are named in one message.
 // Message boxes go through the prompt. Profile and prompt must outlive the dialog.
+//
+// The order the user gives the pictures is the user's work: every change goes through the
+// order history (undo with Ctrl+Z, redo with Ctrl+Shift+Z or Ctrl+Y) and is saved at once for
+// the folder, subfolder setting and prefix (OrderStore); a complete reading of the same folder
+// restores it and says so in the status bar. A reading that was stopped restores and saves
+// nothing: it does not know every picture of the folder.
 class MainWindow : public ModelessDialog
 {
     Q_OBJECT
@@ -57,6 +69,7 @@ public:
     // The pictures read, in the order the user gave them; the canvas shows them, the
     // conversion dialog reads them.
     PictureList &pictures() { return m_pictures; }
+    OrderHistory &orderHistory() { return m_history; }
     QMenu *systemMenu() const { return m_systemMenu; }
     PictureReadingJob &readingJob() { return m_reading; }
     bool isReading() const { return m_readingNow; }
@@ -95,6 +108,9 @@ private:
     void showProgress(const QString &path, int index, int count);
     void showListing(const QString &folder);
     void showReadingEnd(const PicturesRead &read);
+    void restoreOrder(const PicturesRead &read);
+    void saveOrder();
+    void createUndoActions();
     QString droppedFolder(const QMimeData *data) const;
 
     const int m_minWidth = 690;
@@ -105,6 +121,11 @@ private:
     ConvertDialogFactory m_createConvertDialog;
 
     PictureList m_pictures;
+    OrderHistory m_history {m_pictures};
+    // Where the order of the pictures shown is kept; none after a stopped reading.
+    std::optional<OrderStore> m_orderStore;
+    QString m_readFolder; // absolute, as the reading was given it
+    QHash<quint64, PictureKey> m_keys; // of every entry the reading gave, by id
     Tooltips m_tooltip;
     QIcon m_appIcon;
     BrowseEdit *m_editFolder = nullptr;

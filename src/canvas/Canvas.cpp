@@ -3,6 +3,7 @@
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
 #include "imaging/ImageOps.h"
+#include "imaging/OrderHistory.h"
 #include "imaging/PictureEntry.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -41,6 +43,17 @@ constexpr MenuEntry menuEntries[] = {
         {"Markiertes Bild entfernen", "Das markierte Bild aus der Anzeige entfernen"},
 };
 
+// The order menu: undo and redo first (their texts name the step), then the orders.
+constexpr MenuEntry orderMenuEntries[] = {
+        {"Rückgängig", "Den letzten Schritt der Reihenfolge zurücknehmen (Strg+Z)"},
+        {"Wiederherstellen", "Den zurückgenommenen Schritt wiederholen (Strg+Umschalt+Z, Strg+Y)"},
+        {nullptr, nullptr},
+        {"Nach Aufnahmezeit ordnen",
+         "Die Bilder nach der Aufnahmezeit ordnen (EXIF, sonst Änderungszeit der Datei)"},
+        {"Nach Namen ordnen", "Die Bilder logisch nach ihren Namen ordnen (img2 vor img10)"},
+        {"Reihenfolge zurücksetzen", "Die Bilder in die Reihenfolge des Einlesens zurückstellen"},
+};
+
 } // namespace
 
 Canvas::Canvas(QWidget *parent)
@@ -62,6 +75,7 @@ Canvas::Canvas(QWidget *parent)
     connect(&m_thumbnails, &ThumbnailMaker::thumbnailReady, this, &Canvas::showThumbnail);
     connect(&m_thumbnails, &ThumbnailMaker::previewMissing, this, &Canvas::pumpThumbnails);
     createContextMenu();
+    createOrderMenu();
 }
 
 Canvas::~Canvas()
@@ -86,8 +100,32 @@ void Canvas::setPictures(PictureList *pictures)
         connect(pictures, &PictureList::removed, this,
                 [this](int, quint64 id) { dropPicture(id); });
         connect(pictures, &PictureList::cleared, this, &Canvas::dropAllPictures);
+        connect(pictures, &PictureList::inserted, this, [this] {
+            dropPress();
+            redraw();
+        });
     }
     redraw();
+}
+
+void Canvas::setOrderHistory(OrderHistory *history)
+{
+    m_history = history;
+}
+
+bool Canvas::swapPictures(int i, int j)
+{
+    return m_history ? m_history->swap(i, j) : m_pictures->swap(i, j);
+}
+
+bool Canvas::movePictureBefore(int from, int target)
+{
+    return m_history ? m_history->moveBefore(from, target) : m_pictures->moveBefore(from, target);
+}
+
+bool Canvas::movePictureAfter(int from, int target)
+{
+    return m_history ? m_history->moveAfter(from, target) : m_pictures->moveAfter(from, target);
 }
 
 quint64 Canvas::idAt(int index) const
@@ -139,6 +177,61 @@ void Canvas::createContextMenu()
             [this](QAction *action) { Q_EMIT statusTextChanged(action->statusTip()); });
     connect(m_contextMenu, &QMenu::aboutToHide, this,
             [this] { Q_EMIT statusTextChanged(QString()); });
+}
+
+void Canvas::createOrderMenu()
+{
+    m_orderMenu = new QMenu(this);
+    for (const MenuEntry &entry : orderMenuEntries) {
+        if (!entry.text) {
+            m_orderMenu->addSeparator();
+            continue;
+        }
+        QAction *action = m_orderMenu->addAction(QString::fromUtf8(entry.text));
+        action->setStatusTip(QString::fromUtf8(entry.prompt));
+    }
+    const QList<QAction *> actions = m_orderMenu->actions();
+    connect(actions.at(0), &QAction::triggered, this, [this] {
+        if (m_history)
+            m_history->undo();
+    });
+    connect(actions.at(1), &QAction::triggered, this, [this] {
+        if (m_history)
+            m_history->redo();
+    });
+    connect(actions.at(3), &QAction::triggered, this, [this] {
+        if (m_history)
+            m_history->sortByTime();
+    });
+    connect(actions.at(4), &QAction::triggered, this, [this] {
+        if (m_history)
+            m_history->sortByName();
+    });
+    connect(actions.at(5), &QAction::triggered, this, [this] {
+        if (m_history)
+            m_history->resetOrder();
+    });
+    connect(m_orderMenu, &QMenu::aboutToShow, this, &Canvas::updateOrderMenu);
+    connect(m_orderMenu, &QMenu::hovered, this,
+            [this](QAction *action) { Q_EMIT statusTextChanged(action->statusTip()); });
+    connect(m_orderMenu, &QMenu::aboutToHide, this,
+            [this] { Q_EMIT statusTextChanged(QString()); });
+}
+
+void Canvas::updateOrderMenu()
+{
+    const QList<QAction *> actions = m_orderMenu->actions();
+    const QUndoStack *stack = m_history ? &m_history->stack() : nullptr;
+    const bool canUndo = stack && stack->canUndo();
+    const bool canRedo = stack && stack->canRedo();
+    actions.at(0)->setText(canUndo ? QStringLiteral("Rückgängig: %1").arg(stack->undoText())
+                                   : QStringLiteral("Rückgängig"));
+    actions.at(0)->setEnabled(canUndo);
+    actions.at(1)->setText(canRedo ? QStringLiteral("Wiederherstellen: %1").arg(stack->redoText())
+                                   : QStringLiteral("Wiederherstellen"));
+    actions.at(1)->setEnabled(canRedo);
+    for (int i = 3; i < actions.size(); ++i)
+        actions.at(i)->setEnabled(pictureCount() > 0);
 }
 
 // ---------------------------------------------------------------- geometry
@@ -282,6 +375,9 @@ bool Canvas::viewportEvent(QEvent *event)
     case QEvent::Leave:
         m_pointerInside = false;
         break;
+    case QEvent::ToolTip:
+        showToolTip(static_cast<QHelpEvent *>(event));
+        return true;
     default:
         break;
     }
@@ -295,6 +391,21 @@ bool Canvas::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void Canvas::showToolTip(QHelpEvent *event)
+{
+    // The whole name, which the caption may have to shorten.
+    const int index = hitTest(event->pos());
+    const PictureEntry *record = index >= 0 ? m_pictures->at(index) : nullptr;
+    const QString path = record ? record->m_listedPath : QString();
+    if (path.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QString dir, name, ext;
+    splitPath(path, dir, name, ext);
+    QToolTip::showText(event->globalPos(), displayPath(name + ext), viewport(), cellRect(index));
 }
 
 // ---------------------------------------------------------------- painting
@@ -339,6 +450,26 @@ void Canvas::drawCell(QPainter &painter, int index)
     painter.drawRect(QRectF(cell));
     if (m_drawFileNames && record)
         drawCaption(painter, *record, cell);
+    if (m_sortEnabled)
+        drawNumber(painter, index, cell);
+}
+
+void Canvas::drawNumber(QPainter &painter, int index, const QRect &cell)
+{
+    // The number the picture's outputs carry (big0, big1, ...): black on a light band in the
+    // top left corner, readable on dark and light photos alike.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const QString text = QString::number(index);
+    const int inset = m_frameWidth;
+    const QRect band(cell.x() + inset, cell.y() + inset, metrics.horizontalAdvance(text) + 6,
+                     metrics.height());
+    painter.fillRect(band, captionBandColour);
+    painter.setFont(font);
+    painter.setPen(QColor(0, 0, 0));
+    painter.drawText(band, Qt::AlignCenter, text);
 }
 
 QString Canvas::captionText(const QString &path, const QFontMetrics &metrics, int width)
@@ -574,7 +705,7 @@ void Canvas::finishDrag(QPoint point)
     const int target = hitTest(point);
     // Released in a gap, outside or on itself, the drag is called off and nothing changes.
     if (m_sortEnabled && target >= 0 && target != from && from < pictureCount()) {
-        m_pictures->moveBefore(from, target);
+        movePictureBefore(from, target);
         m_pictures->markOnly(-1);
     }
     redraw();
@@ -594,8 +725,13 @@ void Canvas::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    if (!m_pictures || m_pictures->markedIndex() < 0 || hitTest(point) < 0)
+    if (!m_pictures)
         return;
+    if (m_pictures->markedIndex() < 0 || hitTest(point) < 0) {
+        if (m_history)
+            m_orderMenu->popup(viewport()->mapToGlobal(point));
+        return;
+    }
     m_contextMenuPoint = point;
     // Shown without blocking: the command arrives when an entry is chosen, and the target
     // is the picture under the point of the right click even if the pointer moves on.
@@ -619,11 +755,11 @@ bool Canvas::moveMarked(QPoint point, Qt::KeyboardModifiers flags, bool repaintN
     if (target < 0)
         return false;
     if (flags & Qt::ShiftModifier) // Shift wins over Ctrl
-        m_pictures->moveBefore(marked, target);
+        movePictureBefore(marked, target);
     else if (flags & Qt::ControlModifier)
-        m_pictures->moveAfter(marked, target);
+        movePictureAfter(marked, target);
     else
-        m_pictures->swap(marked, target);
+        swapPictures(marked, target);
     m_pictures->markOnly(-1);
     if (repaintNow)
         redraw();
@@ -636,7 +772,7 @@ void Canvas::swapMarked()
     const int target = hitTest(m_contextMenuPoint);
     if (marked < 0 || target < 0)
         return;
-    m_pictures->swap(marked, target);
+    swapPictures(marked, target);
     m_pictures->markOnly(-1);
     redraw();
 }
@@ -654,6 +790,11 @@ void Canvas::moveMarkedAfter()
 void Canvas::removeMarked()
 {
     const int marked = m_pictures ? m_pictures->markedIndex() : -1;
-    if (marked >= 0)
-        m_pictures->remove(marked); // the list's signal brings the repaint
+    if (marked < 0)
+        return;
+    // The list's signal brings the repaint.
+    if (m_history)
+        m_history->remove(marked);
+    else
+        m_pictures->remove(marked);
 }

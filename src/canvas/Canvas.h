@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QPointer>
 
+class OrderHistory;
+class QHelpEvent;
 class QMenu;
 
 // The thumbnail canvas: every picture of the list in a grid of fixed 100 x 100 cells with
@@ -24,6 +26,11 @@ class QMenu;
 // bounded, and those shown longest ago are dropped and made again when they come back).
 // Until a cell's thumbnail is ready the cell shows the preview embedded in the file, where
 // there is a fitting one, else its frame and caption only.
+// With sorting enabled each cell shows its running number, the number its outputs will carry
+// (big0, big1, ...); every cell has the file name as its tooltip. Given an order history, every
+// change of the order goes through it, so it can be undone; a right click where the picture
+// menu does not open (nothing marked, or a free spot) opens the order menu: undo and redo of
+// the last step, the sorts by capture time and by name and the return to the reading order.
 // Coordinates are those of the area inside the border, the scroll bar included ("client").
 class Canvas : public QAbstractScrollArea
 {
@@ -37,6 +44,8 @@ public:
     // before the canvas.
     void setPictures(PictureList *pictures);
     PictureList *pictures() const { return m_pictures; }
+    // Where the changes of the order go; not owned, null to change the list directly.
+    void setOrderHistory(OrderHistory *history);
 
     // Captions with the file name under each cell.
     void setDrawFileNames(bool draw) { m_drawFileNames = draw; }
@@ -69,6 +78,7 @@ public:
     void setThumbnailMemoryBudget(qint64 bytes) { m_thumbnails.setMemoryBudget(bytes); }
 
     QMenu *contextMenu() const { return m_contextMenu; }
+    QMenu *orderMenu() const { return m_orderMenu; }
 
     // The caption of a cell: the file name, elided in the middle to the width it has.
     static QString captionText(const QString &path, const QFontMetrics &metrics, int width);
@@ -113,6 +123,13 @@ private:
     void dropAllPictures();
     void dropPress();
     void createContextMenu();
+    void createOrderMenu();
+    void updateOrderMenu();
+    bool swapPictures(int i, int j);
+    bool movePictureBefore(int from, int target);
+    bool movePictureAfter(int from, int target);
+    void drawNumber(QPainter &painter, int index, const QRect &cell);
+    void showToolTip(QHelpEvent *event);
     void redraw();
     void showPathUnderPointer();
     void Click(QMouseEvent *event);
@@ -140,6 +157,8 @@ private:
 
     ThumbnailMaker m_thumbnails;
     QMenu *m_contextMenu = nullptr;
+    QMenu *m_orderMenu = nullptr;
+    QPointer<OrderHistory> m_history;
 
     // The pointer over the viewport, so that a scroll can name the picture that came under it.
     QPoint m_pointer;

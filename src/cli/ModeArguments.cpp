@@ -4,6 +4,21 @@
 
 #include <QTextStream>
 
+namespace {
+
+std::optional<ListOrder> orderNamed(const QString &name)
+{
+    if (name == QLatin1String("name"))
+        return ListOrder::Name;
+    if (name == QLatin1String("time"))
+        return ListOrder::Time;
+    if (name == QLatin1String("saved"))
+        return ListOrder::Saved;
+    return std::nullopt;
+}
+
+} // namespace
+
 ModeArguments::ModeArguments(const CommandMode &mode, const QString &positionalName,
                              const QString &positionalDescription)
     : m_positionalName(positionalName)
@@ -26,6 +41,12 @@ std::optional<int> ModeArguments::parse(const QStringList &arguments, QTextStrea
         out.flush();
         return 0;
     }
+    if (m_hasOrderOption && m_parser.isSet(QStringLiteral("order"))
+        && !orderNamed(m_parser.value(QStringLiteral("order"))))
+        return usageError(QStringLiteral("Unbekannte Reihenfolge \"%1\": name, time oder saved "
+                                         "erwartet.")
+                                  .arg(m_parser.value(QStringLiteral("order"))),
+                          err);
     if (m_parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("Genau ein %1 erwartet.").arg(m_positionalName), err);
     return std::nullopt;
@@ -60,6 +81,24 @@ bool ModeArguments::subfolders() const
 QString ModeArguments::prefix() const
 {
     return m_parser.value(kPrefix);
+}
+
+void ModeArguments::addOrderOption()
+{
+    m_hasOrderOption = true;
+    m_parser.addOption(
+            {QStringLiteral("order"),
+             QStringLiteral("Reihenfolge: name (natürlich sortiert), time (Aufnahmezeit) oder "
+                            "saved (wie im Fenster gespeichert). Ohne die Option die "
+                            "Reihenfolge des Einlesens."),
+             QStringLiteral("ORDER")});
+}
+
+ListOrder ModeArguments::order() const
+{
+    if (!m_hasOrderOption || !m_parser.isSet(QStringLiteral("order")))
+        return ListOrder::Reading;
+    return orderNamed(m_parser.value(QStringLiteral("order"))).value_or(ListOrder::Reading);
 }
 
 int ModeArguments::usageError(const QString &text, QTextStream &err) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/ListOrder.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -39,10 +41,16 @@ public:
     bool subfolders() const;
     QString prefix() const;
 
+    // --order name|time|saved, for the modes that put the pictures in order; parse() refuses
+    // any other value. Without the option the reading order.
+    void addOrderOption();
+    ListOrder order() const;
+
     // Writes text and the help to err and returns the exit code for wrong arguments.
     int usageError(const QString &text, QTextStream &err) const;
 
 private:
     QString m_positionalName;
+    bool m_hasOrderOption = false;
     QCommandLineParser m_parser;
 };

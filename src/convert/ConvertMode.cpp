@@ -12,6 +12,7 @@
 #include "convert/TargetFolder.h"
 #include "files/NumberText.h"
 #include "files/SettingsFile.h"
+#include "imaging/PictureArrangement.h"
 #include "imaging/PictureList.h"
 
 #include <QCommandLineParser>
@@ -119,6 +120,7 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
     ModeArguments arguments(*this, QStringLiteral("SOURCE"), QStringLiteral("Bilderverzeichnis."));
     QCommandLineParser &parser = arguments.parser();
     arguments.addPictureFolderOptions();
+    arguments.addOrderOption();
     addOptions(parser);
     if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
         return *exitCode;
@@ -166,10 +168,23 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
     ConsolePrompt prompt(err, *existing, isatty(STDIN_FILENO) && isatty(STDERR_FILENO));
     PictureList list;
     // Absolute, so that the messages name the pictures wherever the program was started.
-    const QStringList pictures
-            = readPictures(QFileInfo(source).absoluteFilePath(), arguments.subfolders(),
-                           arguments.prefix(), list, &prompt)
-                      .paths;
+    const QString absoluteSource = QFileInfo(source).absoluteFilePath();
+    QStringList pictures = readPictures(absoluteSource, arguments.subfolders(), arguments.prefix(),
+                                        list, &prompt)
+                                   .paths;
+    if (arguments.order() != ListOrder::Reading) {
+        QStringList notes;
+        const QList<int> order = PictureArrangement::arrange(arguments.order(), absoluteSource,
+                                                             arguments.subfolders(),
+                                                             arguments.prefix(), pictures, &notes);
+        for (const QString &note : std::as_const(notes))
+            err << note << Qt::endl;
+        PictureArrangement::apply(list, order);
+        QStringList ordered;
+        for (int index : order)
+            ordered.append(pictures.at(index));
+        pictures = ordered;
+    }
     ConversionRun run;
     if (*memoryBudget > 0)
         run.setMemoryBudget(*memoryBudget);

@@ -20,6 +20,15 @@ void PictureList::append(PictureEntry *entry)
     Q_EMIT appended(size() - 1);
 }
 
+void PictureList::insert(int index, PictureEntry *entry)
+{
+    index = qBound(0, index, size());
+    m_items.insert(index, entry);
+    if (entry)
+        m_byId.insert(entry->id(), entry);
+    Q_EMIT inserted(index);
+}
+
 void PictureList::forgetId(const PictureEntry *entry)
 {
     if (entry)
@@ -60,7 +69,7 @@ bool PictureList::swap(int i, int j)
     return true;
 }
 
-bool PictureList::move(int from, int to)
+bool PictureList::moveTo(int from, int to)
 {
     if (from < 0 || from >= size() || to < 0 || to >= size() || from == to)
         return false;
@@ -74,7 +83,7 @@ bool PictureList::moveBefore(int from, int target)
     if (target < 0 || target >= size())
         return false;
     // Taken out first, the entry leaves a hole that shifts every later target down by one.
-    return move(from, target > from ? target - 1 : target);
+    return moveTo(from, target > from ? target - 1 : target);
 }
 
 bool PictureList::moveAfter(int from, int target)
@@ -82,7 +91,7 @@ bool PictureList::moveAfter(int from, int target)
     // After itself is where it is; counting on from the target would push it one further.
     if (target < 0 || target >= size() || target == from)
         return false;
-    return move(from, target > from ? target : target + 1);
+    return moveTo(from, target > from ? target : target + 1);
 }
 
 bool PictureList::setOrder(const QList<int> &order)

@@ -35,6 +35,9 @@ public:
     PictureEntry *entryWithId(quint64 id) const { return m_byId.value(id); }
 
     void append(PictureEntry *entry); // takes ownership; null is allowed
+    // Puts the entry (taken over; null is allowed) at index, 0 to size(): the way back for
+    // an entry taken out, so that a removal can be undone.
+    void insert(int index, PictureEntry *entry);
     void reserve(int count) { m_items.reserve(count); }
     // Hands the entry to the caller.
     PictureEntry *take(int index);
@@ -50,6 +53,9 @@ public:
     // the order stays as it is.
     bool moveBefore(int from, int target);
     bool moveAfter(int from, int target);
+    // Puts the entry at from to the index to, counted in the order after the move: the
+    // reverse of a move before or after is a move from where it went back to where it was.
+    bool moveTo(int from, int to);
     // A whole new order: the entry at index order[k] goes to k. False, and nothing changes,
     // unless order holds every index of the list exactly once.
     bool setOrder(const QList<int> &order);
@@ -63,6 +69,8 @@ public:
 Q_SIGNALS:
     // An entry was added at index, the end of the list.
     void appended(int index);
+    // An entry was put at index by insert(); those from index on moved one place up.
+    void inserted(int index);
     // The entry with id (0 for a null element) left index; it is deleted or in the hands of
     // whoever took it.
     void removed(int index, quint64 id);
@@ -72,7 +80,6 @@ Q_SIGNALS:
     void cleared();
 
 private:
-    bool move(int from, int to);
     void forgetId(const PictureEntry *entry);
 
     QList<PictureEntry *> m_items;

@@ -4,6 +4,7 @@
 #include "browser/MainWindow.h"
 #include "browser/PictureReading.h"
 #include "canvas/Canvas.h"
+#include "files/OrderStore.h"
 #include "files/SettingsFile.h"
 #include "framework/ParentWindowLock.h"
 #include "framework/StatusBar.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void unusableFolderIsNamedAndKeepsThePictures_data();
     void unusableFolderIsNamedAndKeepsThePictures();
     void removalUpdatesCountOnly();
+    void restoresOrderAndNamesNewPictures();
     void switchingSortingOffClearsMarks();
     void settingsOnClose_data();
     void settingsOnClose();
@@ -292,6 +294,65 @@ void TestMainWindow::removalUpdatesCountOnly()
         QCOMPARE(pane(1), QStringLiteral("%1 Bilder").arg(left));
     }
     QVERIFY(child<QPushButton>("btnConvert")->isEnabled()); // left as it was
+}
+
+// The order saved after each step comes back with the next reading of the folder, with the
+// removed picture left out and the new ones named; the steps of the order menu undo.
+void TestMainWindow::restoresOrderAndNamesNewPictures()
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("state"))));
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg"});
+    createDialog();
+    readFolder(folder);
+    const auto order = [this] {
+        QString names;
+        for (int i = 0; i < m_dlg->pictures().size(); ++i)
+            names += QFileInfo(m_dlg->pictures().at(i)->m_path).baseName();
+        return names;
+    };
+    OrderHistory &history = m_dlg->orderHistory();
+    QVERIFY(history.swap(0, 2));
+    QVERIFY(history.remove(1));
+    QCOMPARE(order(), QStringLiteral("ca"));
+
+    // The order menu names the step it undoes and redoes.
+    QMenu *menu = m_dlg->canvas()->orderMenu();
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Rückgängig: Bild entfernen"));
+    QVERIFY(!menu->actions().at(1)->isEnabled());
+    menu->actions().at(0)->trigger();
+    QCOMPARE(order(), QStringLiteral("cba"));
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("Wiederherstellen: Bild entfernen"));
+    menu->actions().at(1)->trigger();
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QVERIFY(clickReadAndWait());
+    QCOMPARE(order(), QStringLiteral("ca"));
+    QCOMPARE(pane(0), QStringLiteral("Reihenfolge vom %1 wiederhergestellt").arg(today));
+    QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
+    QVERIFY(!history.undo()); // the restore is no step
+
+    TestPictures::writeJpegs(folder, {"0.jpg", "d.jpg"});
+    QVERIFY(clickReadAndWait());
+    QCOMPARE(order(), QStringLiteral("0cad"));
+    QCOMPARE(pane(0),
+             QStringLiteral("Reihenfolge vom %1 wiederhergestellt, 2 neue Bilder eingefügt")
+                     .arg(today));
+    QVERIFY(history.resetOrder()); // the order of the reading, without the removed picture
+    QCOMPARE(order(), QStringLiteral("0acd"));
+
+    // A damaged order file is named once and the reading order shown.
+    const OrderStore store(folder, child<QCheckBox>("checkSubFolders")->isChecked(), QString());
+    TestFiles::write(store.filePath(), "{\"format\":");
+    QVERIFY(clickReadAndWait());
+    QCOMPARE(order(), QStringLiteral("0abcd"));
+    QVERIFY2(pane(0).contains(QStringLiteral("nicht verwendet")), qPrintable(pane(0)));
+    QVERIFY(m_prompt.messages().isEmpty());
+    // Nothing was written into the picture folder.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+             5);
 }
 
 void TestMainWindow::switchingSortingOffClearsMarks()

@@ -46,6 +46,8 @@ bool PixwandProcess::start(const QStringList &arguments)
     QProcessEnvironment environment = m_session.environment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QLatin1String("/config"));
+    // The saved orders too stay in this home, from one start to the next.
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QLatin1String("/state"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void callingARunOff();
     void fromFolderToGallery();
     void droppedFolderIsRead();
+    void orderSurvivesRestartAndUndo();
 
 private:
     XSession m_session;
@@ -590,3 +591,93 @@ void WindowTest::droppedFolderIsRead()
 
 QTEST_MAIN(WindowTest)
 #include "tst_window.moc"
+
+// The order is the user's work: sorted by capture time and moved three times, it survives
+// Escape and a new start; pictures added later go where the rule puts them; the steps made
+// after a reading are undone and redone with the keys, and a conversion numbers the outputs in
+// the order shown.
+void WindowTest::orderSurvivesRestartAndUndo()
+{
+    GalleryScene scene(m_session, 4);
+    scene.presetFolders();
+    // Taken in the reverse order of their names: the capture times (the files' times, as they
+    // carry no EXIF) put p004 first.
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-1);
+    const auto setTime = [&](const QString &name, const QDateTime &time) {
+        QFile file(scene.pictureFolder() + '/' + name);
+        return file.open(QIODevice::ReadWrite)
+                && file.setFileTime(time, QFileDevice::FileModificationTime);
+    };
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(setTime(scene.pictureNames().at(i), base.addSecs(-60 * i)));
+    QVERIFY(scene.start());
+    QVERIFY(scene.readPictures());
+    const auto shows = [&](const QList<int> &order) {
+        for (int i = 0; i < order.size(); ++i) {
+            if (!scene.waitForCellColour(i, scene.pictureColour(order.at(i)))) {
+                scene.keepScreenshot(QStringLiteral("order"));
+                return false;
+            }
+        }
+        return true;
+    };
+
+    // The order menu opens on a free cell with nothing marked; its first enabled entry.
+    m_session.click(scene.window(), GalleryScene::cellCentre(5), 3);
+    QThread::msleep(500);
+    m_session.key(QStringLiteral("Down"));
+    m_session.key(QStringLiteral("Return"));
+    QVERIFY2(shows({3, 2, 1, 0}), "not in capture order");
+    const auto step = [&](int marked, int target, const QString &modifier) {
+        m_session.click(scene.window(), GalleryScene::cellCentre(marked));
+        m_session.click(scene.window(), GalleryScene::cellCentre(target), 1, modifier);
+    };
+    step(0, 2, QString()); // swap: 1 2 3 0
+    QVERIFY(shows({1, 2, 3, 0}));
+    step(3, 1, QStringLiteral("shift")); // before: 1 0 2 3
+    QVERIFY(shows({1, 0, 2, 3}));
+    step(0, 2, QStringLiteral("ctrl")); // after: 0 2 1 3
+    QVERIFY(shows({0, 2, 1, 3}));
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(scene.program().waitForCleanExit());
+
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QVERIFY2(shows({0, 2, 1, 3}), "the order did not survive the restart");
+
+    // One picture taken before all the others, one with a later name taken now.
+    scene.addPicture(QStringLiteral("p000.jpg"), QColor(250, 250, 250));
+    scene.addPicture(QStringLiteral("p009.jpg"), QColor(20, 20, 20));
+    QVERIFY(setTime(QStringLiteral("p000.jpg"), base.addSecs(-3600)));
+    m_session.click(scene.window(), GalleryScene::readButton());
+    const int early = 4, late = 5;
+    QVERIFY2(shows({early, 0, 2, 1, 3, late}), "the new pictures are not where the rule puts them");
+
+    step(0, 5, QString()); // late 0 2 1 3 early
+    QVERIFY(shows({late, 0, 2, 1, 3, early}));
+    step(1, 4, QStringLiteral("shift")); // late 2 1 0 3 early
+    QVERIFY(shows({late, 2, 1, 0, 3, early}));
+    step(2, 0, QStringLiteral("ctrl")); // late 1 2 0 3 early
+    QVERIFY(shows({late, 1, 2, 0, 3, early}));
+    for (int i = 0; i < 3; ++i)
+        m_session.key(QStringLiteral("ctrl+z"));
+    QVERIFY(shows({early, 0, 2, 1, 3, late}));
+    m_session.key(QStringLiteral("ctrl+shift+z"));
+    const QList<int> expected = {late, 0, 2, 1, 3, early};
+    QVERIFY(shows(expected));
+
+    const quint64 dialog = scene.openConversionDialog();
+    QVERIFY(dialog);
+    m_session.click(dialog, GalleryScene::startButton());
+    QVERIFY(waitFor(
+            [&] { return QFile::exists(scene.targetFolder() + QLatin1String("/big5.jpg")); }));
+    QThread::msleep(1000);
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY(isNear(scene.outputColour(QStringLiteral("big"), i),
+                       scene.pictureColour(expected.at(i))));
+    // Nothing was written into the picture folder.
+    QCOMPARE(QDir(scene.pictureFolder())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                     .size(),
+             6);
+}

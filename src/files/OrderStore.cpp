@@ -1,0 +1,93 @@
+#include "files/OrderStore.h"
+
+#include "files/AtomicFile.h"
+#include "files/ErrorText.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+// An order file is a few dozen bytes a picture; anything far beyond is no order of ours.
+constexpr qint64 kMaxBytes = qint64(64) << 20;
+
+} // namespace
+
+OrderStore::OrderStore(const QString &folder, bool subfolders, const QString &prefix)
+    : m_subfolders(subfolders)
+    , m_prefix(prefix)
+{
+    const QFileInfo info(folder);
+    m_realFolder = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath()
+                                                      : info.canonicalFilePath();
+    QByteArray identity = m_realFolder.toUtf8();
+    identity += '\0';
+    identity += subfolders ? '1' : '0';
+    identity += '\0';
+    identity += prefix.toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex();
+    m_filePath = stateFolder() + QStringLiteral("/order-") + QString::fromLatin1(hash.left(32))
+            + QStringLiteral(".json");
+}
+
+QString OrderStore::stateFolder()
+{
+    // A relative XDG_STATE_HOME is invalid and ignored, as the base-directory rules say.
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/pixwand");
+}
+
+std::optional<SavedOrder> OrderStore::load(QString *note) const
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return std::nullopt;
+    const auto refuse = [&](const QString &why) -> std::optional<SavedOrder> {
+        if (note)
+            *note = QStringLiteral("Gespeicherte Reihenfolge %1 nicht verwendet: %2")
+                            .arg(QDir::toNativeSeparators(m_filePath), why);
+        return std::nullopt;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    if (file.size() > kMaxBytes)
+        return refuse(QStringLiteral("zu groß"));
+    QString problem;
+    std::optional<SavedOrder> order = SavedOrder::fromBytes(file.readAll(), &problem);
+    if (!order)
+        return refuse(problem);
+    if (order->folder != m_realFolder || order->subfolders != m_subfolders
+        || order->prefix != m_prefix)
+        return refuse(QStringLiteral("gehört zu einem anderen Verzeichnis"));
+    return order;
+}
+
+bool OrderStore::save(SavedOrder order, QString *problem) const
+{
+    order.folder = m_realFolder;
+    order.subfolders = m_subfolders;
+    order.prefix = m_prefix;
+    // The orders tell which folders the user works on: for the user's eyes only.
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    const bool made = !QFileInfo::exists(folder);
+    if (!QDir().mkpath(folder)) {
+        if (problem)
+            *problem = QStringLiteral("Kann Verzeichnis %1 nicht anlegen")
+                               .arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    if (made)
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    const AtomicFile::Result result
+            = AtomicFile::write(m_filePath, order.toBytes(), AtomicFile::Sync::ToDisk);
+    if (!result && problem)
+        *problem = QStringLiteral("Kann Reihenfolge nicht in %1 speichern: %2")
+                           .arg(QDir::toNativeSeparators(m_filePath), errorText(result.error));
+    return bool(result);
+}

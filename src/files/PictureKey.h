@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+
+// What tells a picture of a folder from another across readings: its path relative to the
+// folder, its size and its modification time. A different file put under an old name counts
+// as another picture.
+struct PictureKey
+{
+    QString path; // relative to the folder, with '/'
+    qint64 size = -1;
+    qint64 modified = 0; // ms since the epoch
+
+    // The key of the file at path, a file of folder.
+    static PictureKey of(const QString &folder, const QString &path);
+
+    friend bool operator==(const PictureKey &a, const PictureKey &b)
+    {
+        return a.size == b.size && a.modified == b.modified && a.path == b.path;
+    }
+    friend size_t qHash(const PictureKey &key, size_t seed = 0)
+    {
+        return qHashMulti(seed, key.path, key.size, key.modified);
+    }
+};

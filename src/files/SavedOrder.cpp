@@ -1,0 +1,129 @@
+#include "files/SavedOrder.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kFormat = QStringLiteral("pixwand-order");
+constexpr int kVersion = 1;
+
+QJsonArray keysToJson(const QList<PictureKey> &keys)
+{
+    QJsonArray array;
+    for (const PictureKey &key : keys)
+        array.append(QJsonArray {key.path, double(key.size), double(key.modified)});
+    return array;
+}
+
+std::optional<QList<PictureKey>> keysFromJson(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<PictureKey> keys;
+    for (const QJsonValue &item : value.toArray()) {
+        const QJsonArray fields = item.toArray();
+        if (fields.size() != 3 || !fields.at(0).isString() || !fields.at(1).isDouble()
+            || !fields.at(2).isDouble())
+            return std::nullopt;
+        keys.append({fields.at(0).toString(), qint64(fields.at(1).toDouble()),
+                     qint64(fields.at(2).toDouble())});
+    }
+    return keys;
+}
+
+} // namespace
+
+QByteArray SavedOrder::toBytes() const
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("format"), kFormat);
+    object.insert(QStringLiteral("version"), kVersion);
+    object.insert(QStringLiteral("folder"), folder);
+    object.insert(QStringLiteral("subfolders"), subfolders);
+    object.insert(QStringLiteral("prefix"), prefix);
+    object.insert(QStringLiteral("rule"),
+                  rule == OrderRule::Time ? QStringLiteral("time") : QStringLiteral("name"));
+    object.insert(QStringLiteral("saved"), saved.toUTC().toString(Qt::ISODateWithMs));
+    object.insert(QStringLiteral("pictures"), keysToJson(pictures));
+    object.insert(QStringLiteral("removed"), keysToJson(removed));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<SavedOrder> SavedOrder::fromBytes(const QByteArray &bytes, QString *problem)
+{
+    const auto refuse = [problem](const QString &why) -> std::optional<SavedOrder> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return refuse(QStringLiteral("beschädigt"));
+    const QJsonObject object = document.object();
+    if (object.value(QStringLiteral("format")).toString() != kFormat)
+        return refuse(QStringLiteral("keine Reihenfolge von Pixwand"));
+    if (object.value(QStringLiteral("version")).toInt() != kVersion)
+        return refuse(QStringLiteral("unbekannte Version"));
+    SavedOrder order;
+    const QString rule = object.value(QStringLiteral("rule")).toString();
+    const std::optional<QList<PictureKey>> pictures
+            = keysFromJson(object.value(QStringLiteral("pictures")));
+    const std::optional<QList<PictureKey>> removed
+            = keysFromJson(object.value(QStringLiteral("removed")));
+    order.saved = QDateTime::fromString(object.value(QStringLiteral("saved")).toString(),
+                                        Qt::ISODateWithMs);
+    if (!pictures || !removed || !order.saved.isValid()
+        || (rule != QLatin1String("name") && rule != QLatin1String("time"))
+        || !object.value(QStringLiteral("folder")).isString()
+        || !object.value(QStringLiteral("subfolders")).isBool()
+        || !object.value(QStringLiteral("prefix")).isString())
+        return refuse(QStringLiteral("beschädigt"));
+    order.folder = object.value(QStringLiteral("folder")).toString();
+    order.subfolders = object.value(QStringLiteral("subfolders")).toBool();
+    order.prefix = object.value(QStringLiteral("prefix")).toString();
+    order.rule = rule == QLatin1String("time") ? OrderRule::Time : OrderRule::Name;
+    order.pictures = *pictures;
+    order.removed = *removed;
+    return order;
+}
+
+OrderRestore SavedOrder::restore(const QList<PictureKey> &read,
+                                 const std::function<bool(int, int)> &comesBefore) const
+{
+    QHash<PictureKey, int> place;
+    for (int i = 0; i < pictures.size(); ++i)
+        place.insert(pictures.at(i), i);
+    QSet<PictureKey> removedKeys(removed.cbegin(), removed.cend());
+
+    OrderRestore result;
+    QList<std::pair<int, int>> known; // saved place, reading index
+    QList<int> added;
+    for (int i = 0; i < read.size(); ++i) {
+        if (const auto found = place.constFind(read.at(i)); found != place.cend())
+            known.append({found.value(), i});
+        else if (removedKeys.contains(read.at(i)))
+            ++result.removed;
+        else
+            added.append(i);
+    }
+    std::sort(known.begin(), known.end());
+    // The same key twice (a folder read through two links to one file) keeps one place each.
+    result.gone = qMax(0, int(pictures.size() - known.size()));
+    for (const auto &[savedPlace, index] : known)
+        result.order.append(index);
+    std::stable_sort(added.begin(), added.end(), comesBefore);
+    for (int index : added) {
+        const auto after = std::find_if(result.order.begin(), result.order.end(),
+                                        [&](int other) { return comesBefore(index, other); });
+        result.order.insert(after, index);
+    }
+    result.added = int(added.size());
+    return result;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "files/OrderRule.h"
+#include "files/PictureKey.h"
+
+#include <QDateTime>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+// How a saved order fits the pictures of a new reading: which of them stand where, and how
+// many were new to it or are gone from the folder.
+struct OrderRestore
+{
+    QList<int> order; // indices of the reading, in the restored order; the others stay out
+    int added = 0; // pictures the saved order did not know, put in where the rule says
+    int gone = 0; // pictures of the saved order the reading did not find
+    int removed = 0; // pictures the user had removed, left out again
+};
+
+// The order the user gave the pictures of one folder (with its subfolder setting and
+// prefix), and the pictures removed from it, as it is kept between runs.
+class SavedOrder
+{
+public:
+    QString folder; // the real path of the folder
+    bool subfolders = false;
+    QString prefix;
+    OrderRule rule = OrderRule::Name;
+    QDateTime saved;
+    QList<PictureKey> pictures;
+    QList<PictureKey> removed;
+
+    // A small JSON document whose first member names the format and its version.
+    QByteArray toBytes() const;
+    // Nothing, and why in German, for bytes that are no saved order of this version.
+    static std::optional<SavedOrder> fromBytes(const QByteArray &bytes, QString *problem);
+
+    // Fits the order to the pictures of a reading: those known keep their saved order, those
+    // removed stay out, and each new one goes before the first picture that the rule puts
+    // after it (comesBefore(a, b): the reading's picture a comes before b by the rule), else
+    // at the end. New pictures are taken in the rule's order among themselves.
+    OrderRestore restore(const QList<PictureKey> &read,
+                         const std::function<bool(int, int)> &comesBefore) const;
+};

@@ -1,0 +1,145 @@
+#include "imaging/OrderHistory.h"
+
+#include "imaging/MoveCommand.h"
+#include "imaging/PictureArrangement.h"
+#include "imaging/PictureEntry.h"
+#include "imaging/PictureList.h"
+#include "imaging/PictureSorting.h"
+#include "imaging/RemoveCommand.h"
+#include "imaging/ReorderCommand.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <numeric>
+
+OrderHistory::OrderHistory(PictureList &list, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+{
+    connect(&m_stack, &QUndoStack::indexChanged, this, [this] {
+        if (!m_startingOver)
+            Q_EMIT changed();
+    });
+}
+
+// The steps go before the list: a removal's step deletes the entry it holds.
+OrderHistory::~OrderHistory() = default;
+
+void OrderHistory::startOver(const QString &folder)
+{
+    m_startingOver = true;
+    m_stack.clear();
+    m_startingOver = false;
+    m_folder = folder;
+    m_rule = OrderRule::Name;
+    m_readingOrder.clear();
+    for (int i = 0; i < m_list.size(); ++i)
+        m_readingOrder.append(m_list.at(i) ? m_list.at(i)->id() : 0);
+}
+
+bool OrderHistory::swap(int i, int j)
+{
+    if (i < 0 || j < 0 || i >= m_list.size() || j >= m_list.size() || i == j)
+        return false;
+    m_stack.push(
+            new MoveCommand(m_list, MoveCommand::Kind::Swap, i, j, QStringLiteral("Vertauschen")));
+    return true;
+}
+
+bool OrderHistory::moveBefore(int from, int target)
+{
+    if (from < 0 || from >= m_list.size() || target < 0 || target >= m_list.size())
+        return false;
+    const int to = target > from ? target - 1 : target;
+    if (to == from)
+        return false;
+    m_stack.push(new MoveCommand(m_list, MoveCommand::Kind::Move, from, to,
+                                 QStringLiteral("Davor verschieben")));
+    return true;
+}
+
+bool OrderHistory::moveAfter(int from, int target)
+{
+    if (from < 0 || from >= m_list.size() || target < 0 || target >= m_list.size()
+        || target == from)
+        return false;
+    const int to = target > from ? target : target + 1;
+    if (to == from)
+        return false;
+    m_stack.push(new MoveCommand(m_list, MoveCommand::Kind::Move, from, to,
+                                 QStringLiteral("Danach verschieben")));
+    return true;
+}
+
+bool OrderHistory::remove(int index)
+{
+    if (index < 0 || index >= m_list.size())
+        return false;
+    m_stack.push(new RemoveCommand(m_list, index, QStringLiteral("Bild entfernen")));
+    return true;
+}
+
+QStringList OrderHistory::paths() const
+{
+    QStringList paths;
+    for (int i = 0; i < m_list.size(); ++i)
+        paths.append(m_list.at(i) ? m_list.at(i)->m_listedPath : QString());
+    return paths;
+}
+
+bool OrderHistory::sortByTime()
+{
+    const QStringList files = paths();
+    return reorder(PictureSorting::byTime(PictureArrangement::captureTimes(files),
+                                          PictureArrangement::relativeNames(m_folder, files)),
+                   OrderRule::Time, QStringLiteral("Nach Aufnahmezeit ordnen"));
+}
+
+bool OrderHistory::sortByName()
+{
+    return reorder(PictureSorting::byName(PictureArrangement::relativeNames(m_folder, paths())),
+                   OrderRule::Name, QStringLiteral("Nach Namen ordnen"));
+}
+
+bool OrderHistory::resetOrder()
+{
+    QHash<quint64, int> place;
+    for (int i = 0; i < m_readingOrder.size(); ++i)
+        place.insert(m_readingOrder.at(i), i);
+    QList<int> order(m_list.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto placeOf = [&](int index) {
+        return place.value(m_list.at(index) ? m_list.at(index)->id() : 0, int(place.size()));
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return placeOf(a) < placeOf(b); });
+    return reorder(order, OrderRule::Name, QStringLiteral("Reihenfolge zurücksetzen"));
+}
+
+bool OrderHistory::reorder(const QList<int> &order, OrderRule ruleAfter, const QString &text)
+{
+    bool changes = ruleAfter != m_rule;
+    for (int k = 0; k < order.size() && !changes; ++k)
+        changes = order.at(k) != k;
+    if (!changes)
+        return false;
+    m_stack.push(new ReorderCommand(m_list, order, m_rule, ruleAfter, text));
+    return true;
+}
+
+bool OrderHistory::undo()
+{
+    if (!m_stack.canUndo())
+        return false;
+    m_stack.undo();
+    return true;
+}
+
+bool OrderHistory::redo()
+{
+    if (!m_stack.canRedo())
+        return false;
+    m_stack.redo();
+    return true;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "files/OrderRule.h"
+
+#include <QList>
+#include <QObject>
+#include <QUndoStack>
+
+class PictureList;
+
+// Every change of the order of a picture list, as steps that can be undone and redone for as
+// long as the pictures read stay: swaps, moves, removals, the sorts by capture time and by
+// name and the return to the reading order. Views and the window change the order only
+// through it. Widget-free: QUndoStack lives in QtGui.
+class OrderHistory : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OrderHistory(PictureList &list, QObject *parent = nullptr);
+    ~OrderHistory() override;
+
+    // A new reading: forgets every step and keeps the order of the list as its reading order;
+    // folder is where the pictures were read from (their names are compared relative to it).
+    void startOver(const QString &folder);
+
+    // Each is one step, pushed only when it changes the order (see PictureList); false when
+    // it changes nothing.
+    bool swap(int i, int j);
+    bool moveBefore(int from, int target);
+    bool moveAfter(int from, int target);
+    bool remove(int index);
+    bool sortByTime();
+    bool sortByName();
+    bool resetOrder();
+
+    // Where new pictures go when a saved order is fitted to a reading.
+    OrderRule rule() const { return m_rule; }
+    void setRule(OrderRule rule) { m_rule = rule; }
+
+    QUndoStack &stack() { return m_stack; }
+    bool undo();
+    bool redo();
+
+Q_SIGNALS:
+    // The order changed by a step, its undo or its redo.
+    void changed();
+
+private:
+    bool reorder(const QList<int> &order, OrderRule ruleAfter, const QString &text);
+    QStringList paths() const;
+
+    PictureList &m_list;
+    QUndoStack m_stack;
+    OrderRule m_rule = OrderRule::Name;
+    QString m_folder;
+    QList<quint64> m_readingOrder; // ids
+    bool m_startingOver = false;
+};

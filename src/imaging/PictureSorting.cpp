@@ -1,0 +1,50 @@
+#include "imaging/PictureSorting.h"
+
+#include "files/PathList.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+QList<int> sorted(int count, const std::function<bool(int, int)> &less)
+{
+    QList<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), less);
+    return order;
+}
+
+} // namespace
+
+QList<int> PictureSorting::byName(const QStringList &names)
+{
+    return sorted(int(names.size()), comesBefore(OrderRule::Name, names, {}));
+}
+
+QList<int> PictureSorting::byTime(const QList<qint64> &times, const QStringList &names)
+{
+    return sorted(int(names.size()),
+                  comesBefore(OrderRule::Time, names, [&times] { return times; }));
+}
+
+std::function<bool(int, int)> PictureSorting::comesBefore(OrderRule rule, const QStringList &names,
+                                                          std::function<QList<qint64>()> times)
+{
+    const auto byName
+            = [names](int a, int b) { return compareLogical(names.at(a), names.at(b)) < 0; };
+    if (rule == OrderRule::Name)
+        return byName;
+    auto known = std::make_shared<QList<qint64>>();
+    auto asked = std::make_shared<bool>(false);
+    return [=](int a, int b) {
+        if (!*asked) {
+            *known = times();
+            *asked = true;
+        }
+        const qint64 ta = known->value(a);
+        const qint64 tb = known->value(b);
+        return ta != tb ? ta < tb : byName(a, b);
+    };
+}

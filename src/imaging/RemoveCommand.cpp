@@ -1,0 +1,32 @@
+#include "imaging/RemoveCommand.h"
+
+#include "imaging/PictureEntry.h"
+#include "imaging/PictureList.h"
+
+RemoveCommand::RemoveCommand(PictureList &list, int index, const QString &text)
+    : QUndoCommand(text)
+    , m_list(list)
+    , m_index(index)
+{ }
+
+RemoveCommand::~RemoveCommand()
+{
+    delete m_held;
+}
+
+void RemoveCommand::redo()
+{
+    m_held = m_list.take(m_index);
+    if (m_held) {
+        // Back in the list it is a picture like any other: unmarked, and its thumbnail made
+        // again by the view, which forgot it on the removal.
+        m_held->m_marked = false;
+        m_held->m_thumbnail = QImage();
+    }
+}
+
+void RemoveCommand::undo()
+{
+    m_list.insert(m_index, m_held);
+    m_held = nullptr;
+}

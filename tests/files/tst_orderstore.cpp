@@ -1,0 +1,283 @@
+#include "TestFiles.h"
+#include "files/AtomicFile.h"
+#include "files/OrderStore.h"
+#include "files/PathList.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+// The saved order of a folder: where it lives, what it refuses, that a kill during a save
+// leaves the old or the new order, and how a saved order is fitted to a new reading.
+class TestOrderStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void keepsOrderInStateFolderOnly();
+    void keysByFolderSettingAndPrefix();
+    void ignoresDamagedOrForeignFile_data();
+    void ignoresDamagedOrForeignFile();
+    void killDuringSaveLeavesOldOrNew();
+    void fitsSavedOrderToReading_data();
+    void fitsSavedOrderToReading();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_state; // a fresh one for every test
+    QTemporaryDir m_pictures;
+};
+
+namespace {
+
+// Two orders of the same pictures that differ in every place and in length, so a file cut
+// short or mixed from both is neither.
+SavedOrder orderOf(int variant)
+{
+    SavedOrder order;
+    const int count = variant == 0 ? 400 : 700;
+    for (int i = 0; i < count; ++i) {
+        const int n = variant == 0 ? i : count - 1 - i;
+        order.pictures.append(
+                {QStringLiteral("sub/IMG_%1.jpg").arg(n), 1000 + n, 1700000000000 + n});
+    }
+    order.saved = QDateTime::currentDateTimeUtc();
+    return order;
+}
+
+// The child of the kill test: saves the two orders by turns until it is killed.
+int saveForever(const QString &folder)
+{
+    const OrderStore store(folder, true, QStringLiteral("IMG"));
+    const SavedOrder orders[] = {orderOf(0), orderOf(1)};
+    for (int i = 0;; i = 1 - i) {
+        if (!store.save(orders[i], nullptr))
+            return 1;
+    }
+}
+
+} // namespace
+
+void TestOrderStore::init()
+{
+    m_state = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_state->isValid() && m_pictures.isValid());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state->path()));
+}
+
+void TestOrderStore::keepsOrderInStateFolderOnly()
+{
+    const OrderStore store(m_pictures.path(), false, QString());
+    QCOMPARE(OrderStore::stateFolder(), m_state->path() + QStringLiteral("/pixwand"));
+    QVERIFY(store.filePath().startsWith(m_state->path() + QStringLiteral("/pixwand/")));
+    QString note = QStringLiteral("untouched");
+    QVERIFY(!store.load(&note)); // none saved yet: no note
+    QCOMPARE(note, QStringLiteral("untouched"));
+
+    SavedOrder order = orderOf(0);
+    order.rule = OrderRule::Time;
+    order.removed = {{QStringLiteral("gone.jpg"), 5, 6}};
+    QVERIFY(store.save(order, nullptr));
+    const std::optional<SavedOrder> loaded = store.load(&note);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->pictures.size(), order.pictures.size());
+    QVERIFY(loaded->pictures == order.pictures);
+    QVERIFY(loaded->removed == order.removed);
+    QCOMPARE(loaded->rule, OrderRule::Time);
+    QCOMPARE(loaded->saved.toMSecsSinceEpoch(), order.saved.toMSecsSinceEpoch());
+    QCOMPARE(loaded->folder, QFileInfo(m_pictures.path()).canonicalFilePath());
+    // Nothing in the picture folder, and no temporary file left beside the order.
+    QVERIFY(QDir(m_pictures.path())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+    QCOMPARE(QDir(m_state->path() + QStringLiteral("/pixwand"))
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .size(),
+             1);
+    QCOMPARE(QFileInfo(OrderStore::stateFolder()).permissions()
+                     & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
+
+    // Without XDG_STATE_HOME (or with a relative one) the default below the home folder.
+    qputenv("XDG_STATE_HOME", "relative/state");
+    QCOMPARE(OrderStore::stateFolder(), QDir::homePath() + QStringLiteral("/.local/state/pixwand"));
+}
+
+void TestOrderStore::keysByFolderSettingAndPrefix()
+{
+    QDir(m_pictures.path()).mkdir(QStringLiteral("real"));
+    const QString real = m_pictures.filePath(QStringLiteral("real"));
+    QVERIFY(QFile::link(real, m_pictures.filePath(QStringLiteral("link"))));
+    const OrderStore store(real, false, QStringLiteral("IMG"));
+    // The same folder through a link is the same folder; another setting or prefix is not.
+    QCOMPARE(OrderStore(m_pictures.filePath(QStringLiteral("link")), false, QStringLiteral("IMG"))
+                     .filePath(),
+             store.filePath());
+    QVERIFY(OrderStore(real, true, QStringLiteral("IMG")).filePath() != store.filePath());
+    QVERIFY(OrderStore(real, false, QStringLiteral("IM")).filePath() != store.filePath());
+    QVERIFY(OrderStore(real, false, QString()).filePath() != store.filePath());
+}
+
+void TestOrderStore::ignoresDamagedOrForeignFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray good = [this] {
+        SavedOrder order = orderOf(0);
+        order.folder = QFileInfo(m_pictures.path()).canonicalFilePath();
+        return order.toBytes();
+    }();
+    QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n garbage \xff\xfe", 18)
+                             << "beschädigt";
+    QTest::newRow("empty") << QByteArray() << "beschädigt";
+    QTest::newRow("cut short") << good.left(good.size() / 2) << "beschädigt";
+    QTest::newRow("other program")
+            << QByteArray(R"({"format":"other","version":1})") << "keine Reihenfolge";
+    QTest::newRow("later version")
+            << QByteArray(good).replace("\"version\":1", "\"version\":7") << "unbekannte Version";
+    QTest::newRow("wrong field") << QByteArray(good).replace("\"rule\":\"name\"", "\"rule\":3")
+                                 << "beschädigt";
+    QTest::newRow("other folder") << QByteArray(good).replace("\"folder\":\"",
+                                                              "\"folder\":\"/elsewhere")
+                                  << "anderen Verzeichnis";
+}
+
+void TestOrderStore::ignoresDamagedOrForeignFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const OrderStore store(m_pictures.path(), false, QString());
+    TestFiles::write(store.filePath(), bytes);
+    QString note;
+    QVERIFY(!store.load(&note));
+    QVERIFY2(note.contains(reason) && note.contains(store.filePath()), qPrintable(note));
+    // The next save replaces it.
+    QVERIFY(store.save(orderOf(1), nullptr));
+    QVERIFY(store.load(&note));
+}
+
+void TestOrderStore::killDuringSaveLeavesOldOrNew()
+{
+    const OrderStore store(m_pictures.path(), true, QStringLiteral("IMG"));
+    QRandomGenerator random(22);
+    int seen[2] = {0, 0};
+    for (int round = 0; round < 40; ++round) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PIXWAND_ORDER_SAVE_LOOP"), m_pictures.path());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QThread::usleep(5000 + random.bounded(60000));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished());
+        if (!QFileInfo::exists(store.filePath()))
+            continue; // killed before its first save
+        QString note;
+        const std::optional<SavedOrder> loaded = store.load(&note);
+        QVERIFY2(loaded, qPrintable(note));
+        const int variant = loaded->pictures.size() == 400 ? 0 : 1;
+        QVERIFY(loaded->pictures == orderOf(variant).pictures);
+        ++seen[variant];
+    }
+    QVERIFY(seen[0] + seen[1] > 0);
+    // What the killed writers left under temporary names is no order file.
+    for (const QString &name :
+         QDir(m_state->path() + QStringLiteral("/pixwand")).entryList(QDir::Files | QDir::Hidden))
+        QVERIFY2(AtomicFile::isTemporaryName(name)
+                         || QFileInfo(store.filePath()).fileName() == name,
+                 qPrintable(name));
+}
+
+void TestOrderStore::fitsSavedOrderToReading_data()
+{
+    // Pictures are letters with a size and time of 1; a letter with a digit 2 is another
+    // file under the same name. The rule is the name; new pictures go before the first one the
+    // rule puts after them.
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("gone");
+    QTest::addColumn<int>("removedAgain");
+    QTest::newRow("same pictures") << "DBCA"
+                                   << ""
+                                   << "ABCD"
+                                   << "DBCA" << 0 << 0 << 0;
+    QTest::newRow("one gone") << "DBCA"
+                              << ""
+                              << "ABD"
+                              << "DBA" << 0 << 1 << 0;
+    QTest::newRow("new first and last") << "DBC"
+                                        << ""
+                                        << "ABCDE"
+                                        << "ADBCE" << 2 << 0 << 0;
+    QTest::newRow("new in between") << "ACE"
+                                    << ""
+                                    << "ABCDE"
+                                    << "ABCDE" << 2 << 0 << 0;
+    QTest::newRow("removed stay out") << "CA"
+                                      << "B"
+                                      << "ABC"
+                                      << "CA" << 0 << 0 << 1;
+    QTest::newRow("changed file is new") << "BA"
+                                         << ""
+                                         << "A2B"
+                                         << "A2B" << 1 << 1 << 0;
+    QTest::newRow("nothing known") << "XY"
+                                   << ""
+                                   << "BA"
+                                   << "AB" << 2 << 2 << 0;
+}
+
+void TestOrderStore::fitsSavedOrderToReading()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, removed);
+    QFETCH(QString, read);
+    QFETCH(QString, expected);
+    const auto keys = [](const QString &letters) {
+        QList<PictureKey> list;
+        for (int i = 0; i < letters.size(); ++i) {
+            if (letters.at(i).isDigit())
+                list.last().size = letters.at(i).digitValue();
+            else
+                list.append({QString(letters.at(i)) + QStringLiteral(".jpg"), 1, 1});
+        }
+        return list;
+    };
+    SavedOrder order;
+    order.pictures = keys(saved);
+    order.removed = keys(removed);
+    const QList<PictureKey> reading = keys(read);
+    const OrderRestore restored = order.restore(reading, [&](int a, int b) {
+        return compareLogical(reading.at(a).path, reading.at(b).path) < 0;
+    });
+    QString result;
+    for (int index : restored.order)
+        result += reading.at(index).path.left(1)
+                + (reading.at(index).size != 1 ? QStringLiteral("2") : QString());
+    QCOMPARE(result, expected);
+    QTEST(restored.added, "added");
+    QTEST(restored.gone, "gone");
+    QTEST(restored.removed, "removedAgain");
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("PIXWAND_ORDER_SAVE_LOOP")) {
+        QCoreApplication app(argc, argv);
+        return saveForever(qEnvironmentVariable("PIXWAND_ORDER_SAVE_LOOP"));
+    }
+    QCoreApplication app(argc, argv);
+    TestOrderStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_orderstore.moc"

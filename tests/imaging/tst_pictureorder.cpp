@@ -1,0 +1,341 @@
+#include "TestFiles.h"
+#include "TestPictures.h"
+#include "files/OrderStore.h"
+#include "imaging/CaptureTime.h"
+#include "imaging/OrderHistory.h"
+#include "imaging/PictureEntry.h"
+#include "imaging/PictureList.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <exiv2/exiv2.hpp>
+
+#include <ctime>
+
+// The orders the rules give: capture time across cameras and time zones, with the file's time
+// for photos without EXIF; every change undone and redone; and `list --order` of the built
+// program.
+class TestPictureOrder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void readsCaptureFields_data();
+    void readsCaptureFields();
+    void sortsTwoCamerasAndAPhoneByCaptureTime();
+    void undoesAndRedoesEveryChange_data();
+    void undoesAndRedoesEveryChange();
+    void undoBringsRemovedPictureBack();
+    void listModeOrdersByTimeNameAndSavedOrder();
+
+private:
+    void fill(PictureList &list, const QStringList &names);
+    QString order(const PictureList &list) const;
+    QStringList listed(const QStringList &arguments, QString *err = nullptr);
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_state;
+    QString m_cameras; // the folder of the capture-time photos
+};
+
+namespace {
+
+void writePhoto(const QString &path, const char *dateTime, const char *subSeconds,
+                const char *offset)
+{
+    TestPictures::writeJpeg(path, QSize(16, 12));
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData &exif = image->exifData();
+    exif["Exif.Photo.DateTimeOriginal"] = std::string(dateTime);
+    if (*subSeconds)
+        exif["Exif.Photo.SubSecTimeOriginal"] = std::string(subSeconds);
+    if (*offset)
+        exif["Exif.Photo.OffsetTimeOriginal"] = std::string(offset);
+    image->writeMetadata();
+}
+
+// The photos of two cameras (one hour ahead of UTC) and a phone (five hours behind), taken in
+// this order of instants; two of them in the same second, told apart by the sub-seconds; two
+// at the same instant, in name order; a PNG without EXIF, placed by its file time.
+const char *const captureOrder[] = {"A_001.jpg", "B_001.jpg", "P_1.jpg",  "B_002.jpg", "A_002.jpg",
+                                    "n.png",     "Z_2.jpg",   "Z_10.jpg", "A_003.jpg"};
+
+} // namespace
+
+void TestPictureOrder::initTestCase()
+{
+    QVERIFY(m_dir.isValid() && m_state.isValid());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+    // Times without an offset are local: the same zone for every run of the test.
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    m_cameras = m_dir.filePath(QStringLiteral("cameras"));
+    QDir().mkpath(m_cameras);
+    const auto in
+            = [this](const char *name) -> QString { return m_cameras + '/' + QLatin1String(name); };
+    writePhoto(in("A_001.jpg"), "2026:12:14 11:00:00", "1", "+01:00");
+    writePhoto(in("A_002.jpg"), "2026:12:14 11:00:05", "50", "+01:00");
+    writePhoto(in("A_003.jpg"), "2026:12:14 11:00:10", "", "+01:00");
+    writePhoto(in("B_001.jpg"), "2026:12:14 11:00:02", "", "+01:00");
+    writePhoto(in("B_002.jpg"), "2026:12:14 11:00:05", "25", "+01:00");
+    writePhoto(in("P_1.jpg"), "2026:12:14 05:00:03", "", "-05:00");
+    // Local time in Berlin in December is UTC+1.
+    writePhoto(in("Z_10.jpg"), "2026:12:14 11:00:08", "", "");
+    writePhoto(in("Z_2.jpg"), "2026:12:14 10:00:08", "", "+00:00");
+    TestPictures::writePng(in("n.png"), QSize(8, 8));
+    QFile png(in("n.png"));
+    QVERIFY(png.open(QIODevice::ReadWrite));
+    QVERIFY(png.setFileTime(QDateTime(QDate(2026, 12, 14), QTime(10, 0, 6), Qt::UTC),
+                            QFileDevice::FileModificationTime));
+}
+
+void TestPictureOrder::readsCaptureFields_data()
+{
+    QTest::addColumn<QString>("dateTime");
+    QTest::addColumn<QString>("subSeconds");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("utc"); // empty: no time
+    QTest::newRow("offset ahead") << "2026:12:14 12:30:00"
+                                  << ""
+                                  << "+02:00"
+                                  << "2026-12-14T10:30:00.000Z";
+    QTest::newRow("offset behind") << "2026:12:14 05:30:00"
+                                   << ""
+                                   << "-05:00"
+                                   << "2026-12-14T10:30:00.000Z";
+    QTest::newRow("sub-seconds") << "2026:12:14 10:30:00"
+                                 << "075"
+                                 << "+00:00"
+                                 << "2026-12-14T10:30:00.075Z";
+    QTest::newRow("one digit") << "2026:12:14 10:30:00"
+                               << "5"
+                               << "+00:00"
+                               << "2026-12-14T10:30:00.500Z";
+    QTest::newRow("local") << "2026:07:01 12:00:00"
+                           << ""
+                           << ""
+                           << "2026-07-01T10:00:00.000Z";
+    QTest::newRow("no date") << "0000:00:00 00:00:00"
+                             << ""
+                             << ""
+                             << "";
+    QTest::newRow("blank") << "    :  :     :  :  "
+                           << ""
+                           << ""
+                           << "";
+}
+
+void TestPictureOrder::readsCaptureFields()
+{
+    QFETCH(QString, dateTime);
+    QFETCH(QString, subSeconds);
+    QFETCH(QString, offset);
+    QFETCH(QString, utc);
+    const std::optional<qint64> time = CaptureTime::fromFields(dateTime, subSeconds, offset);
+    QCOMPARE(time.has_value(), !utc.isEmpty());
+    if (time)
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(*time, Qt::UTC).toString(Qt::ISODateWithMs), utc);
+}
+
+void TestPictureOrder::sortsTwoCamerasAndAPhoneByCaptureTime()
+{
+    QVERIFY(!CaptureTime::fromExif(m_cameras + QStringLiteral("/n.png")));
+    PictureList list;
+    OrderHistory history(list);
+    QStringList byName = QDir(m_cameras).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : std::as_const(byName)) {
+        auto *entry = new PictureEntry;
+        entry->m_listedPath = m_cameras + '/' + name;
+        list.append(entry);
+    }
+    history.startOver(m_cameras);
+    QVERIFY(history.sortByTime());
+    QStringList expected;
+    for (const char *name : captureOrder)
+        expected << QString::fromLatin1(name);
+    QStringList sorted;
+    for (int i = 0; i < list.size(); ++i)
+        sorted << QFileInfo(list.at(i)->m_listedPath).fileName();
+    QCOMPARE(sorted, expected);
+    QCOMPARE(history.rule(), OrderRule::Time);
+    QCOMPARE(history.stack().undoText(), QStringLiteral("Nach Aufnahmezeit ordnen"));
+}
+
+void TestPictureOrder::fill(PictureList &list, const QStringList &names)
+{
+    for (const QString &name : names) {
+        auto *entry = new PictureEntry;
+        entry->m_listedPath = m_dir.filePath(name);
+        entry->m_path = name;
+        list.append(entry);
+    }
+}
+
+QString TestPictureOrder::order(const PictureList &list) const
+{
+    QString letters;
+    for (int i = 0; i < list.size(); ++i)
+        letters += list.at(i)->m_path.left(1);
+    return letters;
+}
+
+void TestPictureOrder::undoesAndRedoesEveryChange_data()
+{
+    // Steps: s i j = swap, b i j = move i before j, a i j = after, r i = remove, T = by name
+    // (the names are not in reading order), R = back to the reading order.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("undos");
+    QTest::addColumn<QString>("undone");
+    QTest::newRow("swap") << "s04"
+                          << "ECDBA" << 1 << "ACDBE";
+    QTest::newRow("before") << "b40"
+                            << "EACDB" << 1 << "ACDBE";
+    QTest::newRow("after") << "a03"
+                           << "CDBAE" << 1 << "ACDBE";
+    QTest::newRow("remove") << "r1"
+                            << "ADBE" << 1 << "ACDBE";
+    QTest::newRow("by name") << "N"
+                             << "ABCDE" << 1 << "ACDBE";
+    QTest::newRow("three moves, two undone") << "s01b40a13"
+                                             << "EADCB" << 2 << "CADBE";
+    QTest::newRow("reset after moves") << "s01r2R"
+                                       << "ACBE" << 1 << "CABE";
+    QTest::newRow("all undone") << "s01a03r0N"
+                                << "BCDE" << 4 << "ACDBE";
+}
+
+void TestPictureOrder::undoesAndRedoesEveryChange()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, undos);
+    PictureList list;
+    OrderHistory history(list);
+    fill(list, {"A.jpg", "C.jpg", "D.jpg", "B.jpg", "E.jpg"});
+    history.startOver(m_dir.path());
+    QSignalSpy changed(&history, &OrderHistory::changed);
+    int count = 0;
+    for (int k = 0; k < steps.size(); ++count) {
+        const QChar step = steps.at(k);
+        const auto digit = [&](int n) { return steps.at(k + n).digitValue(); };
+        if (step == 's')
+            QVERIFY(history.swap(digit(1), digit(2)));
+        else if (step == 'b')
+            QVERIFY(history.moveBefore(digit(1), digit(2)));
+        else if (step == 'a')
+            QVERIFY(history.moveAfter(digit(1), digit(2)));
+        else if (step == 'r')
+            QVERIFY(history.remove(digit(1)));
+        else if (step == 'N')
+            QVERIFY(history.sortByName());
+        else if (step == 'R')
+            QVERIFY(history.resetOrder());
+        k += (step == 's' || step == 'b' || step == 'a') ? 3 : step == 'r' ? 2 : 1;
+    }
+    QTEST(order(list), "after");
+    QCOMPARE(changed.count(), count);
+    for (int i = 0; i < undos; ++i)
+        QVERIFY(history.undo());
+    QTEST(order(list), "undone");
+    for (int i = 0; i < undos; ++i)
+        QVERIFY(history.redo());
+    QTEST(order(list), "after");
+    QVERIFY(!history.redo());
+    // A step that changes nothing is no step.
+    QVERIFY(!history.swap(1, 1));
+    QVERIFY(!history.moveBefore(0, 1));
+    QVERIFY(!history.moveAfter(1, 0));
+    QCOMPARE(history.stack().count(), count);
+    // A new reading forgets the steps.
+    history.startOver(m_dir.path());
+    QVERIFY(!history.undo());
+}
+
+void TestPictureOrder::undoBringsRemovedPictureBack()
+{
+    PictureList list;
+    OrderHistory history(list);
+    fill(list, {"A.jpg", "B.jpg", "C.jpg"});
+    history.startOver(m_dir.path());
+    PictureEntry *b = list.at(1);
+    b->m_marked = true;
+    QSignalSpy inserted(&list, &PictureList::inserted);
+    QVERIFY(history.remove(1));
+    QCOMPARE(list.entryWithId(b->id()), nullptr);
+    QVERIFY(history.undo());
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(list.at(1), b); // the same entry, not a copy
+    QVERIFY(!b->m_marked);
+    QCOMPARE(list.entryWithId(b->id()), b);
+    QVERIFY(history.redo());
+    QCOMPARE(order(list), QStringLiteral("AC"));
+    // The removed entry goes with its step (the sanitizer build sees a leak otherwise).
+}
+
+QStringList TestPictureOrder::listed(const QStringList &arguments, QString *err)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_state.path());
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+    process.setProcessEnvironment(environment);
+    process.start(TestFiles::pixwandBinary(), QStringList {"list"} << arguments);
+    if (!process.waitForFinished() || process.exitCode() != 0)
+        return {QStringLiteral("failed: ") + QString::fromUtf8(process.readAllStandardError())};
+    if (err)
+        *err = QString::fromUtf8(process.readAllStandardError());
+    QStringList names;
+    for (const QString &line :
+         QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        names << QFileInfo(line).fileName();
+    return names;
+}
+
+void TestPictureOrder::listModeOrdersByTimeNameAndSavedOrder()
+{
+    QStringList byTime;
+    for (const char *name : captureOrder)
+        byTime << QString::fromLatin1(name);
+    QCOMPARE(listed({"--order", "time", m_cameras}), byTime);
+    QCOMPARE(listed({"--order", "name", m_cameras}),
+             QStringList({"A_001.jpg", "A_002.jpg", "A_003.jpg", "B_001.jpg", "B_002.jpg", "n.png",
+                          "P_1.jpg", "Z_2.jpg", "Z_10.jpg"}));
+
+    // A saved order as the window keeps it: two pictures gone since, one removed, one new.
+    const QString folder = m_dir.filePath(QStringLiteral("saved"));
+    const QStringList files
+            = TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    SavedOrder saved;
+    saved.saved = QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
+    for (const QString &name : {"d.jpg", "x.jpg", "b.jpg", "y.jpg"})
+        saved.pictures.append(PictureKey::of(folder, folder + '/' + name));
+    saved.pictures[1].size = 3; // x.jpg and y.jpg are gone
+    saved.pictures[3].size = 3;
+    saved.removed = {PictureKey::of(folder, folder + QStringLiteral("/c.jpg"))};
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+    QVERIFY(OrderStore(folder, false, QString()).save(saved, nullptr));
+    QString err;
+    // a.jpg is new and comes first by name; c.jpg stays removed.
+    QCOMPARE(listed({"--order", "saved", folder}, &err), QStringList({"a.jpg", "d.jpg", "b.jpg"}));
+    QVERIFY2(err.contains(QStringLiteral("1 neue, 2 fehlende, 1 entfernte")), qPrintable(err));
+    // The default order is the reading's, whatever was saved; the subfolder setting is
+    // another key.
+    QCOMPARE(listed({folder}), QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    QCOMPARE(listed({"--order", "saved", "--subfolders", folder}, &err),
+             QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+    QVERIFY(err.contains(QStringLiteral("Keine gespeicherte Reihenfolge")));
+    QVERIFY(listed({"--order", "bogus", folder}).value(0).startsWith(QStringLiteral("failed")));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/.pixwand")));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+             4);
+}
+
+QTEST_GUILESS_MAIN(TestPictureOrder)
+#include "tst_pictureorder.moc"
