@@ -2,6 +2,7 @@
 
 #include "browser/PictureReading.h"
 #include "cli/ModeArguments.h"
+#include "cli/ReaderWatch.h"
 #include "cli/TerminationSignals.h"
 #include "cli/UserSettings.h"
 #include "convert/ConsolePrompt.h"
@@ -182,11 +183,20 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
     });
     if (!startConversionRun(run, settings, list, source, prompt))
         return kFailed;
-    // Ctrl+C or a kill ends the run in order: no half-made file, no 7-Zip left running.
+    // Ctrl+C, a kill or a closed terminal ends the run in order: no half-made file, no
+    // 7-Zip left running. So does a reader of the progress that went away.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::arrived, &run, &ConversionRun::callOff);
+    bool outputLost = false;
+    const auto loseOutput = [&] {
+        outputLost = true;
+        run.callOff();
+    };
+    QObject::connect(&progress, &ConversionProgress::outputLost, &run, loseOutput);
+    ReaderWatch readerWatch;
+    QObject::connect(&readerWatch, &ReaderWatch::gone, &run, loseOutput);
     loop.exec();
     if (termination.received())
         return 128 + termination.received();
-    return ok ? 0 : kFailed;
+    return ok && !outputLost ? 0 : kFailed;
 }
