@@ -144,8 +144,12 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
                                  "ERG_VERZ=...");
     if (!message.isEmpty())
         return arguments.usageError(message, err);
-    ConversionSettings settings
-            = ConversionSettings::load(UserSettings::profileFor(parser.value(kSettings)), &message);
+    // Read once, by one open: the user's own file is refused as a named one would be.
+    const SettingsFile profile = UserSettings::profileFor(parser.value(kSettings));
+    const SettingsSnapshot stored = profile.read(&message);
+    ConversionSettings settings;
+    if (message.isEmpty())
+        settings = ConversionSettings::load(stored, profile.path(), &message);
     if (!message.isEmpty()) {
         err << message << Qt::endl;
         return kUsage;
