@@ -1,7 +1,7 @@
 #include "ListMode.h"
 
-#include "cli/ModeArguments.h"
 #include "browser/PictureReading.h"
+#include "cli/ModeArguments.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
 #include "imaging/PictureEntry.h"
@@ -56,6 +56,9 @@ int ListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream 
     }
     const QStringList files = orderedPictureFiles(arguments.positional(), arguments.subfolders(),
                                                   arguments.prefix(), err);
+    if (!arguments.prefix().isEmpty() && !files.isEmpty()
+        && !anyNameBeginsWith(files, arguments.prefix()))
+        err << noNameBeginsWithText(arguments.prefix()) << Qt::endl;
     const QString end
             = arguments.parser().isSet(nullEnded) ? QString(QChar(0)) : QStringLiteral("\n");
     // The names' own bytes, also where they are not UTF-8 (see RawPath). A full disk or a

@@ -3,12 +3,14 @@
 #include "browser/AboutDialog.h"
 #include "browser/PictureReading.h"
 #include "canvas/Canvas.h"
+#include "files/FolderScan.h"
 #include "files/RawPath.h"
 #include "files/SettingsFile.h"
 #include "framework/BrowseEdit.h"
 #include "framework/DialogUnits.h"
 #include "framework/Prompt.h"
 #include "framework/StatusBar.h"
+#include "imaging/PictureEntry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -322,6 +324,7 @@ void MainWindow::takeReadPictures()
     m_btnConvert->setEnabled(m_pictures.size() > 0);
     showPictureCount();
     showReadingEnd(m_reading.result());
+    showPrefixMatchingNothing();
     Q_EMIT picturesRead();
     if (m_closeAfterReading)
         cancel();
@@ -340,6 +343,16 @@ void MainWindow::showReadingEnd(const PicturesRead &read)
     if (const QString message = unreadableFilesMessage(read);
         !message.isEmpty() && !m_closeAfterReading)
         m_prompt->show(message, Prompt::Icon::Warning);
+}
+
+void MainWindow::showPrefixMatchingNothing()
+{
+    QStringList paths;
+    for (int i = 0; i < m_pictures.size(); ++i)
+        paths << m_pictures.at(i)->m_listedPath;
+    if (m_statusBar && !m_prefix.isEmpty() && !paths.isEmpty()
+        && !anyNameBeginsWith(paths, m_prefix))
+        m_statusBar->setPaneText(0, noNameBeginsWithText(m_prefix));
 }
 
 void MainWindow::showProgress(const QString &path, int index, int count)

@@ -94,6 +94,7 @@ private:
     void takeReadPictures();
     void showProgress(const QString &path, int index, int count);
     void showListing(const QString &folder);
+    void showPrefixMatchingNothing();
     void showReadingEnd(const PicturesRead &read);
     QString droppedFolder(const QMimeData *data) const;
 

@@ -320,6 +320,13 @@ QString ConversionSettings::nameProblem(Kind kind) const
 {
     const QString &name = kinds[kind].name;
     const bool archive = kindDescription(kind).shape == KindShape::Archive;
+    // A line break would split the name in 7-Zip's list and in every message; no file
+    // system name needs one.
+    if (std::any_of(name.begin(), name.end(),
+                    [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        return nameField(kind)
+                + QStringLiteral(": Der Name darf kein Steuerzeichen (Zeilenumbruch, Tabulator) "
+                                 "enthalten.");
     if (!isKindEnabled(kind))
         return archive || isStemInsideFolder(name) ? QString() : badNameMessage(kind, name);
     if (archive ? !isFileNameInsideFolder(name) : !isStemInsideFolder(name))

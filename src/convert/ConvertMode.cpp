@@ -11,7 +11,9 @@
 #include "convert/ConversionStart.h"
 #include "convert/ConversionTexts.h"
 #include "convert/TargetFolder.h"
+#include "files/FolderScan.h"
 #include "files/NumberText.h"
+#include "files/RawPath.h"
 #include "files/SettingsFile.h"
 #include "imaging/PictureList.h"
 
@@ -163,7 +165,7 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
         && TargetFolder::isSameFolder(target, source)) {
         err << QStringLiteral("Das Zielverzeichnis \"%1\" ist das Bilderverzeichnis: seine "
                               "Dateien werden nicht gelöscht.")
-                        .arg(target)
+                        .arg(displayPath(target))
             << Qt::endl;
         return kFailed;
     }
@@ -175,6 +177,9 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
             = readPictures(QFileInfo(source).absoluteFilePath(), arguments.subfolders(),
                            arguments.prefix(), list, &prompt)
                       .paths;
+    if (!arguments.prefix().isEmpty() && !pictures.isEmpty()
+        && !anyNameBeginsWith(pictures, arguments.prefix()))
+        err << noNameBeginsWithText(arguments.prefix()) << Qt::endl;
     ConversionRun run;
     if (*memoryBudget > 0)
         run.setMemoryBudget(*memoryBudget);

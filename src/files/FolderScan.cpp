@@ -177,6 +177,13 @@ bool beginsWithPrefix(const QString &name, const QString &prefix)
     return true;
 }
 
+bool nameBeginsWith(const QString &path, const QString &prefix)
+{
+    QString dir, name, ext;
+    splitPath(path, dir, name, ext);
+    return beginsWithPrefix(name, prefix);
+}
+
 } // namespace
 
 bool listFilesInFolder(QString folder, bool recursive, QStringList *files,
@@ -201,13 +208,23 @@ bool matchesFileMask(const QString &name, const QString &mask)
             && matchWildcard(name, QStringView(mask).chopped(2));
 }
 
+bool anyNameBeginsWith(const QStringList &paths, const QString &prefix)
+{
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const QString &path) { return nameBeginsWith(path, prefix); });
+}
+
+QString noNameBeginsWithText(const QString &prefix)
+{
+    return QStringLiteral("Kein Dateiname beginnt mit „%1“; es werden alle Bilder genommen.")
+            .arg(displayPath(prefix));
+}
+
 void filterAndSortByPrefix(QStringList &files, const QString &prefix)
 {
     PathList matching;
     for (const QString &path : std::as_const(files)) {
-        QString dir, name, ext;
-        splitPath(path, dir, name, ext);
-        if (beginsWithPrefix(name, prefix))
+        if (nameBeginsWith(path, prefix))
             matching.append(path);
     }
     if (matching.isEmpty())
