@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -24,6 +25,9 @@ QStringList argumentsOf(int argc, char **argv)
 
 int runCommandLine(int argc, char **argv)
 {
+    // A reader that went away (`pixwand list | head`) is a failed write that the modes
+    // report, not a death in the middle of a run that leaves its temporary files behind.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -38,6 +42,9 @@ int runWindow(int argc, char **argv)
     UserSettings pixwand(QCoreApplication::applicationFilePath());
     pixwand.initSettingsFile();
     MessageBoxPrompt prompt;
+    if (const QString problem = pixwand.settingsProblem(); !problem.isEmpty())
+        prompt.show(problem + QStringLiteral("\nPixwand startet mit den Standardwerten."),
+                    Prompt::Icon::Warning);
     // The dialog deletes itself when its window is destroyed, which also ends the program.
     QPointer<MainWindow> dialog = new MainWindow(pixwand.profile(), &prompt);
     prompt.setParent(dialog);

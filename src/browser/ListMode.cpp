@@ -60,6 +60,9 @@ int ListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream 
     }
     QStringList files = orderedPictureFiles(arguments.positional(), arguments.subfolders(),
                                             arguments.prefix(), err);
+    if (!arguments.prefix().isEmpty() && !files.isEmpty()
+        && !anyNameBeginsWith(files, arguments.prefix()))
+        err << noNameBeginsWithText(arguments.prefix()) << Qt::endl;
     if (arguments.order() != ListOrder::Reading) {
         QStringList notes;
         const QList<int> order = PictureArrangement::arrange(

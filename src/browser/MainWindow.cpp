@@ -3,6 +3,7 @@
 #include "browser/AboutDialog.h"
 #include "browser/PictureReading.h"
 #include "canvas/Canvas.h"
+#include "files/FolderScan.h"
 #include "files/RawPath.h"
 #include "files/SettingsFile.h"
 #include "framework/BrowseEdit.h"
@@ -349,6 +350,7 @@ void MainWindow::takeReadPictures()
     m_btnConvert->setEnabled(m_pictures.size() > 0);
     showPictureCount();
     showReadingEnd(m_reading.result());
+    showPrefixMatchingNothing();
     Q_EMIT picturesRead();
     if (m_closeAfterReading)
         cancel();
@@ -430,6 +432,16 @@ void MainWindow::saveOrder()
     QString problem;
     if (!m_orderStore->save(order, &problem) && m_statusBar)
         m_statusBar->setPaneText(0, problem);
+}
+
+void MainWindow::showPrefixMatchingNothing()
+{
+    QStringList paths;
+    for (int i = 0; i < m_pictures.size(); ++i)
+        paths << m_pictures.at(i)->m_listedPath;
+    if (m_statusBar && !m_prefix.isEmpty() && !paths.isEmpty()
+        && !anyNameBeginsWith(paths, m_prefix))
+        m_statusBar->setPaneText(0, noNameBeginsWithText(m_prefix));
 }
 
 void MainWindow::showProgress(const QString &path, int index, int count)

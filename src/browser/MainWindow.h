@@ -107,6 +107,7 @@ private:
     void takeReadPictures();
     void showProgress(const QString &path, int index, int count);
     void showListing(const QString &folder);
+    void showPrefixMatchingNothing();
     void showReadingEnd(const PicturesRead &read);
     void restoreOrder(const PicturesRead &read);
     void saveOrder();

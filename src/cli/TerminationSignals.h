@@ -4,10 +4,10 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT and SIGTERM into a queued Qt signal while the object lives, so a command-line
-// mode can call its work off in order instead of dying in the middle of it. The handler only
-// writes a byte into a pipe (all it may do); the object reads it on its own thread. One
-// object at a time; the handlers that stood before come back when it goes.
+// Turns SIGINT, SIGTERM and SIGHUP into a queued Qt signal while the object lives, so a
+// command-line mode can call its work off in order instead of dying in the middle of it. The
+// handler only writes a byte into a pipe (all it may do); the object reads it on its own thread.
+// One object at a time; the handlers that stood before come back when it goes.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

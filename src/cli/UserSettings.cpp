@@ -1,5 +1,7 @@
 #include "UserSettings.h"
 
+#include "files/RawPath.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -29,16 +31,24 @@ void UserSettings::initSettingsFile()
     m_profile.setPath(folder + u'/' + name + QLatin1String(".ini"));
 }
 
+QString UserSettings::settingsProblem() const
+{
+    QString problem;
+    m_profile.read(&problem);
+    return problem;
+}
+
 QString UserSettings::settingsFileProblem(const QString &settingsFile)
 {
     const QFileInfo info(settingsFile);
     if (!info.exists())
-        return QStringLiteral("Die Einstellungsdatei \"%1\" gibt es nicht.").arg(settingsFile);
+        return QStringLiteral("Die Einstellungsdatei \"%1\" gibt es nicht.")
+                .arg(displayPath(settingsFile));
     if (!info.isFile())
-        return QStringLiteral("\"%1\" ist keine Einstellungsdatei.").arg(settingsFile);
+        return QStringLiteral("\"%1\" ist keine Einstellungsdatei.").arg(displayPath(settingsFile));
     if (!info.isReadable())
         return QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht gelesen werden.")
-                .arg(settingsFile);
+                .arg(displayPath(settingsFile));
     return QString();
 }
 

@@ -21,6 +21,11 @@ public:
 
     SettingsFile &profile() { return m_profile; }
 
+    // Why the user's own file cannot be taken (it exists but is no regular file, cannot be
+    // read or is too big), in German, or nothing: a missing file is a first start. The file
+    // is left as it is; the program then starts with the defaults.
+    QString settingsProblem() const;
+
     // The settings file a command-line mode reads: the named one, or the user's own when
     // settingsFile is empty.
     static SettingsFile profileFor(const QString &settingsFile);

@@ -93,11 +93,17 @@ QString zipFailureText(const KindJob &job, const ChildProcess::Result &result)
 {
     if (result.error == ChildProcess::stoppedText())
         return QStringLiteral("7-Zip wurde abgebrochen.");
-    if (!result.error.isEmpty())
-        return result.error + QStringLiteral(": ") + job.m_zipProgram;
-    if (result.output.trimmed().isEmpty())
+    if (result.startError != 0)
+        return QStringLiteral("7-Zip kann nicht gestartet werden: %1: %2")
+                .arg(displayPath(job.m_zipProgram), result.error);
+    const QString said
+            = result.output.trimmed().isEmpty() ? QString() : tailForMessage(result.output);
+    if (result.crashSignal != 0)
+        return QStringLiteral("7-Zip ist abgestürzt (Signal %1).").arg(result.crashSignal)
+                + (said.isEmpty() ? QString() : u'\n' + said);
+    if (said.isEmpty())
         return QStringLiteral("7-Zip endete mit dem Code %1.").arg(result.exitCode);
-    return tailForMessage(result.output);
+    return said;
 }
 
 // 7-Zip works in a private folder inside the target, on a copy of the archive; the folder
@@ -108,21 +114,23 @@ bool zipInTarget(const KindJob &job, int targetFd, QString *message, ChildStoppe
     PrivateFolder work(targetFd);
     if (!work.isValid()) {
         *message = QStringLiteral("In %1 kann kein Arbeitsordner angelegt werden: %2")
-                           .arg(job.m_targetDir, errorText(work.error()));
+                           .arg(displayPath(job.m_targetDir), errorText(work.error()));
         return false;
     }
     // 7-Zip adds to an archive that is there; anything but a regular file under its name is
     // not read, and is replaced by the new archive.
     const QByteArray archiveName = QFile::encodeName(job.m_archiveName);
     if (isRegularFile(targetFd, archiveName) && !work.copyFromParent(archiveName)) {
-        *message = QStringLiteral("%1 kann nicht kopiert werden.").arg(archive);
+        const int error = errno;
+        *message = QStringLiteral("%1 kann nicht kopiert werden: %2")
+                           .arg(displayPath(archive), errorText(error));
         return false;
     }
     const QByteArray listName = archiveName == "pack.lst" ? "pack2.lst" : "pack.lst";
     if (!work.writeFile(listName, listFileOf(filesToPack(targetFd, job)))) {
         const int error = errno;
         *message = QStringLiteral("Die Liste für 7-Zip kann in %1 nicht geschrieben werden: %2")
-                           .arg(job.m_targetDir, errorText(error));
+                           .arg(displayPath(job.m_targetDir), errorText(error));
         return false;
     }
     ChildProcess zip;
@@ -137,7 +145,8 @@ bool zipInTarget(const KindJob &job, int targetFd, QString *message, ChildStoppe
                      QStringLiteral("-mx5")};
     ChildProcess::Result result = zip.run();
     if (result.ok && !work.moveToParent(archiveName)) {
-        result.output += QStringLiteral("\n%1 kann nicht angelegt werden.").arg(archive);
+        result.output
+                += QStringLiteral("\n%1 kann nicht angelegt werden.").arg(displayPath(archive));
         result.ok = false;
     }
     if (!result.ok)
@@ -153,7 +162,7 @@ bool packArchive(const KindJob &job, QString *message, ChildStopper *stopper)
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (targetFd < 0) {
         *message = QStringLiteral("%1 kann nicht geöffnet werden: %2")
-                           .arg(job.m_targetDir, errorText(errno));
+                           .arg(displayPath(job.m_targetDir), errorText(errno));
         return false;
     }
     const bool ok = zipInTarget(job, targetFd, message, stopper);

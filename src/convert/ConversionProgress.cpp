@@ -56,6 +56,7 @@ void ConversionProgress::printProgressLine()
     }
     m_err << QStringLiteral("In Arbeit: ") << counters.join(QStringLiteral(", ")) << Qt::endl;
     m_lastLine.start();
+    checkOutput();
 }
 
 void ConversionProgress::showKindFailed(Kind kind, int, const QString &message)
@@ -77,6 +78,7 @@ void ConversionProgress::showKindFinished(Kind kind, bool ok)
                 && line.m_label.compare(outcome, Qt::CaseInsensitive) != 0;
         m_err << kindStem(kind) << ": " << (sayLabel ? line.m_label + u' ' + outcome : outcome)
               << Qt::endl;
+        checkOutput();
     }
     redraw(true);
 }
@@ -86,6 +88,7 @@ void ConversionProgress::showStatusText(const QString &text)
     if (!m_terminal || text.startsWith(QLatin1String("Fertig"))
         || text.startsWith(QLatin1String("Abgebrochen")))
         m_err << text << Qt::endl;
+    checkOutput();
 }
 
 void ConversionProgress::showRunEnd()
@@ -94,6 +97,7 @@ void ConversionProgress::showRunEnd()
         if (m_lines[kind].m_shown && m_lines[kind].m_failed)
             m_err << failureLine(kind) << Qt::endl;
     }
+    checkOutput();
 }
 
 void ConversionProgress::redraw(bool force)
@@ -112,6 +116,15 @@ void ConversionProgress::redraw(bool force)
         ++m_drawnLines;
     }
     m_err.flush();
+    checkOutput();
+}
+
+void ConversionProgress::checkOutput()
+{
+    if (m_outputLost || m_err.status() == QTextStream::Ok)
+        return;
+    m_outputLost = true;
+    Q_EMIT outputLost();
 }
 
 QString ConversionProgress::barOf(Kind kind) const

@@ -25,6 +25,11 @@ public:
     ConversionProgress(const ConversionRun &run, QStringList pictures, QTextStream &err,
                        bool terminal, int lineIntervalMs = 5000);
 
+Q_SIGNALS:
+    // A write to err failed (a reader that closed its pipe, a full disk); once. Nobody reads
+    // the run's progress any more, so the mode calls the run off.
+    void outputLost();
+
 private:
     struct Line
     {
@@ -46,6 +51,7 @@ private:
     QString barOf(Kind kind) const;
     void printProgressLine();
     QString failureLine(Kind kind) const;
+    void checkOutput();
 
     const ConversionRun &m_run;
     QStringList m_pictures;
@@ -56,4 +62,5 @@ private:
     QElapsedTimer m_lastDraw;
     int m_lineIntervalMs;
     QElapsedTimer m_lastLine;
+    bool m_outputLost = false;
 };

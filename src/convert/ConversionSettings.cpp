@@ -185,22 +185,27 @@ QStringList ConversionSettings::keys()
 
 ConversionSettings ConversionSettings::load(const SettingsFile &profile, QString *problem)
 {
+    return load(profile.read(), profile.path(), problem);
+}
+
+ConversionSettings ConversionSettings::load(const SettingsSnapshot &stored, const QString &path,
+                                            QString *problem)
+{
     ConversionSettings settings;
     for (const Key &key : allKeys()) {
-        const QString stored = profile.readString(section(), key.name);
-        if (stored.isEmpty())
+        const QString value = stored.readString(section(), key.name);
+        if (value.isEmpty())
             continue;
         if (key.field == Key::Field::Flag) {
-            settings[key.kind].enabled = flagOf(parseNumberText(stored).value_or(0));
+            settings[key.kind].enabled = flagOf(parseNumberText(value).value_or(0));
         } else if (key.field == Key::Field::Number) {
-            const std::optional<quint32> value = parseNumberText(stored);
-            settings[key.kind].number(key.number) = value.value_or(0);
-            if (!value && problem && problem->isEmpty())
-                *problem = QStringLiteral("%1: %2").arg(profile.path(),
-                                                        notANumber(key.kind, key.number));
+            const std::optional<quint32> number = parseNumberText(value);
+            settings[key.kind].number(key.number) = number.value_or(0);
+            if (!number && problem && problem->isEmpty())
+                *problem = QStringLiteral("%1: %2").arg(path, notANumber(key.kind, key.number));
         } else {
             QString unused;
-            settings.set(key.name, stored, &unused);
+            settings.set(key.name, value, &unused);
         }
     }
     return settings;
@@ -208,28 +213,32 @@ ConversionSettings ConversionSettings::load(const SettingsFile &profile, QString
 
 void ConversionSettings::save(SettingsFile &profile) const
 {
+    // One read and one write for the whole section: the file as it is now, not as it was
+    // when the dialog opened, with every key of ours set.
+    SettingsSnapshot stored = profile.read();
     for (const Key &key : allKeys()) {
         switch (key.field) {
         case Key::Field::Flag:
-            profile.writeInt(section(), key.name, kinds[key.kind].enabled ? 1 : 0);
+            stored.writeInt(section(), key.name, kinds[key.kind].enabled ? 1 : 0);
             break;
         case Key::Field::Name:
-            profile.writeString(section(), key.name, kinds[key.kind].name);
+            stored.writeString(section(), key.name, kinds[key.kind].name);
             break;
         case Key::Field::Number:
-            profile.writeInt(section(), key.name, int(kinds[key.kind].number(key.number)));
+            stored.writeInt(section(), key.name, int(kinds[key.kind].number(key.number)));
             break;
         case Key::Field::ZipProgram:
-            profile.writeString(section(), key.name, m_zipProgram);
+            stored.writeString(section(), key.name, m_zipProgram);
             break;
         case Key::Field::TargetDir:
-            profile.writeString(section(), key.name, m_targetDir);
+            stored.writeString(section(), key.name, m_targetDir);
             break;
         case Key::Field::Progressive:
-            profile.writeInt(section(), key.name, progressive ? 1 : 0);
+            stored.writeInt(section(), key.name, progressive ? 1 : 0);
             break;
         }
     }
+    profile.write(stored);
 }
 
 QString ConversionSettings::setNumber(Kind kind, KindNumber number, const QString &text)
@@ -311,6 +320,13 @@ QString ConversionSettings::nameProblem(Kind kind) const
 {
     const QString &name = kinds[kind].name;
     const bool archive = kindDescription(kind).shape == KindShape::Archive;
+    // A line break would split the name in 7-Zip's list and in every message; no file
+    // system name needs one.
+    if (std::any_of(name.begin(), name.end(),
+                    [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        return nameField(kind)
+                + QStringLiteral(": Der Name darf kein Steuerzeichen (Zeilenumbruch, Tabulator) "
+                                 "enthalten.");
     if (!isKindEnabled(kind))
         return archive || isStemInsideFolder(name) ? QString() : badNameMessage(kind, name);
     if (archive ? !isFileNameInsideFolder(name) : !isStemInsideFolder(name))

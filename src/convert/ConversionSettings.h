@@ -8,6 +8,7 @@
 #include <array>
 
 class SettingsFile;
+class SettingsSnapshot;
 
 // What a conversion run is to make: every field of the conversion dialog that is kept in the
 // section "KONVERTDLG" of the settings file, as plain values, one KindSettings per kind.
@@ -41,8 +42,14 @@ struct ConversionSettings
     // here (Validate does); a stored number that cannot be read becomes 0, and the first
     // such value is described in *problem when it is given. A flag other than 1 or 2 reads
     // as off.
+    // The file is read once (see SettingsFile::read; a file that cannot be taken gives the
+    // defaults here: the modes check it first).
     static ConversionSettings load(const SettingsFile &profile, QString *problem = nullptr);
-    // Writes every key in the order of keys(); failures pass silently, as with the dialog.
+    // The same from a snapshot already read; path names the file in *problem.
+    static ConversionSettings load(const SettingsSnapshot &stored, const QString &path,
+                                   QString *problem = nullptr);
+    // Writes every key in the order of keys(), with one read and one write of the file;
+    // failures pass silently, as with the dialog.
     void save(SettingsFile &profile) const;
 
     // Sets one value by its key. False with the German message when the key is unknown or

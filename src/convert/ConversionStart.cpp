@@ -55,7 +55,9 @@ bool startConversionRun(ConversionRun &run, ConversionSettings &settings,
     // The folder is made first, so that it can be locked before anything is asked or
     // deleted; a run called off at the question takes away the empty folder it made.
     const bool made = !QFileInfo(target).isDir();
-    TargetFolder::createTargetFolder(target, prompt);
+    // A folder that cannot be made stops the run here: nothing else is written anywhere.
+    if (!TargetFolder::createTargetFolder(target, prompt))
+        return false;
     auto lock = std::make_unique<FolderLock>(target);
     if (lock->outcome() == FolderLock::Outcome::Busy)
         return refuse(prompt, targetBusyText(target));

@@ -2,6 +2,7 @@
 
 #include "browser/PictureReading.h"
 #include "cli/ModeArguments.h"
+#include "cli/ReaderWatch.h"
 #include "cli/TerminationSignals.h"
 #include "cli/UserSettings.h"
 #include "convert/ConsolePrompt.h"
@@ -10,7 +11,9 @@
 #include "convert/ConversionStart.h"
 #include "convert/ConversionTexts.h"
 #include "convert/TargetFolder.h"
+#include "files/FolderScan.h"
 #include "files/NumberText.h"
+#include "files/RawPath.h"
 #include "files/SettingsFile.h"
 #include "imaging/PictureArrangement.h"
 #include "imaging/PictureList.h"
@@ -145,8 +148,12 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
                                  "ERG_VERZ=...");
     if (!message.isEmpty())
         return arguments.usageError(message, err);
-    ConversionSettings settings
-            = ConversionSettings::load(UserSettings::profileFor(parser.value(kSettings)), &message);
+    // Read once, by one open: the user's own file is refused as a named one would be.
+    const SettingsFile profile = UserSettings::profileFor(parser.value(kSettings));
+    const SettingsSnapshot stored = profile.read(&message);
+    ConversionSettings settings;
+    if (message.isEmpty())
+        settings = ConversionSettings::load(stored, profile.path(), &message);
     if (!message.isEmpty()) {
         err << message << Qt::endl;
         return kUsage;
@@ -160,7 +167,7 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
         && TargetFolder::isSameFolder(target, source)) {
         err << QStringLiteral("Das Zielverzeichnis \"%1\" ist das Bilderverzeichnis: seine "
                               "Dateien werden nicht gelöscht.")
-                        .arg(target)
+                        .arg(displayPath(target))
             << Qt::endl;
         return kFailed;
     }
@@ -172,6 +179,9 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
     QStringList pictures = readPictures(absoluteSource, arguments.subfolders(), arguments.prefix(),
                                         list, &prompt)
                                    .paths;
+    if (!arguments.prefix().isEmpty() && !pictures.isEmpty()
+        && !anyNameBeginsWith(pictures, arguments.prefix()))
+        err << noNameBeginsWithText(arguments.prefix()) << Qt::endl;
     if (arguments.order() != ListOrder::Reading) {
         QStringList notes;
         const QList<int> order = PictureArrangement::arrange(arguments.order(), absoluteSource,
@@ -197,11 +207,20 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
     });
     if (!startConversionRun(run, settings, list, source, prompt))
         return kFailed;
-    // Ctrl+C or a kill ends the run in order: no half-made file, no 7-Zip left running.
+    // Ctrl+C, a kill or a closed terminal ends the run in order: no half-made file, no
+    // 7-Zip left running. So does a reader of the progress that went away.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::arrived, &run, &ConversionRun::callOff);
+    bool outputLost = false;
+    const auto loseOutput = [&] {
+        outputLost = true;
+        run.callOff();
+    };
+    QObject::connect(&progress, &ConversionProgress::outputLost, &run, loseOutput);
+    ReaderWatch readerWatch;
+    QObject::connect(&readerWatch, &ReaderWatch::gone, &run, loseOutput);
     loop.exec();
     if (termination.received())
         return 128 + termination.received();
-    return ok ? 0 : kFailed;
+    return ok && !outputLost ? 0 : kFailed;
 }

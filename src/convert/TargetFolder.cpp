@@ -1,6 +1,7 @@
 #include "TargetFolder.h"
 
 #include "files/AtomicFile.h"
+#include "files/ErrorText.h"
 #include "files/RawPath.h"
 #include "framework/Prompt.h"
 
@@ -33,7 +34,7 @@ QString questionText(const QString &target, int files, bool sameFolder)
             ? QStringLiteral("Sollen diese Dateien überschieben werden?")
             : QStringLiteral("Sollen diese Dateien gelöscht werden?");
     return QStringLiteral("Im Verzeichnis \"%1\" stehen %2 Dateien.\n")
-                   .arg(target, QString::number(files))
+                   .arg(displayPath(target), QString::number(files))
             + question;
 }
 
@@ -57,6 +58,47 @@ void forEachEntry(int folder, const std::function<void(const char *name, bool is
             continue;
         visit(entry->d_name, S_ISDIR(info.st_mode));
     }
+}
+
+// Makes every missing level of the absolute path, as mkdir -p does; 0 or the errno of the
+// level that failed. The levels that exist are the user's and are taken as they are, links
+// included; from the first level made on, each is made in the one opened before and opened
+// without following a link, so a link put into a folder of ours meanwhile leads nowhere.
+int makeFolderPath(const QString &path)
+{
+    int folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return errno;
+    bool made = false;
+    int error = 0;
+    for (const QString &level : path.split(u'/', Qt::SkipEmptyParts)) {
+        const QByteArray name = encodePath(level);
+        const int noFollow = made ? O_NOFOLLOW : 0;
+        int next
+                = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(folder, name.constData(), 0777) != 0 && errno != EEXIST) {
+                error = errno;
+                break;
+            }
+            made = true;
+            next = ::openat(folder, name.constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        }
+        if (next < 0) {
+            error = errno;
+            struct stat status;
+            // The kernel says ENOTDIR for a link where a folder of ours is to be.
+            if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(status.st_mode))
+                error = ELOOP;
+            break;
+        }
+        ::close(folder);
+        folder = next;
+    }
+    ::close(folder);
+    return error;
 }
 
 int openFolder(const QString &folder)
@@ -85,7 +127,8 @@ void removeTree(int parent, const char *name)
     ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-bool deleteEntries(const QString &folderPath, bool recursive, const ProtectedFiles &sources)
+bool deleteEntries(const QString &folderPath, bool recursive, const ProtectedFiles &sources,
+                   QString *failure)
 {
     const int folder = openFolder(folderPath);
     if (folder < 0)
@@ -97,9 +140,12 @@ bool deleteEntries(const QString &folderPath, bool recursive, const ProtectedFil
         if (isOurs(name))
             return;
         if (isFolder) {
-            if (recursive && !deleteEntries(path, recursive, sources))
+            if (recursive && !deleteEntries(path, recursive, sources, failure))
                 allDeleted = false;
         } else if (!sources.contains(path) && ::unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
+            if (allDeleted && failure && failure->isEmpty())
+                *failure = QStringLiteral("%1 kann nicht gelöscht werden: %2")
+                                   .arg(displayPath(path), errorText(errno));
             allDeleted = false;
         }
     });
@@ -145,17 +191,18 @@ bool TargetFolder::prepareTargetFolder(const QString &target, const QString &sou
             Prompt::Button::Yes | Prompt::Button::No | Prompt::Button::Cancel, Prompt::Button::No);
     if (answer == Prompt::Button::Cancel)
         return false;
-    if (answer == Prompt::Button::Yes && !deleteFilesInFolder(target, false, sources)) {
-        prompt.show(QStringLiteral("Nicht alle Dateien konnten gelöscht werden."));
+    QString failure;
+    if (answer == Prompt::Button::Yes && !deleteFilesInFolder(target, false, sources, &failure)) {
+        prompt.show(QStringLiteral("Nicht alle Dateien konnten gelöscht werden.\n") + failure);
         return false;
     }
     return true;
 }
 
 bool TargetFolder::deleteFilesInFolder(QString folder, bool recursive,
-                                       const ProtectedFiles &sources)
+                                       const ProtectedFiles &sources, QString *failure)
 {
-    return deleteEntries(folder, recursive, sources);
+    return deleteEntries(folder, recursive, sources, failure);
 }
 
 void TargetFolder::removeLeftovers(const QString &folder)
@@ -176,8 +223,10 @@ void TargetFolder::removeLeftovers(const QString &folder)
 
 bool TargetFolder::createTargetFolder(const QString &target, Prompt &prompt)
 {
-    if (QFileInfo(target).isDir() || QDir().mkdir(target))
+    const int error = makeFolderPath(QFileInfo(target).absoluteFilePath());
+    if (error == 0)
         return true;
-    prompt.show(QStringLiteral("Verzeichnis: %1 kann nicht angelegt werden.").arg(target));
+    prompt.show(QStringLiteral("Verzeichnis: %1 kann nicht angelegt werden: %2.")
+                        .arg(displayPath(target), errorText(error)));
     return false;
 }

@@ -29,9 +29,11 @@ public:
     // Deletes every entry of the folder that is not a real folder: files, and links of every
     // kind themselves (a dangling one too, a link to a folder too), never what they point
     // at; never one of sources, never a temporary file of ours (removeLeftovers clears
-    // those). True when every entry meant to go is gone; a failure does not stop the others.
+    // those). True when every entry meant to go is gone; a failure does not stop the others,
+    // and the first one is described in *failure (the file and the reason) when given.
     static bool deleteFilesInFolder(QString folder, bool recursive,
-                                    const ProtectedFiles &sources = ProtectedFiles());
+                                    const ProtectedFiles &sources = ProtectedFiles(),
+                                    QString *failure = nullptr);
 
     // The entries that deleteFilesInFolder would delete (sources aside): the number the
     // question names.
@@ -41,9 +43,9 @@ public:
     // a folder whose lock the caller holds, so no live run's files are taken.
     static void removeLeftovers(const QString &folder);
 
-    // Creates the last level of target unless it exists. On failure shows "Verzeichnis: %s
-    // kann nicht angelegt werden." and returns false; the run goes on all the same and its
-    // kinds then fail at their first picture.
+    // Creates every missing level of target (a relative one below the current folder), each
+    // level made without following a link. On failure shows "Verzeichnis: %s kann nicht
+    // angelegt werden: " with the reason and returns false; the run then does not start.
     static bool createTargetFolder(const QString &target, Prompt &prompt);
 
     // Whether the two texts name the same existing folder, or, where one does not exist,

@@ -29,6 +29,37 @@ QString errorText(int error)
     case EBUSY:
     case ETXTBSY:
         return QStringLiteral("Die Datei ist belegt");
+    case ELOOP:
+        return QStringLiteral("Dort steht ein Verweis (symbolischer Link), oder Verweise "
+                              "führen im Kreis");
+    case ENOEXEC:
+        return QStringLiteral("Kein Programm, das dieses System ausführen kann");
+    case EEXIST:
+        return QStringLiteral("Es gibt sie schon");
+    case ENOTEMPTY:
+        return QStringLiteral("Das Verzeichnis ist nicht leer");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Zu viele offene Dateien");
+    case ENOMEM:
+        return QStringLiteral("Nicht genug Speicher");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("Kein solches Gerät");
+    case EAGAIN:
+        return QStringLiteral("Die Datei ist gerade nicht bereit");
+    case ESTALE:
+        return QStringLiteral("Die Netzwerkfreigabe ist nicht mehr erreichbar");
+    case EMLINK:
+        return QStringLiteral("Zu viele Verweise");
+    case EINVAL:
+        return QStringLiteral("Ungültiger Name oder ungültige Angabe");
+    case EPIPE:
+        return QStringLiteral("Der Empfänger ist nicht mehr da");
+    case ETIMEDOUT:
+        return QStringLiteral("Zeitüberschreitung");
+    case 0:
+        return QStringLiteral("Unbekannter Fehler");
     default:
         return QStringLiteral("Systemfehler %1 (%2)")
                 .arg(QString::number(error), QString::fromLocal8Bit(std::strerror(error)));

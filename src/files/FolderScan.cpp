@@ -6,14 +6,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -37,22 +39,37 @@ struct Entry
     QString fileName() const { return name; }
 };
 
-// The entries of one folder, by name without regard to case, then exactly, so that the
-// order is the same on every run. Read by their bytes, so a name that is not UTF-8 is kept.
-QList<Entry> sortedEntries(const QString &folder)
+// The folders entered so far, by device and inode: a link back into the tree leads to one of
+// them. Asked in constant time, so a deep tree costs no more per folder than a flat one.
+using FolderIds = std::set<std::pair<dev_t, ino_t>>;
+
+struct FolderDescriptor
+{
+    int fd = -1;
+    ~FolderDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The entries of one opened folder, by name without regard to case, then exactly, so that
+// the order is the same on every run. Read by their bytes, so a name that is not UTF-8 is
+// kept; each is looked at relative to the folder, so no path is resolved again. Takes the
+// descriptor.
+QList<Entry> sortedEntries(FolderDescriptor &folder)
 {
     QList<Entry> entries;
-    const QByteArray path = encodePath(folder);
-    std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(path.constData()), ::closedir);
+    std::unique_ptr<DIR, int (*)(DIR *)> dir(::fdopendir(folder.fd), ::closedir);
     if (!dir)
         return entries;
+    folder.fd = -1;
+    const int dirFd = ::dirfd(dir.get());
     while (const dirent *item = ::readdir(dir.get())) {
         if (!std::strcmp(item->d_name, ".") || !std::strcmp(item->d_name, ".."))
             continue;
-        const QByteArray entryPath
-                = path + QByteArray(path.endsWith('/') ? "" : "/") + QByteArray(item->d_name);
         struct stat info;
-        if (::stat(entryPath.constData(), &info) != 0)
+        if (::fstatat(dirFd, item->d_name, &info, 0) != 0)
             continue;
         entries.append({decodePath(QByteArray(item->d_name)), S_ISDIR(info.st_mode),
                         S_ISREG(info.st_mode)});
@@ -64,29 +81,27 @@ QList<Entry> sortedEntries(const QString &folder)
     return entries;
 }
 
-// True the first time a real folder is met; links that lead back are passed over.
-bool enterOnce(const QString &folder, QSet<QString> *visited)
+// Opens the folder the first time a real folder is met; links that lead back are passed
+// over, as is a folder that cannot be opened.
+bool enterOnce(const QString &folder, FolderIds *visited, FolderDescriptor *opened)
 {
-    char *resolved = ::realpath(encodePath(folder).constData(), nullptr);
-    if (!resolved)
-        return false;
-    const QString real = decodePath(QByteArray(resolved));
-    std::free(resolved);
-    if (visited->contains(real))
-        return false;
-    visited->insert(real);
-    return true;
+    opened->fd = ::open(encodePath(folder).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info;
+    return opened->fd >= 0 && ::fstat(opened->fd, &info) == 0
+            && visited->insert({info.st_dev, info.st_ino}).second;
 }
 
 // False when the visitor ended the listing.
-bool listFiles(const QString &folder, bool recursive, QStringList *files, QSet<QString> *visited,
+bool listFiles(const QString &folder, bool recursive, QStringList *files, FolderIds *visited,
                const FolderVisitor &visit)
 {
-    if (!enterOnce(folder, visited))
+    FolderDescriptor opened;
+    if (!enterOnce(folder, visited, &opened))
         return true;
     if (visit && !visit(folder))
         return false;
-    for (const Entry &entry : sortedEntries(folder)) {
+    for (const Entry &entry : sortedEntries(opened)) {
         const QString path = folder + entry.fileName();
         if (AtomicFile::isTemporaryName(entry.fileName()))
             continue; // half-made by a run, or left by a killed one: never a picture
@@ -101,11 +116,12 @@ bool listFiles(const QString &folder, bool recursive, QStringList *files, QSet<Q
 }
 
 void countFiles(const QString &folder, const QString &mask, bool recursive, int *count,
-                QSet<QString> *visited)
+                FolderIds *visited)
 {
-    if (!enterOnce(folder, visited))
+    FolderDescriptor opened;
+    if (!enterOnce(folder, visited, &opened))
         return;
-    for (const Entry &entry : sortedEntries(folder)) {
+    for (const Entry &entry : sortedEntries(opened)) {
         if (!matchesFileMask(entry.fileName(), mask))
             continue;
         if (entry.isDir) {
@@ -161,18 +177,25 @@ bool beginsWithPrefix(const QString &name, const QString &prefix)
     return true;
 }
 
+bool nameBeginsWith(const QString &path, const QString &prefix)
+{
+    QString dir, name, ext;
+    splitPath(path, dir, name, ext);
+    return beginsWithPrefix(name, prefix);
+}
+
 } // namespace
 
 bool listFilesInFolder(QString folder, bool recursive, QStringList *files,
                        const FolderVisitor &visit)
 {
-    QSet<QString> visited;
+    FolderIds visited;
     return listFiles(withSeparator(std::move(folder)), recursive, files, &visited, visit);
 }
 
 void countFilesInFolder(QString folder, const QString &mask, bool recursive, int *pnCount)
 {
-    QSet<QString> visited;
+    FolderIds visited;
     countFiles(withSeparator(std::move(folder)), mask, recursive, pnCount, &visited);
 }
 
@@ -185,13 +208,23 @@ bool matchesFileMask(const QString &name, const QString &mask)
             && matchWildcard(name, QStringView(mask).chopped(2));
 }
 
+bool anyNameBeginsWith(const QStringList &paths, const QString &prefix)
+{
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const QString &path) { return nameBeginsWith(path, prefix); });
+}
+
+QString noNameBeginsWithText(const QString &prefix)
+{
+    return QStringLiteral("Kein Dateiname beginnt mit „%1“; es werden alle Bilder genommen.")
+            .arg(displayPath(prefix));
+}
+
 void filterAndSortByPrefix(QStringList &files, const QString &prefix)
 {
     PathList matching;
     for (const QString &path : std::as_const(files)) {
-        QString dir, name, ext;
-        splitPath(path, dir, name, ext);
-        if (beginsWithPrefix(name, prefix))
+        if (nameBeginsWith(path, prefix))
             matching.append(path);
     }
     if (matching.isEmpty())

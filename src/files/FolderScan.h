@@ -36,6 +36,12 @@ bool matchesFileMask(const QString &name, const QString &mask);
 // begins with the prefix, files stays as it is.
 void filterAndSortByPrefix(QStringList &files, const QString &prefix);
 
+// Whether the file name of any of paths begins with prefix (as filterAndSortByPrefix
+// compares). When none does, every file is taken; the user is told so with
+// noNameBeginsWithText, before a run, so a typing error does not pass unseen.
+bool anyNameBeginsWith(const QStringList &paths, const QString &prefix);
+QString noNameBeginsWithText(const QString &prefix);
+
 // The ordered list of files that reading pictures from folder gives: the listing, then,
 // when prefix is not empty, the prefix filter and logical order. visit as above;
 // *complete, when given, says whether the listing ran to its end.

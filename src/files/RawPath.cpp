@@ -69,10 +69,22 @@ QByteArray encodePath(const QString &path)
 
 QString displayPath(const QString &path)
 {
-    QString shown = path;
-    for (QChar &c : shown) {
-        if (c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF)
-            c = QChar::ReplacementCharacter;
+    QString shown;
+    shown.reserve(path.size());
+    for (const QChar c : path) {
+        const char16_t code = c.unicode();
+        if (code >= kEscapeBase + 0x80 && code <= kEscapeBase + 0xFF)
+            shown += QChar::ReplacementCharacter;
+        else if (code == u'\n')
+            shown += QLatin1String("\\n");
+        else if (code == u'\t')
+            shown += QLatin1String("\\t");
+        else if (code == u'\r')
+            shown += QLatin1String("\\r");
+        else if (code < 0x20 || code == 0x7F)
+            shown += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
     }
     return shown;
 }

@@ -12,5 +12,7 @@
 // displayPath.
 QString decodePath(const QByteArray &bytes);
 QByteArray encodePath(const QString &path);
-// The path for messages and captions: each kept byte shown as the replacement character.
+// The path for messages and captions: each kept byte shown as the replacement character, and
+// a control character escaped (\n, \t, \r, \x1b), so that a name with a line break cannot
+// make a line of its own in a message or the program's output.
 QString displayPath(const QString &path);

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "files/SettingsSnapshot.h"
+
 #include <QString>
-#include <QStringList>
 
 // The settings file: a Windows private-profile (INI) file read and written with the
 // semantics of GetPrivateProfileString and WritePrivateProfileString, so that a file
 // written by the Windows program reads the same here and the other way round.
 //
-// Every call goes to the file: reads parse it anew, writes go through at once. Values are
-// stored raw, without escaping; names of sections and keys match without regard to case.
-// A write replaces the file as a whole (new file renamed over the old), so a crash or a
-// full disk leaves the old or the new file, never a mixed or empty one.
+// read() takes the whole file by one open into a snapshot; a load or a save works on one
+// snapshot, so a change made on disk between two of them is seen by the next. The single-key
+// calls read the file anew each time. A write replaces the file as a whole (new file renamed
+// over the old), so a crash or a full disk leaves the old or the new file, never a mixed or
+// empty one.
 class SettingsFile
 {
 public:
+    // A bigger file is no settings file of ours; reading it would only cost time.
+    static constexpr qint64 maxBytes = 1024 * 1024;
+
     explicit SettingsFile(QString path = QString())
         : m_path(std::move(path))
     { }
@@ -21,10 +26,18 @@ public:
     QString path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
 
-    // The stored text, or default when the file, section or key is missing.
+    // The file's content, opened once without waiting (a FIFO never blocks) and taken only
+    // as a regular file of at most maxBytes. A missing file (a first start) or an empty
+    // path gives an empty snapshot and no problem; any other file that cannot be taken an
+    // empty snapshot and, in *problem when given, the German reason naming the file.
+    SettingsSnapshot read(QString *problem = nullptr) const;
+    // False when the file could not be written; the callers ignore that.
+    bool write(const SettingsSnapshot &snapshot) const;
+
+    // The stored text, or fallback when the file, section or key is missing.
     QString readString(const QString &section, const QString &key,
                        const QString &fallback = QString()) const;
-    // The leading decimal number of the stored text (0 when it holds none), or default
+    // The leading decimal number of the stored text (0 when it holds none), or fallback
     // when the key is missing or empty.
     int readInt(const QString &section, const QString &key, int fallback) const;
 
@@ -32,18 +45,8 @@ public:
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInt(const QString &section, const QString &key, int value);
 
-    // The leading number of a profile value as Windows reads it: blanks skipped, an optional
-    // sign, the decimal digits up to the first other character, wrapped to 32 bits.
-    static int parseInt(const QString &text);
+    static int parseInt(const QString &text) { return SettingsSnapshot::parseInt(text); }
 
 private:
-    struct Content
-    {
-        QStringList lines;
-        bool utf16 = false;
-    };
-    Content read() const;
-    bool write(const Content &content) const;
-
     QString m_path;
 };

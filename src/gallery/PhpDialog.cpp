@@ -159,7 +159,7 @@ void PhpDialog::captionEdited()
     QTextCursor cursor(m_editPhpText->document());
     cursor.setPosition(int(start));
     cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
-    cursor.insertText(PhpPage::escapeForPhpString(m_editCaption->text()));
+    cursor.insertText(PhpPage::escapeHeading(m_editCaption->text()));
 }
 
 void PhpDialog::writePage()
@@ -173,7 +173,11 @@ void PhpDialog::writePage()
         return;
     }
     // Writing shows nothing else, so the user learns here that it worked, and where.
-    m_labelWritten->setText(QStringLiteral("Die Seite wurde nach „%1“ geschrieben.").arg(path));
+    QString note = QStringLiteral("Die Seite wurde nach „%1“ geschrieben.").arg(path);
+    if (!PhpPage::fitsWindows1252(m_caption))
+        note += QStringLiteral(" Zeichen der Überschrift, die Windows-1252 nicht kennt, stehen "
+                               "darin als HTML-Zeichenreferenzen (&#…;).");
+    m_labelWritten->setText(note);
 }
 
 void PhpDialog::saveFromControls()

@@ -78,14 +78,20 @@ int PhpMode::run(const QStringList &commandLine, QTextStream &out, QTextStream &
         if (!problem.isEmpty())
             return arguments.usageError(problem, err);
     }
+    QString problem;
+    const SettingsFile profile = UserSettings::profileFor(parser.value(QStringLiteral("settings")));
+    const SettingsSnapshot stored = profile.read(&problem);
+    if (!problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return ModeArguments::usageExitCode;
+    }
     const QString target = arguments.positional();
     StreamPrompt prompt(err);
     const QString folder = PhpPage::prepareTargetFolder(
             target.isEmpty() ? target : QDir(target).absolutePath(), prompt);
     if (folder.isEmpty())
         return ModeArguments::usageExitCode;
-    const ConversionSettings settings = ConversionSettings::load(
-            UserSettings::profileFor(parser.value(QStringLiteral("settings"))));
+    const ConversionSettings settings = ConversionSettings::load(stored, profile.path());
     const QString originalStem = settings[Kind::Original].name;
     const QString zipName = settings[Kind::Archive].name;
     const QString page = PhpPage::fillTemplate(parser.value(QStringLiteral("heading")),

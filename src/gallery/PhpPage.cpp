@@ -57,9 +57,47 @@ QByteArray encodeEachCodePoint(QStringView text)
     return bytes;
 }
 
+// One code point, as the page's code page holds it; false for one it cannot hold.
+bool fitsCodePage(QStringView codePoint)
+{
+    QStringEncoder encoder(kCodePage);
+    if (!encoder.isValid())
+        return encodeLatin1Part(codePoint) == codePoint.toLatin1();
+    const QByteArray bytes = encoder.encode(codePoint);
+    return !encoder.hasError() && !bytes.isEmpty();
+}
+
 } // namespace
 
 namespace PhpPage {
+
+QString withCharacterReferences(const QString &heading)
+{
+    QString page;
+    page.reserve(heading.size());
+    for (qsizetype i = 0; i < heading.size();) {
+        const qsizetype length = codePointLength(heading, i);
+        const QStringView one = QStringView(heading).mid(i, length);
+        const char32_t code
+                = length == 2 ? QChar::surrogateToUcs4(one[0], one[1]) : one[0].unicode();
+        if (fitsCodePage(one) || QChar::isSurrogate(code))
+            page += one; // a lone surrogate is no character: '?' as before
+        else
+            page += QStringLiteral("&#%1;").arg(quint32(code));
+        i += length;
+    }
+    return page;
+}
+
+bool fitsWindows1252(const QString &heading)
+{
+    return withCharacterReferences(heading) == heading;
+}
+
+QString escapeHeading(const QString &heading)
+{
+    return escapeForPhpString(withCharacterReferences(heading));
+}
 
 QString escapeForPhpString(const QString &text)
 {
@@ -76,7 +114,7 @@ QString escapeForPhpString(const QString &text)
 QString fillTemplate(const QString &caption, const QString &zipName, int imageCount)
 {
     const QStringView pattern(kPhpTemplate);
-    const QString texts[] = {escapeForPhpString(caption), escapeForPhpString(zipName)};
+    const QString texts[] = {escapeHeading(caption), escapeForPhpString(zipName)};
     int nextText = 0;
     QString page;
     page.reserve(pattern.size() + caption.size() + zipName.size());
@@ -118,7 +156,7 @@ QString replaceCaption(const QString &pageText, const QString &caption)
     if (!findCaptionValue(pageText, &start, &length))
         return pageText;
     QString page = pageText;
-    return page.replace(start, length, escapeForPhpString(caption));
+    return page.replace(start, length, escapeHeading(caption));
 }
 
 int countOriginals(const QString &folder, const QString &originalStem)

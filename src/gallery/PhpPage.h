@@ -19,8 +19,16 @@ inline constexpr char16_t kDefaultCaption[] = u"Hier Bildüberschrift eintragen"
 // '\\', '"' and '$' get a backslash, so no heading can end the string or run code.
 QString escapeForPhpString(const QString &text);
 
+// The heading with every character that Windows-1252 cannot hold written as an HTML
+// character reference ("&#127958;"), so that the page shows it rather than '?'; whether the
+// heading has none; and the heading so written and escaped for its PHP string.
+QString withCharacterReferences(const QString &heading);
+bool fitsWindows1252(const QString &heading);
+QString escapeHeading(const QString &heading);
+
 // The template with the heading, the archive name and the picture count filled in; both
-// texts are escaped for their PHP strings, and '%' in them stays as it is.
+// texts are escaped for their PHP strings (the heading with escapeHeading), and '%' in them
+// stays as it is.
 QString fillTemplate(const QString &caption, const QString &zipName, int imageCount);
 
 // Where the value of the first "$ueberschrift" stands in pageText: after the first double

@@ -14,10 +14,12 @@ class ChildStopper;
 // leading dash inside a path can neither split an argument nor add one. The child gets no
 // standard input, so a program that would ask a question ends instead of waiting for ever.
 //
-// The child never outlives the program: it runs in a process group of its own and is
-// killed by the kernel when the thread that started it ends, even when the program is
-// killed with SIGKILL. A ChildStopper handed in as stopper can call it off from another
-// thread; the whole group then ends.
+// Nothing the child starts outlives the run: the child runs in a process group of its own,
+// which is killed when the child has ended (what a wrapper script left running goes with
+// it). The kernel kills the child when the thread that started it ends, and a watchdog
+// process kills the whole group when the program ends in any other way, even by SIGKILL.
+// A ChildStopper handed in as stopper can call it off from another thread; the whole group
+// then ends.
 //
 // run() waits for the child to end and reads its output as it comes, so the child never
 // blocks on a full pipe; only the last keptOutputBytes are kept, since what went wrong
@@ -38,9 +40,15 @@ public:
         // The end of the output (at most keptOutputBytes), decoded with the locale's
         // character set; empty when the child did not start.
         QString output;
-        // "CreateProcess" for a program that cannot be started, stoppedText() after the
-        // stopper called the child off; empty when the child started and ran to its end.
+        // Why the program cannot be started, in German (errorText of startError), or
+        // stoppedText() after the stopper called the child off; empty when the child started
+        // and ran to its end.
         QString error;
+        // The errno of a program that cannot be started (missing, not executable, a folder,
+        // no program the system can run); 0 when it started.
+        int startError = 0;
+        // The signal that ended a child that crashed or was killed from outside; 0 otherwise.
+        int crashSignal = 0;
     };
 
     static QString stoppedText() { return QStringLiteral("abgebrochen"); }

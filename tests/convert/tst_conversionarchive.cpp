@@ -337,8 +337,12 @@ void TestConversionArchive::killedProgramTakesSevenZipAlong()
 {
     QFETCH(int, signal);
     const QString pidFile = m_dir->filePath("pid.txt");
-    const QString zip = fakeZip(m_dir->path(),
-                                "echo $$ > '" + QFile::encodeName(pidFile) + "'; exec sleep 60\n");
+    const QString childPidFile = m_dir->filePath("child-pid.txt");
+    // A wrapper that does not exec: its child is out of reach of the kernel's death signal.
+    const QString zip
+            = fakeZip(m_dir->path(),
+                      "sleep 60 & echo $! > '" + QFile::encodeName(childPidFile) + "'; echo $$ > '"
+                              + QFile::encodeName(pidFile) + "'; wait\n");
     const QString settings = m_dir->filePath("pixwand.ini");
     TestFiles::write(settings, "[KONVERTDLG]\r\nZIP_PROG=" + QFile::encodeName(zip) + "\r\n");
     const QStringList arguments = {"convert", "--settings", settings, "--existing",
@@ -355,12 +359,15 @@ void TestConversionArchive::killedProgramTakesSevenZipAlong()
             },
             60000);
     const qint64 pid = TestFiles::read(pidFile).trimmed().toLongLong();
+    const qint64 childPid = TestFiles::read(childPidFile).trimmed().toLongLong();
     ::kill(pid_t(program.processId()), signal);
     QVERIFY(program.waitForFinished(30000));
-    QVERIFY2(zipRuns && pid > 0, "the fake 7-Zip never ran");
-    const bool gone = QTest::qWaitFor([&] { return processIsGone(pid); }, 5000);
-    if (!gone)
-        ::kill(pid_t(pid), SIGKILL);
+    QVERIFY2(zipRuns && pid > 0 && childPid > 0, "the fake 7-Zip never ran");
+    const bool gone
+            = QTest::qWaitFor([&] { return processIsGone(pid) && processIsGone(childPid); }, 5000);
+    for (const qint64 left : {pid, childPid})
+        if (!processIsGone(left))
+            ::kill(pid_t(left), SIGKILL);
     QVERIFY(gone);
     const auto leftovers
             = [&] { return entriesOf(m_target).filter(QRegularExpression("^\\.pixwand-tmp-")); };

@@ -364,7 +364,8 @@ void TestConversionFaults::sevenZipOutputAndFaults_data()
     QTest::newRow("asks a question") << QByteArray("echo 'Überschreiben? (y/n)'; read a; "
                                                    "[ \"$a\" = y ] || exit 7\n")
                                      << false << "Überschreiben? (y/n)\n";
-    QTest::newRow("not executable") << QByteArray() << false << "CreateProcess: ";
+    QTest::newRow("not executable")
+            << QByteArray() << false << "7-Zip kann nicht gestartet werden: %1: Keine Berechtigung";
 }
 
 void TestConversionFaults::sevenZipOutputAndFaults()
@@ -381,7 +382,7 @@ void TestConversionFaults::sevenZipOutputAndFaults()
     QString zip = fakeZip(dir.path(), body);
     if (body.isEmpty()) {
         QFile::setPermissions(zip, QFile::ReadOwner | QFile::WriteOwner);
-        messageEnd += zip;
+        messageEnd = messageEnd.arg(zip);
     }
     ConversionRun run;
     Recorder recorder(run);

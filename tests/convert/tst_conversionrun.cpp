@@ -195,13 +195,15 @@ void TestConversionRun::sevenZipFailures_data()
 {
     QTest::addColumn<QByteArray>("body"); // empty: no program at all
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << QByteArray() << "CreateProcess";
+    QTest::newRow("missing") << QByteArray()
+                             << "7-Zip kann nicht gestartet werden: %1: Nicht gefunden";
     QTest::newRow("warning") << QByteArray(
             "echo 'WARNING: cannot open orgpic1.jpg'; : > \"$2\"; exit 1\n")
                              << "WARNING: cannot open orgpic1.jpg";
     QTest::newRow("fatal silent") << QByteArray(": > \"$2\"; exit 2\n")
                                   << "7-Zip endete mit dem Code 2.";
-    QTest::newRow("killed") << QByteArray("echo half; : > \"$2\"; kill -9 $$\n") << "half";
+    QTest::newRow("killed") << QByteArray("echo half; : > \"$2\"; kill -9 $$\n")
+                            << "7-Zip ist abgestürzt (Signal 9).\nhalf";
 }
 
 void TestConversionRun::sevenZipFailures()
@@ -214,6 +216,8 @@ void TestConversionRun::sevenZipFailures()
     QDir().mkdir(dir.filePath("web"));
     TestFiles::write(dir.filePath("web/fotos.zip"), "the old archive");
     const QString zip = body.isEmpty() ? dir.filePath("no/7z") : fakeZip(dir.path(), body);
+    if (message.contains("%1"))
+        message = message.arg(zip);
     ConversionRun run;
     Recorder recorder(run);
     QVERIFY(runToEnd(run, recorder, list, settingsInto(dir.filePath("web"), zip)));

@@ -236,6 +236,18 @@ void TestConversionSettings::refusesNamesAndSizesThatCannotWork_data()
             << QStringList {"KLEIN_NAME=" + QString(242, u'k')}
             << "Kleine Bilder, Name (KLEIN_NAME): Der Name ist zu lang für einen Dateinamen "
                "(höchstens 241 Bytes).";
+    // A control character would split the name in 7-Zip's list and in every message: refused
+    // for every kind, also one that is off.
+    const QString control = "%1, Name (%2): Der Name darf kein Steuerzeichen (Zeilenumbruch, "
+                            "Tabulator) enthalten.";
+    QTest::newRow("line break in ORG")
+            << QStringList {"ORG_NAME=org\npic"} << control.arg("Original Bilder", "ORG_NAME");
+    QTest::newRow("tab in ZIP") << QStringList {"ZIP_NAME=fo\ttos.zip"}
+                                << control.arg("Zip Datei", "ZIP_NAME");
+    QTest::newRow("NUL in MITTEL") << QStringList {"MITTEL_NAME=pic" + QString(QChar(0))}
+                                   << control.arg("Mittelgroße Bilder", "MITTEL_NAME");
+    QTest::newRow("line break, kind off") << QStringList {"CHECK_QUAD=0", "QUAD_NAME=q\r"}
+                                          << control.arg("Quadrarische Bilder", "QUAD_NAME");
     QTest::newRow("zero width") << QStringList {"KLEIN_BREITE=0"}
                                 << "Kleine Bilder, Breite (KLEIN_BREITE): Geben Sie eine ganze "
                                    "Zahl zwischen 1 und 4294967295 ein.";

@@ -31,6 +31,13 @@ private Q_SLOTS:
     void smallMemoryBudgetStillMakesEveryPicture();
     void progressiveKeyCodesEveryJpeg_data();
     void progressiveKeyCodesEveryJpeg();
+    void prefixThatBeginsNoNameIsSaid_data();
+    void prefixThatBeginsNoNameIsSaid();
+    void nameWithALineBreakMakesNoLineOfItsOwn();
+    void targetFolderIsMadeOrTheRunStops_data();
+    void targetFolderIsMadeOrTheRunStops();
+    void userSettingsFileThatCannotBeTakenIsRefused_data();
+    void userSettingsFileThatCannotBeTakenIsRefused();
 
 private:
     int run(const QStringList &arguments);
@@ -347,6 +354,151 @@ void TestConvertMode::folderFromTheWildConvertsEveryGoodPicture()
     QVERIFY2(m_stderr.contains(
                      QString("KLEIN: angehalten bei Bild 5 von 5 (%1/IMG9.jpg)").arg(deep)),
              qPrintable(m_stderr));
+}
+
+// A prefix that begins no file name takes every picture, as before, and says so on stderr
+// before the run; a prefix that matches says nothing.
+void TestConvertMode::prefixThatBeginsNoNameIsSaid_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("said");
+    for (const QString mode : {"convert", "list"}) {
+        QTest::addRow("%s, zzz", qPrintable(mode)) << mode << "zzz" << true;
+        QTest::addRow("%s, P", qPrintable(mode)) << mode << "P" << false;
+    }
+}
+
+void TestConvertMode::prefixThatBeginsNoNameIsSaid()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, prefix);
+    QFETCH(bool, said);
+    const QString target = m_dir->filePath("web");
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(TestFiles::pixwandBinary(),
+                  mode == "list"
+                          ? QStringList {"list", "--prefix", prefix, m_dir->filePath("pics")}
+                          : QStringList {"convert", "--settings", m_settings, "--prefix", prefix,
+                                         "--target", target, m_dir->filePath("pics")});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const QString text = QString::fromUtf8("Kein Dateiname beginnt mit „%1“; es werden alle Bilder "
+                                           "genommen.")
+                                 .arg(prefix);
+    QVERIFY2(err.contains(text) == said, qPrintable(err));
+    if (mode == "list")
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).count('\n'), 3);
+    else
+        QVERIFY(QFileInfo(target + "/quad2.jpg").isFile()); // every picture was taken
+}
+
+// A file name with a line break is shown escaped in every message, so it cannot forge a line
+// of the program's own ("Fertig mit 99 Sekunden").
+void TestConvertMode::nameWithALineBreakMakesNoLineOfItsOwn()
+{
+    TestFiles::write(m_dir->filePath("pics/x\nFertig mit 99 Sekunden\n.txt"), "no picture");
+    TestFiles::write(m_dir->filePath("pics/p1\nFertig mit 99 Sekunden\n.jpg"), "damaged");
+    QCOMPARE(run({"--settings", m_settings, "--existing", "keep", "--target", "web", "pics"}), 0);
+    QVERIFY2(!m_stderr.split('\n').contains("Fertig mit 99 Sekunden"), qPrintable(m_stderr));
+    QVERIFY2(m_stderr.contains("x\\nFertig mit 99 Sekunden\\n.txt"), qPrintable(m_stderr));
+    QVERIFY2(m_stderr.contains("p1\\nFertig mit 99 Sekunden\\n.jpg"), qPrintable(m_stderr));
+}
+
+// The target is made with every missing level; one that cannot be made stops the run before
+// anything is written, with the reason.
+void TestConvertMode::targetFolderIsMadeOrTheRunStops_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason"); // empty: the run is made
+    QTest::newRow("two levels below a folder") << "new/web" << QString();
+    QTest::newRow("below a file") << "pics/p0.jpg/web"
+                                  << "Ein Teil des Pfads ist kein Verzeichnis";
+}
+
+void TestConvertMode::targetFolderIsMadeOrTheRunStops()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const int exitCode = run({"--settings", m_settings, "--target", target, "pics"});
+    if (reason.isEmpty()) {
+        QCOMPARE(exitCode, 0);
+        QVERIFY(QFileInfo(m_dir->filePath(target + "/quad2.jpg")).isFile());
+        return;
+    }
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(m_stderr.contains(QString("Verzeichnis: %1 kann nicht angelegt werden: %2.")
+                                       .arg(m_dir->filePath(target), reason)),
+             qPrintable(m_stderr));
+    QVERIFY2(!m_stderr.contains("Fertig") && !m_stderr.contains("Nicht gefunden"),
+             qPrintable(m_stderr));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QCOMPARE(QDir(m_dir->filePath("pics")).entryList(QDir::Files).size(), 3);
+}
+
+// The user's own settings file (no --settings) that exists but cannot be taken: a FIFO that
+// would block a reader for ever, a folder, a file that cannot be opened, a file far too big.
+// `convert` and `php` say why and exit 2 at once, writing nothing.
+void TestConvertMode::userSettingsFileThatCannotBeTakenIsRefused_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    for (const QString mode : {"convert", "php"}) {
+        QTest::addRow("%s, FIFO", qPrintable(mode)) << mode << "fifo"
+                                                    << "ist keine Einstellungsdatei";
+        QTest::addRow("%s, folder", qPrintable(mode)) << mode << "folder"
+                                                      << "ist keine Einstellungsdatei";
+        QTest::addRow("%s, link to itself", qPrintable(mode)) << mode << "loop"
+                                                              << "kann nicht gelesen werden: ";
+        QTest::addRow("%s, 50 MB", qPrintable(mode)) << mode << "huge"
+                                                     << "ist größer als 1 MB";
+    }
+}
+
+void TestConvertMode::userSettingsFileThatCannotBeTakenIsRefused()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const QString config = m_dir->filePath("config");
+    const QString file = config + "/pixwand/pixwand.ini";
+    QVERIFY(QDir().mkpath(config + "/pixwand"));
+    const QByteArray name = QFile::encodeName(file);
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(file));
+    } else if (kind == "loop") {
+        QCOMPARE(::symlink("pixwand.ini", name.constData()), 0);
+    } else {
+        QFile huge(file);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(50 << 20));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("U3_APP_DATA_PATH");
+    environment.remove("APPDATA");
+    environment.insert("XDG_CONFIG_HOME", config);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    const QString target = m_dir->filePath("web");
+    process.start(TestFiles::pixwandBinary(),
+                  mode == "convert"
+                          ? QStringList {"convert", "--target", target, m_dir->filePath("pics")}
+                          : QStringList {"php", "--heading", "Urlaub", target});
+    const bool ended = process.waitForFinished(10000);
+    if (!ended)
+        process.kill();
+    QVERIFY2(ended, "the mode hangs on the settings file");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY2(err.contains(message) && err.contains(file), qPrintable(err));
+    QVERIFY(!QFile::exists(target));
 }
 
 QTEST_GUILESS_MAIN(TestConvertMode)

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ConversionTestKit;
@@ -56,8 +58,8 @@ private Q_SLOTS:
     void secondProcessIntoTheSameFolderIsRefused();
     void leftoversOfAKilledRunAreClearedAndNeverRead();
     void calledOffRunKeepsWhatItPutInPlaceAndNothingElse();
-    void terminationSignalStopsTheCommandLineRun_data();
-    void terminationSignalStopsTheCommandLineRun();
+    void everyEndOfACommandLineRunIsClean_data();
+    void everyEndOfACommandLineRunIsClean();
 
 private:
     // Starts a conversion as the dialog and the command line do, and waits for its end.
@@ -329,34 +331,102 @@ void TestHostileTarget::calledOffRunKeepsWhatItPutInPlaceAndNothingElse()
     QCOMPARE(entriesOf(target()).size(), made); // nothing but the outputs in order
 }
 
-// SIGINT (Ctrl+C) and SIGTERM during `convert`: the run is called off in order, the
-// terminal says so, no temporary file stays, and the exit code tells the signal.
-void TestHostileTarget::terminationSignalStopsTheCommandLineRun_data()
+// Every way a `convert` run ends early is clean, in the picture phase and while 7-Zip works:
+// SIGINT (Ctrl+C), SIGTERM, SIGHUP (a closed terminal) call the run off in order and exit
+// with 128 + the signal; a reader that closes the pipe of the output (ending 0) ends it
+// like a call-off with exit code 1. The stand-in for 7-Zip is a wrapper that does not exec
+// and whose child ignores every polite signal. No temporary file and no process stays.
+void TestHostileTarget::everyEndOfACommandLineRunIsClean_data()
 {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<bool>("duringZip");
+    for (const bool duringZip : {false, true}) {
+        const char *phase = duringZip ? "ZIP step" : "pictures";
+        QTest::addRow("SIGINT, %s", phase) << int(SIGINT) << duringZip;
+        QTest::addRow("SIGTERM, %s", phase) << int(SIGTERM) << duringZip;
+        QTest::addRow("SIGHUP, %s", phase) << int(SIGHUP) << duringZip;
+        QTest::addRow("closed pipe, %s", phase) << 0 << duringZip;
+    }
 }
 
-void TestHostileTarget::terminationSignalStopsTheCommandLineRun()
+void TestHostileTarget::everyEndOfACommandLineRunIsClean()
 {
-    QFETCH(int, signal);
-    for (int i = 0; i < 60; ++i)
+    QFETCH(int, ending);
+    QFETCH(bool, duringZip);
+    const int pictures = duringZip ? 3 : 60;
+    for (int i = 0; i < pictures; ++i)
         makePicture(m_dir->filePath(QString("pics/p%1.jpg").arg(i)), QSize(1600, 1200));
+    const QByteArray dir = QFile::encodeName(m_dir->path());
+    const QString zip = fakeZip(m_dir->path(),
+                                "echo $$ > '" + dir
+                                        + "/zip.pid'\n"
+                                          "sh -c 'trap \"\" INT TERM HUP; exec sleep 60' &\n"
+                                          "echo $! > '"
+                                        + dir + "/grandchild.pid'\nwait\n");
+    // The output goes into a FIFO that the test reads and may close, as a pipe to `head`.
+    const QByteArray fifo = QFile::encodeName(m_dir->filePath("output"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    QByteArray output;
+    const auto readOutput = [&] {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;)
+            output.append(buffer, got);
+    };
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(m_dir->filePath("output"));
     process.start(TestFiles::pixwandBinary(),
-                  {"convert", "--settings", m_dir->filePath("none.ini"), "--set", "CHECK_ZIP=0",
+                  {"convert", "--settings", m_dir->filePath("none.ini"), "--set", "ZIP_PROG=" + zip,
                    "--existing", "keep", "--target", target(), m_dir->filePath("pics")});
-    QVERIFY(process.waitForStarted(10000));
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(target() + "/quad0.jpg"); }, 60000));
-    ::kill(pid_t(process.processId()), signal);
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
+    const QString mark = duringZip ? m_dir->filePath("grandchild.pid") : target() + "/quad0.jpg";
+    const bool reached = QTest::qWaitFor(
+            [&] {
+                readOutput();
+                return TestFiles::read(mark).endsWith('\n')
+                        || (!duringZip && QFileInfo::exists(mark));
+            },
+            60000);
+    if (ending != 0)
+        ::kill(pid_t(process.processId()), ending);
+    else
+        ::close(reader);
+    const bool ended = QTest::qWaitFor(
+            [&] {
+                if (ending != 0)
+                    readOutput();
+                return process.state() == QProcess::NotRunning;
+            },
+            20000);
+    if (ending != 0)
+        ::close(reader);
+    const qint64 zipPid = TestFiles::read(m_dir->filePath("zip.pid")).trimmed().toLongLong();
+    const qint64 grandchild
+            = TestFiles::read(m_dir->filePath("grandchild.pid")).trimmed().toLongLong();
+    const auto gone = [](qint64 pid) {
+        return pid <= 0 || ::kill(pid_t(pid), 0) != 0
+                || TestFiles::read(QString("/proc/%1/stat").arg(pid)).contains(") Z ");
+    };
+    const bool allGone = QTest::qWaitFor([&] { return gone(zipPid) && gone(grandchild); }, 5000);
+    for (const qint64 pid : {zipPid, grandchild}) // so that nothing outlives a failed test
+        if (pid > 0 && !gone(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    if (!ended)
+        process.kill();
+    QVERIFY2(reached, "the run never got there");
+    QVERIFY2(ended, "the run did not end");
+    QVERIFY2(allGone, "7-Zip or its child outlived the run");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 128 + signal);
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    QVERIFY2(err.contains(QRegularExpression("Abgebrochen nach \\d+ Sekunden")), qPrintable(err));
+    QCOMPARE(process.exitCode(), ending != 0 ? 128 + ending : 1);
+    if (ending != 0)
+        QVERIFY2(QString::fromUtf8(output).contains(
+                         QRegularExpression("Abgebrochen nach \\d+ Sekunden")),
+                 output.constData());
     QVERIFY(!QFileInfo::exists(target() + "/quad59.jpg"));
+    QVERIFY(!QFileInfo::exists(target() + "/fotos.zip"));
     for (const QString &entry : entriesOf(target()))
         QVERIFY2(!isOurs(entry), qPrintable(entry));
 }

@@ -22,7 +22,8 @@ private Q_SLOTS:
     void folderNameWithPlaceholdersIsShownAsItIs();
     void undeletableFileCallsTheRunOff();
     void sourcePicturesAreNeverDeleted();
-    void folderThatCannotBeMadeIsReported();
+    void targetFolderIsMadeWithEveryLevel_data();
+    void targetFolderIsMadeWithEveryLevel();
 
 private:
     QString fill(const QString &target, int files);
@@ -139,7 +140,9 @@ void TestTargetFolder::undeletableFileCallsTheRunOff()
     auto release = qScopeGuard([&] { QProcess::execute("chattr", {"-i", target + "/f2.txt"}); });
     ScriptedPrompt prompt({Prompt::Button::Yes});
     QVERIFY(!TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, prompt));
-    QCOMPARE(prompt.messages(), QStringList {"Nicht alle Dateien konnten gelöscht werden."});
+    QCOMPARE(prompt.messages(),
+             QStringList {"Nicht alle Dateien konnten gelöscht werden.\n" + target
+                          + "/f2.txt kann nicht gelöscht werden: Keine Berechtigung"});
     QCOMPARE(QDir(target).entryList(QDir::Files), QStringList {"f2.txt"});
     ScriptedPrompt second({Prompt::Button::Cancel});
     TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, second);
@@ -159,14 +162,42 @@ void TestTargetFolder::sourcePicturesAreNeverDeleted()
     QCOMPARE(QDir(target).entryList(QDir::Files), QStringList {"f1.txt"});
 }
 
-void TestTargetFolder::folderThatCannotBeMadeIsReported()
+// Every missing level is made, as mkdir -p does; a level that cannot be made is reported
+// with its reason, and a link standing where a level is to be made is not followed.
+void TestTargetFolder::targetFolderIsMadeWithEveryLevel_data()
 {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason"); // empty: the folder is made
+    QTest::newRow("two levels below a folder") << "a/b" << QString();
+    QTest::newRow("the folder itself") << "a" << QString();
+    QTest::newRow("below a file") << "file/b"
+                                  << "Ein Teil des Pfads ist kein Verzeichnis";
+    QTest::newRow("dangling link") << "dangling/b"
+                                   << "Verweis";
+}
+
+void TestTargetFolder::targetFolderIsMadeWithEveryLevel()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
+    TestFiles::write(dir.filePath("file"));
+    QVERIFY(QFile::link(dir.filePath("nowhere/x"), dir.filePath("dangling")));
     ScriptedPrompt prompt;
-    const QString target = dir.filePath("missing/parent");
-    QVERIFY(!TargetFolder::createTargetFolder(target, prompt));
-    QCOMPARE(prompt.messages(),
-             QStringList {QString("Verzeichnis: %1 kann nicht angelegt werden.").arg(target)});
+    const QString path = dir.filePath(target);
+    QCOMPARE(TargetFolder::createTargetFolder(path, prompt), reason.isEmpty());
+    QCOMPARE(QFileInfo(path).isDir(), reason.isEmpty());
+    if (reason.isEmpty()) {
+        QVERIFY(prompt.messages().isEmpty());
+        QVERIFY(TargetFolder::createTargetFolder(path, prompt)); // it exists: fine
+        return;
+    }
+    QCOMPARE(prompt.messages().size(), 1);
+    const QString message = prompt.messages()[0];
+    QVERIFY2(message.startsWith(QString("Verzeichnis: %1 kann nicht angelegt werden: ").arg(path))
+                     && message.contains(reason),
+             qPrintable(message));
+    QVERIFY(!QFileInfo::exists(dir.filePath("nowhere"))); // nothing made through the link
 }
 
 QTEST_GUILESS_MAIN(TestTargetFolder)

@@ -19,6 +19,9 @@ private Q_SLOTS:
         QTest::newRow("not found") << ENOENT << "Nicht gefunden";
         QTest::newRow("read-only") << EROFS << "Der Datenträger ist schreibgeschützt";
         QTest::newRow("file-size limit") << EFBIG << "Die Datei wird zu groß";
+        QTest::newRow("a folder, not a program") << EISDIR << "Dort steht ein Verzeichnis";
+        QTest::newRow("no program") << ENOEXEC << "Kein Programm, das dieses System ausführen kann";
+        QTest::newRow("source gone before its turn (no errno)") << 0 << "Unbekannter Fehler";
     }
     void namesCommonFailuresInGerman()
     {

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void readsMissingOrEmptyIntAsDefault();
     void keepsTextOutsideTheCodePageInUnicode();
     void failedWriteLeavesFileWhole();
+    void snapshotIsTheFileAsItIsNow();
 
     void settingsFileLocation_data();
     void settingsFileLocation();
@@ -201,6 +202,27 @@ void TestSettingsFile::createsOnlyTheLastFolderLevel()
     QCOMPARE(app.profileName(), m_dir.filePath("missing/roaming/pixwand/pixwand.ini"));
     QVERIFY(!app.profile().writeInt("S", "K", 1)); // fails silently for the callers
     QVERIFY(!QFile::exists(m_dir.filePath("missing")));
+}
+
+// A load reads the file once into a snapshot: what the snapshot holds stays as it was read,
+// and the next read sees a change made on disk in between; saving a snapshot keeps the
+// other sections of the file as they are on disk now.
+void TestSettingsFile::snapshotIsTheFileAsItIsNow()
+{
+    SettingsFile profile(path());
+    QString problem;
+    QCOMPARE(profile.read(&problem).readString("A", "key", "none"), QStringLiteral("none"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem)); // a missing file is a first start
+    TestFiles::write(path(), "[A]\r\nkey=1\r\n[B]\r\nother=x\r\n");
+    SettingsSnapshot first = profile.read(&problem);
+    TestFiles::write(path(), "[A]\r\nkey=2\r\n[B]\r\nother=y\r\n");
+    QCOMPARE(first.readInt("A", "key", -1), 1);
+    SettingsSnapshot second = profile.read(&problem);
+    QCOMPARE(second.readInt("A", "key", -1), 2);
+    second.writeInt("A", "key", 3);
+    QVERIFY(profile.write(second));
+    QCOMPARE(TestFiles::read(path()), QByteArray("[A]\r\nkey=3\r\n[B]\r\nother=y\r\n"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

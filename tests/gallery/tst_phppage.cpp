@@ -73,6 +73,8 @@ private Q_SLOTS:
     void writesTheDefaultPage();
     void encodesInWindows1252_data();
     void encodesInWindows1252();
+    void headingOutsideTheCodePageBecomesCharacterReferences_data();
+    void headingOutsideTheCodePageBecomesCharacterReferences();
     void replacesAPageWholeWhateverItsLength();
     void failedWriteKeepsTheOldPageAndNamesTheCause_data();
     void failedWriteKeepsTheOldPageAndNamesTheCause();
@@ -194,6 +196,29 @@ void TestPhpPage::encodesInWindows1252()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(PhpPage::encodeWindows1252(text), bytes);
+}
+
+// The heading keeps what the code page holds; anything else becomes a character reference,
+// so the page shows it instead of '?'.
+void TestPhpPage::headingOutsideTheCodePageBecomesCharacterReferences_data()
+{
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("umlauts and euro")
+            << QString::fromUtf8("Grüße – 5 €") << QString::fromUtf8("Grüße – 5 €");
+    QTest::newRow("emoji") << QString::fromUtf8("Strand 🏖 2024") << "Strand &#127958; 2024";
+    QTest::newRow("Greek") << QString::fromUtf8("Ελλάδα") << "&#917;&#955;&#955;&#940;&#948;&#945;";
+    QTest::newRow("lone surrogate stays '?'") << QString(QChar(0xD800)) << QString(QChar(0xD800));
+}
+
+void TestPhpPage::headingOutsideTheCodePageBecomesCharacterReferences()
+{
+    QFETCH(QString, heading);
+    QFETCH(QString, written);
+    QCOMPARE(PhpPage::withCharacterReferences(heading), written);
+    QCOMPARE(PhpPage::fitsWindows1252(heading), heading == written);
+    QVERIFY(PhpPage::fillTemplate(heading, "fotos.zip", 1)
+                    .contains("$ueberschrift = \"" + written + "\";"));
 }
 
 void TestPhpPage::replacesAPageWholeWhateverItsLength()
@@ -417,8 +442,9 @@ void TestPhpPage::phpRunsThePageAndShowsTheHeading()
     const QByteArray errors = run.readAllStandardError();
     QVERIFY2(run.exitCode() == 0 && errors.isEmpty(), errors.constData());
     QCOMPARE(run.readAllStandardOutput(), QByteArray("gallery 9 ./\r\n"));
+    // What the code page cannot hold arrives as character references the browser shows.
     QCOMPARE(TestFiles::read(root + "/lib/gallery/heading.bin"),
-             PhpPage::encodeWindows1252(heading));
+             PhpPage::encodeWindows1252(PhpPage::withCharacterReferences(heading)));
     QCOMPARE(TestFiles::read(root + "/lib/gallery/zip.bin"), PhpPage::encodeWindows1252(zipName));
     QVERIFY(!QFileInfo::exists(root + "/album/pwned"));
 }

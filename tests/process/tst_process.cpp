@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "files/ErrorText.h"
 #include "process/ChildProcess.h"
 #include "process/ChildStopper.h"
 
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <future>
 #include <unistd.h>
@@ -160,14 +162,22 @@ void TestProcess::exitCodeDecidesTheResult()
 
 void TestProcess::missingProgramIsReportedAsData()
 {
-    const QStringList programs = {m_dir.filePath("7z"), m_dir.path(), QString()};
-    for (const QString &program : programs) {
+    // Missing, a folder, no name at all, and a file that may not be executed: the reason
+    // is the system's, in German, never a bare "it failed".
+    const QString notExecutable = m_dir.filePath("plain.txt");
+    TestFiles::write(notExecutable, "#!/bin/sh\n");
+    const QList<std::pair<QString, int>> programs = {{m_dir.filePath("7z"), ENOENT},
+                                                     {m_dir.path(), EISDIR},
+                                                     {QString(), ENOENT},
+                                                     {notExecutable, EACCES}};
+    for (const auto &[program, error] : programs) {
         ChildProcess runner;
         runner.program = program;
         runner.arguments = {"a"};
         const ChildProcess::Result result = runner.run();
         QVERIFY2(!result.ok, qPrintable(program));
-        QCOMPARE(result.error, QStringLiteral("CreateProcess"));
+        QCOMPARE(result.startError, error);
+        QCOMPARE(result.error, errorText(result.startError));
         QCOMPARE(result.output, QString());
     }
 }
