@@ -151,10 +151,10 @@ PictureOpening PictureFile::open(const QString &path)
     // An empty x.jpg may be a copy cut off before its first byte, so it is judged a damaged
     // picture; an empty .nomedia is junk that phones leave.
     if (head.isEmpty())
-        return refused(PictureStatus::Damaged, QStringLiteral("Die Datei ist leer."));
+        return refusedByName(path, PictureStatus::Damaged, QStringLiteral("Die Datei ist leer."));
     const QByteArray format = pictureFormatOf(head);
     if (format.isEmpty())
-        return refused(PictureStatus::NoPicture, noPictureText());
+        return refusedByName(path, PictureStatus::Damaged, noPictureText());
     const bool isHeif = format == "heif";
     HeifDecoder::Header heif;
     if (isHeif && !HeifDecoder::readHeader(file, &heif))
