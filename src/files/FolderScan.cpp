@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -33,9 +34,18 @@ struct Entry
 {
     QString name;
     bool isDir = false;
-    bool isFile = false; // a regular file: never a pipe, socket or device
+    // Anything else: a file, and also a link to nothing, a pipe or a device, which the
+    // reading names and leaves out instead of their going unmentioned (it never opens them).
+    bool isFile = false;
+    bool isRegular = false; // a regular file (or a link to one)
     QString fileName() const { return name; }
 };
+
+// A path the system takes whole has fewer bytes than PATH_MAX (4096, the final NUL counted).
+bool isTooLong(const QString &path)
+{
+    return encodePath(path).size() >= PATH_MAX;
+}
 
 // The entries of one folder, by name without regard to case, then exactly, so that the
 // order is the same on every run. Read by their bytes, so a name that is not UTF-8 is kept.
@@ -49,13 +59,13 @@ QList<Entry> sortedEntries(const QString &folder)
     while (const dirent *item = ::readdir(dir.get())) {
         if (!std::strcmp(item->d_name, ".") || !std::strcmp(item->d_name, ".."))
             continue;
-        const QByteArray entryPath
-                = path + QByteArray(path.endsWith('/') ? "" : "/") + QByteArray(item->d_name);
+        // Relative to the open folder, so that an entry whose whole path is too long for the
+        // system is still seen.
         struct stat info;
-        if (::stat(entryPath.constData(), &info) != 0)
-            continue;
-        entries.append({decodePath(QByteArray(item->d_name)), S_ISDIR(info.st_mode),
-                        S_ISREG(info.st_mode)});
+        const bool known = ::fstatat(::dirfd(dir.get()), item->d_name, &info, 0) == 0;
+        const bool isDir = known && S_ISDIR(info.st_mode);
+        entries.append({decodePath(QByteArray(item->d_name)), isDir, !isDir,
+                        known && S_ISREG(info.st_mode)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         const int order = a.name.compare(b.name, Qt::CaseInsensitive);
@@ -90,7 +100,9 @@ bool listFiles(const QString &folder, bool recursive, QStringList *files, QSet<Q
         const QString path = folder + entry.fileName();
         if (AtomicFile::isTemporaryName(entry.fileName()))
             continue; // half-made by a run, or left by a killed one: never a picture
-        if (entry.isDir) {
+        if (entry.isDir && recursive && isTooLong(path + u'/')) {
+            files->append(path); // cannot be entered: the reading names it
+        } else if (entry.isDir) {
             if (recursive && !listFiles(path + u'/', recursive, files, visited, visit))
                 return false;
         } else if (entry.isFile) {
@@ -111,7 +123,7 @@ void countFiles(const QString &folder, const QString &mask, bool recursive, int 
         if (entry.isDir) {
             if (recursive)
                 countFiles(folder + entry.fileName() + u'/', mask, recursive, count, visited);
-        } else if (entry.isFile) {
+        } else if (entry.isRegular) {
             ++*count;
         }
     }
