@@ -143,7 +143,7 @@ PictureOpening PictureFile::open(const QString &path)
         return std::move(*refusal);
     QFile file;
     FileIdentity identity;
-    if (openPictureFile(file, filePath, LinkRule::Refuse, &identity) != 0)
+    if (openPictureFile(file, filePath, &identity) != 0)
         return refused(PictureStatus::Unreadable, unreadableText());
     // The first bytes decide the format, never the name, and only formats of our table are
     // read: Qt's guess from the content takes some junk for a TGA or WBMP.
@@ -238,7 +238,7 @@ QSize PictureFile::decodedSizeFor(QSize minimumUprightSize) const
 bool PictureFile::openUnchanged(QFile &file, QString *error) const
 {
     FileIdentity found;
-    const int problem = openPictureFile(file, m_filePath, LinkRule::Refuse, &found);
+    const int problem = openPictureFile(file, m_filePath, &found);
     if (problem == 0 && found == m_identity)
         return true;
     file.close();

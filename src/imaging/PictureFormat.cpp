@@ -122,19 +122,18 @@ bool hasPictureExtension(const QString &path)
     return false;
 }
 
-int openPictureFile(QFile &file, const QString &path, LinkRule links, FileIdentity *identity)
+int openPictureFile(QFile &file, const QString &path, FileIdentity *identity)
 {
     if (const PictureFileOpenWatcher watcher = openWatcher.load())
         watcher(path);
-    const int flags
-            = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == LinkRule::Refuse ? O_NOFOLLOW : 0);
-    const int fd = ::open(encodePath(path).constData(), flags);
+    const int fd
+            = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
-        return errno != 0 ? errno : ENOENT;
+        return errno;
     struct stat info;
     int problem = 0;
     if (::fstat(fd, &info) != 0)
-        problem = errno != 0 ? errno : EIO;
+        problem = errno;
     else if (!S_ISREG(info.st_mode))
         problem = kNotARegularFile;
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0

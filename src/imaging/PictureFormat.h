@@ -32,19 +32,14 @@ bool hasPictureExtension(const QString &path);
 // when the path leads to something else than a regular file.
 inline constexpr int kNotARegularFile = -1;
 
-// How openPictureFile treats a link standing at the path itself.
-enum class LinkRule {
-    Follow, // the reading: a picture may be a link to one
-    Refuse, // every later open: the file is the one read then, never what a link leads to now
-};
-
 // The one opener of picture files. Opens path by its bytes (see RawPath), so a name that is
-// not UTF-8 opens too, and without blocking: only a regular file, checked on the open
-// descriptor, since a pipe put in a picture's place would block the reader for ever. Gives 0
-// with file open and *identity (when given) that of the opened file, else why not (an errno
-// or kNotARegularFile) with file closed.
-int openPictureFile(QFile &file, const QString &path, LinkRule links = LinkRule::Follow,
-                    FileIdentity *identity = nullptr);
+// not UTF-8 opens too; without following a link at the path itself (the reading resolves a
+// link once, see PictureFile::open, and every open after it takes the file found then, never
+// what a link there leads to now); and without blocking: only a regular file, checked on the
+// open descriptor, since a pipe put in a picture's place would block the reader for ever.
+// Gives 0 with file open and *identity (when given) that of the opened file, else why not
+// (an errno or kNotARegularFile) with file closed.
+int openPictureFile(QFile &file, const QString &path, FileIdentity *identity = nullptr);
 
 // For tests only: watcher is told the path of every file openPictureFile is asked to open,
 // on the thread that asks, before it opens it, so that a test can count how often a reading
