@@ -12,7 +12,6 @@
 #include "process/ChildProcess.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -103,10 +102,13 @@ PictureOutcome makeJpeg(const KindJob &job, const QImage &decoded, QSize picture
     return outcome;
 }
 
-PictureOutcome copyOriginal(const KindJob &job, const ConversionSource &source, const QString &path)
+// The copy is written from the bytes the JPEG kinds decode, never from the name again: what
+// stands under the name now may be a link to a private file, a pipe or another photo.
+PictureOutcome copyOriginal(const KindJob &job, const ConversionSource &source,
+                            const QByteArray &bytes, const QString &path)
 {
     PictureOutcome outcome {job.m_kind, false, QString()};
-    const AtomicFile::Result result = AtomicFile::stageCopy(source.m_path, path, &outcome.m_staged);
+    const AtomicFile::Result result = AtomicFile::stage(path, bytes, &outcome.m_staged);
     outcome.m_ok = result.ok;
     if (!result.ok)
         outcome.m_message = QStringLiteral("%1 kann nicht nach %2 kopiert werden: %3")
@@ -127,19 +129,28 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
                            QStringLiteral("Das Bild konnte nicht gelesen werden.")};
         return outcomes;
     }
+    // One open, one reading of the file for every kind of the picture, checked to be the file
+    // that was read into the list.
+    QByteArray bytes;
+    QString readError;
+    if (!jobs.isEmpty() && !source.m_picture->readBytes(&bytes, &readError)) {
+        for (qsizetype i = 0; i < jobs.size(); ++i)
+            outcomes[i] = {jobs[i]->m_kind, false, readError};
+        return outcomes;
+    }
     const QSize pictureSize = source.m_picture->size();
     const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
     QList<QImage> scaledSources; // the whole picture at falling sizes, the decode first
     QString decodeError;
     if (decodeSize.isValid() && !decodeSize.isEmpty())
-        scaledSources.append(source.m_picture->decode(decodeSize, &decodeError));
+        scaledSources.append(source.m_picture->decodeFrom(bytes, decodeSize, &decodeError));
     for (qsizetype i : largestFirst(jobs, pictureSize)) {
         const KindJob &job = *jobs[i];
         const QString path = job.outputPath(position);
         if (protectedFiles.contains(path))
             outcomes[i] = {job.m_kind, false, sourceClashText(path)};
         else if (job.isCopy())
-            outcomes[i] = copyOriginal(job, source, path);
+            outcomes[i] = copyOriginal(job, source, bytes, path);
         else if (scaledSources.isEmpty() || scaledSources.first().isNull())
             outcomes[i] = {job.m_kind, false,
                            decodeError.isEmpty() ? pictureNotMadeText(path) : decodeError};
@@ -156,7 +167,7 @@ qint64 pictureMemoryCost(const ConversionSource &source, const QList<const KindJ
         return 0;
     const PictureFile &picture = *source.m_picture;
     const QSize pictureSize = picture.size();
-    qint64 cost = QFileInfo(picture.path()).size();
+    qint64 cost = picture.identity().size;
     const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
     if (!decodeSize.isValid() || decodeSize.isEmpty())
         return cost;

@@ -36,6 +36,8 @@ struct PictureOutcome
 // the picture is decoded once, at the smallest size that serves the largest of the JPEG
 // outputs, and each JPEG is scaled from the smallest image already at hand that serves it
 // (the decode, or a bigger output of the whole picture); ORG copies the file byte for byte.
+// The file is read once (PictureFile::readBytes), and both the decode and the copy take those
+// bytes: a picture that is no longer the file read into the list fails every kind here.
 // Every output is left complete under a temporary name (PictureOutcome::m_staged) for the
 // run to put in place. An output whose path is one of
 // the protected source pictures is not written: that kind fails at this picture.

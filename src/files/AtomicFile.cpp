@@ -223,12 +223,6 @@ AtomicFile::Result AtomicFile::stage(const QString &path, const QByteArray &byte
     return writeBytes(path, bytes, stageWith(sync, staged));
 }
 
-AtomicFile::Result AtomicFile::stageCopy(const QString &source, const QString &target,
-                                         Staged *staged, Sync sync)
-{
-    return copyFile(source, target, stageWith(sync, staged));
-}
-
 AtomicFile::Result AtomicFile::commit(const Staged &staged)
 {
     errno = 0;

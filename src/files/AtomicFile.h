@@ -44,8 +44,6 @@ public:
     };
     static Result stage(const QString &path, const QByteArray &bytes, Staged *staged,
                         Sync sync = Sync::Rename);
-    static Result stageCopy(const QString &source, const QString &target, Staged *staged,
-                            Sync sync = Sync::Rename);
     // Renames the staged file over its final name (replacing a link there, never writing
     // through it).
     static Result commit(const Staged &staged);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,7 +37,10 @@ struct Entry
 {
     QString name;
     bool isDir = false;
-    bool isFile = false; // a regular file: never a pipe, socket or device
+    // Anything else: a file, and also a link to nothing, a pipe or a device, which the
+    // reading names and leaves out instead of their going unmentioned (it never opens them).
+    bool isFile = false;
+    bool isRegular = false; // a regular file (or a link to one)
     QString fileName() const { return name; }
 };
 
@@ -53,6 +58,12 @@ struct FolderDescriptor
     }
 };
 
+// A path the system takes whole has fewer bytes than PATH_MAX (4096, the final NUL counted).
+bool isTooLong(const QString &path)
+{
+    return encodePath(path).size() >= PATH_MAX;
+}
+
 // The entries of one opened folder, by name without regard to case, then exactly, so that
 // the order is the same on every run. Read by their bytes, so a name that is not UTF-8 is
 // kept; each is looked at relative to the folder, so no path is resolved again. Takes the
@@ -68,11 +79,13 @@ QList<Entry> sortedEntries(FolderDescriptor &folder)
     while (const dirent *item = ::readdir(dir.get())) {
         if (!std::strcmp(item->d_name, ".") || !std::strcmp(item->d_name, ".."))
             continue;
+        // Relative to the open folder, so that an entry whose whole path is too long for the
+        // system is still seen.
         struct stat info;
-        if (::fstatat(dirFd, item->d_name, &info, 0) != 0)
-            continue;
-        entries.append({decodePath(QByteArray(item->d_name)), S_ISDIR(info.st_mode),
-                        S_ISREG(info.st_mode)});
+        const bool known = ::fstatat(dirFd, item->d_name, &info, 0) == 0;
+        const bool isDir = known && S_ISDIR(info.st_mode);
+        entries.append({decodePath(QByteArray(item->d_name)), isDir, !isDir,
+                        known && S_ISREG(info.st_mode)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         const int order = a.name.compare(b.name, Qt::CaseInsensitive);
@@ -105,7 +118,9 @@ bool listFiles(const QString &folder, bool recursive, QStringList *files, Folder
         const QString path = folder + entry.fileName();
         if (AtomicFile::isTemporaryName(entry.fileName()))
             continue; // half-made by a run, or left by a killed one: never a picture
-        if (entry.isDir) {
+        if (entry.isDir && recursive && isTooLong(path + u'/')) {
+            files->append(path); // cannot be entered: the reading names it
+        } else if (entry.isDir) {
             if (recursive && !listFiles(path + u'/', recursive, files, visited, visit))
                 return false;
         } else if (entry.isFile) {
@@ -127,7 +142,7 @@ void countFiles(const QString &folder, const QString &mask, bool recursive, int 
         if (entry.isDir) {
             if (recursive)
                 countFiles(folder + entry.fileName() + u'/', mask, recursive, count, visited);
-        } else if (entry.isFile) {
+        } else if (entry.isRegular) {
             ++*count;
         }
     }

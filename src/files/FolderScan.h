@@ -12,9 +12,11 @@
 // every subfolder too, a subfolder's files where the subfolder stands among its parent's
 // entries). The entries of each folder come by name without regard to case. An empty text
 // lists the root folder; a folder that cannot be read adds nothing. Each real folder is
-// entered once, so a link back into the tree cannot recurse without end. Only regular files
-// (and links to them) are listed: a pipe or a device would block whoever opens it. The
-// program's own temporary files (AtomicFile::isTemporaryName) are never listed.
+// entered once, so a link back into the tree cannot recurse without end. Every entry that is
+// not a folder is listed, links followed: files, and also links to nothing, pipes and devices,
+// which the reading names and leaves out without opening them; so is a subfolder whose path is
+// too long (4096 bytes and more) to be entered. The program's own temporary files
+// (AtomicFile::isTemporaryName) are never listed.
 //
 // A listing of a big tree takes its time: visit, when given, is told each folder (with its
 // separator) before its entries are read, and ends the listing by returning false; the files

@@ -70,7 +70,7 @@ bool covers(QSize preview, QSize minimum)
 QImage readJpeg(const PictureFile &picture, QSize minimumUprightSize)
 {
     QFile file;
-    if (!openPictureFile(file, picture.path()))
+    if (!picture.openUnchanged(file))
         return QImage();
     const QByteArray head = file.read(kJpegHeadBytes);
     prepareExiv2();
@@ -109,7 +109,7 @@ QImage readJpeg(const PictureFile &picture, QSize minimumUprightSize)
 QImage readHeif(const PictureFile &picture, QSize minimumUprightSize)
 {
     QFile file;
-    if (!openPictureFile(file, picture.path()))
+    if (!picture.openUnchanged(file))
         return QImage();
     const QImage result = HeifDecoder::decodeThumbnail(file, minimumUprightSize);
     // libheif turns the thumbnail by its own transformations, which need not be the photo's.

@@ -1,5 +1,7 @@
 #include "imaging/PictureFile.h"
 
+#include "files/ErrorText.h"
+#include "files/RawPath.h"
 #include "imaging/BmpStructure.h"
 #include "imaging/ColourManagement.h"
 #include "imaging/EmbeddedMetadata.h"
@@ -15,7 +17,12 @@
 #include <QImageReader>
 #include <QTransform>
 
+#include <cerrno>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,6 +65,55 @@ QString unreadableText()
     return QStringLiteral("Kein Bildformat, das Pixwand liest, oder die Datei ist beschädigt.");
 }
 
+// A file whose content shows no picture, or that cannot be reached: its name says whether the
+// user meant it as a picture (which then keeps its place) or it is folder junk.
+PictureOpening refusedByName(const QString &path, PictureStatus meantAsPicture,
+                             const QString &reason)
+{
+    return refused(hasPictureExtension(path) ? meantAsPicture : PictureStatus::NoPicture, reason);
+}
+
+// Finds the file behind a listed path without opening anything: a link is resolved here once
+// (every later open refuses links), and what is no regular file is never opened, as opening
+// a device can do something. Sets *filePath, or gives the refusal.
+std::optional<PictureOpening> reachFile(const QString &path, QString *filePath)
+{
+    const QByteArray bytes = encodePath(path);
+    struct stat info;
+    errno = 0;
+    if (::lstat(bytes.constData(), &info) != 0) {
+        if (errno == ENAMETOOLONG)
+            return refusedByName(path, PictureStatus::Unreadable,
+                                 QStringLiteral("Der Pfad ist zu lang."));
+        return refused(PictureStatus::Unreadable, unreadableText());
+    }
+    *filePath = path;
+    if (S_ISLNK(info.st_mode)) {
+        char *resolved = ::realpath(bytes.constData(), nullptr);
+        if (!resolved || ::stat(resolved, &info) != 0) {
+            const bool tooLong = errno == ENAMETOOLONG;
+            std::free(resolved);
+            return refusedByName(path, PictureStatus::Unreadable,
+                                 tooLong ? QStringLiteral("Der Pfad ist zu lang.")
+                                         : QStringLiteral("Die Verknüpfung zeigt auf nichts."));
+        }
+        *filePath = decodePath(QByteArray(resolved));
+        std::free(resolved);
+    }
+    if (!S_ISREG(info.st_mode))
+        return refused(PictureStatus::NoPicture,
+                       QStringLiteral("Keine gewöhnliche Datei, sondern ein Verzeichnis, eine "
+                                      "Pipe oder ein Gerät."));
+    return std::nullopt;
+}
+
+// The open's failures that mean another thing stands where the file was.
+bool isReplaced(int problem)
+{
+    return problem == ENOENT || problem == ELOOP || problem == ENOTDIR || problem == ENXIO
+            || problem == kNotARegularFile;
+}
+
 // Each 8 x 8 block of a JPEG costs at least one bit of coded data, so a file much smaller
 // than its declared size has lost its data: libjpeg would fill a 16000 x 16000 picture from
 // a 535-byte file with grey, taking seconds and a gigabyte first.
@@ -82,19 +138,23 @@ QImage inSRgb(QImage image, QByteArray profile)
 PictureOpening PictureFile::open(const QString &path)
 {
     raiseAllocationLimit();
+    QString filePath;
+    if (std::optional<PictureOpening> refusal = reachFile(path, &filePath))
+        return std::move(*refusal);
     QFile file;
-    if (!openPictureFile(file, path))
+    FileIdentity identity;
+    if (openPictureFile(file, filePath, &identity) != 0)
         return refused(PictureStatus::Unreadable, unreadableText());
     // The first bytes decide the format, never the name, and only formats of our table are
     // read: Qt's guess from the content takes some junk for a TGA or WBMP.
     const QByteArray head = file.peek(qMax(kFormatHeadBytes, BmpStructure::kHeadBytes));
-    // An empty file may be a copy cut off before its first byte, so it is judged a damaged
-    // picture, not junk.
+    // An empty x.jpg may be a copy cut off before its first byte, so it is judged a damaged
+    // picture; an empty .nomedia is junk that phones leave.
     if (head.isEmpty())
-        return refused(PictureStatus::Damaged, QStringLiteral("Die Datei ist leer."));
+        return refusedByName(path, PictureStatus::Damaged, QStringLiteral("Die Datei ist leer."));
     const QByteArray format = pictureFormatOf(head);
     if (format.isEmpty())
-        return refused(PictureStatus::NoPicture, noPictureText());
+        return refusedByName(path, PictureStatus::Damaged, noPictureText());
     const bool isHeif = format == "heif";
     HeifDecoder::Header heif;
     if (isHeif && !HeifDecoder::readHeader(file, &heif))
@@ -121,6 +181,8 @@ PictureOpening PictureFile::open(const QString &path)
         return refused(PictureStatus::Damaged, problem);
     std::shared_ptr<PictureFile> picture(new PictureFile);
     picture->m_path = path;
+    picture->m_filePath = filePath;
+    picture->m_identity = identity;
     picture->m_format = isHeif ? heif.format : format;
     picture->m_storedSize = stored;
     picture->m_isHeif = isHeif;
@@ -173,38 +235,76 @@ QSize PictureFile::decodedSizeFor(QSize minimumUprightSize) const
     return transposed(stored, swapsAxes());
 }
 
+bool PictureFile::openUnchanged(QFile &file, QString *error) const
+{
+    FileIdentity found;
+    const int problem = openPictureFile(file, m_filePath, &found);
+    if (problem == 0 && found == m_identity)
+        return true;
+    file.close();
+    setError(error,
+             problem == 0 || isReplaced(problem)
+                     ? QStringLiteral("Die Datei %1 hat sich seit dem Einlesen geändert.")
+                               .arg(displayPath(m_path))
+                     : QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
+                               .arg(displayPath(m_path), errorText(problem)));
+    return false;
+}
+
+bool PictureFile::readBytes(QByteArray *bytes, QString *error) const
+{
+    QFile file;
+    if (!openUnchanged(file, error))
+        return false;
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setError(error,
+                 QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
+                         .arg(displayPath(m_path), file.errorString()));
+        return false;
+    }
+    // Written to while it was read: the bytes may be half the old and half the new picture.
+    struct stat info;
+    if (bytes->size() != m_identity.size || ::fstat(file.handle(), &info) != 0
+        || FileIdentity::of(info) != m_identity) {
+        bytes->clear();
+        setError(error,
+                 QStringLiteral("Die Datei %1 hat sich seit dem Einlesen geändert.")
+                         .arg(displayPath(m_path)));
+        return false;
+    }
+    return true;
+}
+
 QImage PictureFile::decode(QSize minimumUprightSize, QString *error) const
 {
+    QByteArray bytes;
+    if (!readBytes(&bytes, error))
+        return QImage();
+    return decodeFrom(bytes, minimumUprightSize, error);
+}
+
+QImage PictureFile::decodeFrom(const QByteArray &bytes, QSize minimumUprightSize,
+                               QString *error) const
+{
     raiseAllocationLimit();
-    QFile file;
-    if (!openPictureFile(file, m_path)) {
-        setError(error, file.errorString());
+    if (m_isHeif)
+        return decodeHeif(bytes, error);
+    // A JPEG cut short decodes "successfully" with a grey bottom in Qt, so its structure is
+    // checked first.
+    if (isJpeg()
+        && (!JpegStructure::isComplete(bytes) || bytes.size() < smallestJpegBytes(m_storedSize))) {
+        setError(error, QStringLiteral("Die JPEG-Datei ist unvollständig oder beschädigt"));
         return QImage();
     }
-    if (m_isHeif)
-        return decodeHeif(file, error);
-    // A JPEG cut short decodes "successfully" with a grey bottom in Qt, so its structure is
-    // checked first; it and a TIFF are read once and decoded from memory.
-    QByteArray bytes;
     QBuffer buffer;
-    QIODevice *device = &file;
-    if (isJpeg() || m_format == "tiff") {
-        bytes = file.readAll();
-        if (isJpeg()
-            && (!JpegStructure::isComplete(bytes)
-                || bytes.size() < smallestJpegBytes(m_storedSize))) {
-            setError(error, QStringLiteral("Die JPEG-Datei ist unvollständig oder beschädigt"));
-            return QImage();
-        }
-        buffer.setBuffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        device = &buffer;
-    }
-    const EmbeddedMetadata metadata = readEmbeddedMetadata(*device, m_format);
-    device->seek(0);
+    buffer.setData(bytes); // shares the bytes, copies nothing
+    buffer.open(QIODevice::ReadOnly);
+    const EmbeddedMetadata metadata = readEmbeddedMetadata(buffer, m_format);
+    buffer.seek(0);
     QImage image = m_format == "tiff" && needsLibtiff(bytes)
             ? decodeTiff(bytes, error)
-            : decodeWithQt(*device, minimumUprightSize, error);
+            : decodeWithQt(buffer, minimumUprightSize, error);
     if (image.isNull())
         return image;
     // A header that promises another size than the pixels have (a GIF whose screen is wider
@@ -263,9 +363,8 @@ QImage PictureFile::turnedUpright(QImage image) const
 }
 
 // libheif reads the whole file from memory; a run counts those bytes in its budget already.
-QImage PictureFile::decodeHeif(QFile &file, QString *error) const
+QImage PictureFile::decodeHeif(const QByteArray &bytes, QString *error) const
 {
-    const QByteArray bytes = file.readAll();
     QByteArray profile;
     QImage image = HeifDecoder::decode(bytes, error, &profile);
     if (image.isNull())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/FileIdentity.h"
 #include "imaging/PictureOpening.h"
 
 #include <QByteArray>
@@ -30,20 +31,37 @@ public:
     // extension (its first bytes tell the format, see PictureFormat): what Qt reads, and HEIC,
     // HEIF and AVIF through libheif (whose sizes are upright from the start, the file's
     // rotation and mirror applied). The file is opened once, and that one reading also tells
-    // what a failure is: Unreadable for a missing or unreadable file, NoPicture for one whose
-    // first bytes are no picture, TooLarge for a declared size of more than kMaxPixels, and
-    // Damaged for an empty file, a header cut short, a BMP shorter than its pixels or with
-    // colour masks we cannot read. No memory is allocated for the declared size before it has
-    // been checked.
+    // what a failure is: Unreadable for a missing or unreadable file, TooLarge for a declared
+    // size of more than kMaxPixels, Damaged for a header cut short, a BMP shorter than its
+    // pixels or with colour masks we cannot read. A file without a picture's first bytes
+    // (empty, too) is judged by its name (hasPictureExtension): Damaged when it is named like
+    // a picture, else NoPicture, folder junk. What is no file at all is NoPicture whatever
+    // its name (a pipe, a folder, a device: never opened), and so are a link to nothing and a
+    // path too long to open, unless named like a picture: then they are Unreadable. No memory
+    // is allocated for the declared size before it has been checked. A link is resolved here,
+    // once; the identity of the file (FileIdentity) is kept for every later open.
     static PictureOpening open(const QString &path);
+
+    // Opens the file read by Open, without following a link and only when it is still that
+    // file (same device, inode, size and modification time). Otherwise false, file closed,
+    // and *error says "Die Datei ... hat sich seit dem Einlesen geändert." or why it cannot
+    // be read.
+    bool openUnchanged(QFile &file, QString *error = nullptr) const;
+    // The file's bytes, read whole through one openUnchanged, and checked after the reading
+    // to be still the file read by Open: the bytes that a run decodes and copies, so that
+    // every output of a picture comes from the same bytes. False with *error set otherwise.
+    bool readBytes(QByteArray *bytes, QString *error = nullptr) const;
 
     // Decodes the picture upright (by the EXIF orientation, also of a PNG or WebP) and in
     // sRGB (its embedded colour profile applied, see ColourManagement). With
     // minimumUprightSize given, a JPEG is shrunk while it is decoded to the smallest scale
     // whose size is at least that in both dimensions; other formats and an empty size give
     // the full size. A damaged or truncated file, or one that changed since Open, gives a
-    // null image with *error set.
+    // null image with *error set. The file is read by readBytes.
     QImage decode(QSize minimumUprightSize = QSize(), QString *error = nullptr) const;
+    // The same from bytes that readBytes gave.
+    QImage decodeFrom(const QByteArray &bytes, QSize minimumUprightSize = QSize(),
+                      QString *error = nullptr) const;
 
     // The size Decode gives for a minimum upright size, without decoding anything.
     QSize decodedSizeFor(QSize minimumUprightSize) const;
@@ -52,6 +70,7 @@ public:
     qint64 decodeBytesFor(QSize minimumUprightSize) const;
 
     const QString &path() const { return m_path; }
+    const FileIdentity &identity() const { return m_identity; }
     QSize size() const { return m_uprightSize; } // upright: after the EXIF orientation
     QSize storedSize() const { return m_storedSize; }
     const QByteArray &format() const { return m_format; }
@@ -65,7 +84,7 @@ private:
     QImage decodeTiff(const QByteArray &bytes, QString *error) const;
     QImage turnedUpright(QImage image) const;
     int shrinkNumerator(QSize minimumUprightSize) const;
-    QImage decodeHeif(QFile &file, QString *error) const;
+    QImage decodeHeif(const QByteArray &bytes, QString *error) const;
     bool isJpeg() const { return m_format == "jpeg"; }
     bool swapsAxes() const
     {
@@ -73,6 +92,9 @@ private:
     }
 
     QString m_path;
+    // Where the file is opened: the path itself, or where a link there led at the reading.
+    QString m_filePath;
+    FileIdentity m_identity;
     QSize m_storedSize;
     QSize m_uprightSize;
     QByteArray m_format;

@@ -1,10 +1,12 @@
 #include "imaging/PictureFormat.h"
 
+#include "files/FileIdentity.h"
 #include "files/RawPath.h"
 
 #include <QFile>
 
 #include <atomic>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,18 +111,39 @@ void watchPictureFileOpens(PictureFileOpenWatcher watcher)
     openWatcher.store(watcher);
 }
 
-bool openPictureFile(QFile &file, const QString &path)
+bool hasPictureExtension(const QString &path)
+{
+    static const char *const extensions[] = {".jpg",  ".jpeg", ".png", ".gif",  ".webp", ".tif",
+                                             ".tiff", ".bmp",  ".ico", ".heic", ".heif", ".avif"};
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+    for (const char *extension : extensions)
+        if (name.endsWith(QLatin1StringView(extension), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+int openPictureFile(QFile &file, const QString &path, FileIdentity *identity)
 {
     if (const PictureFileOpenWatcher watcher = openWatcher.load())
         watcher(path);
-    const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd
+            = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
-        return false;
+        return errno;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    int problem = 0;
+    if (::fstat(fd, &info) != 0)
+        problem = errno;
+    else if (!S_ISREG(info.st_mode))
+        problem = kNotARegularFile;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+             || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        problem = EIO;
+    if (problem != 0) {
         ::close(fd);
-        return false;
+        return problem;
     }
-    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (identity)
+        *identity = FileIdentity::of(info);
+    return 0;
 }

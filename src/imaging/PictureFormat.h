@@ -5,6 +5,7 @@
 #include <QString>
 
 class QFile;
+struct FileIdentity;
 
 // Which format a file is, told by its first bytes, never by its name: a photo folder also
 // holds .DS_Store, Thumbs.db, desktop.ini, README.txt and .xmp sidecars, and a JPEG may be
@@ -21,9 +22,24 @@ QByteArray pictureFormatOf(QByteArrayView head);
 // Why a file that is no picture cannot be opened, in German.
 QString noPictureText();
 
-// Opens path by its bytes (see RawPath), so a name that is not UTF-8 opens too. Only a
-// regular file: a pipe put in a picture's place would block the reader for ever.
-bool openPictureFile(QFile &file, const QString &path);
+// Whether a name ends in one of the extensions pictures are saved under (.jpg, .png, .heic
+// and the like, without regard to case). Content decides what a file is; the name only
+// decides what a file without a picture's first bytes was meant to be: a damaged picture,
+// which keeps its place, or folder junk such as an empty .nomedia, which is left out.
+bool hasPictureExtension(const QString &path);
+
+// What openPictureFile found when it opened nothing: the errno of the failed open, or this
+// when the path leads to something else than a regular file.
+inline constexpr int kNotARegularFile = -1;
+
+// The one opener of picture files. Opens path by its bytes (see RawPath), so a name that is
+// not UTF-8 opens too; without following a link at the path itself (the reading resolves a
+// link once, see PictureFile::open, and every open after it takes the file found then, never
+// what a link there leads to now); and without blocking: only a regular file, checked on the
+// open descriptor, since a pipe put in a picture's place would block the reader for ever.
+// Gives 0 with file open and *identity (when given) that of the opened file, else why not
+// (an errno or kNotARegularFile) with file closed.
+int openPictureFile(QFile &file, const QString &path, FileIdentity *identity = nullptr);
 
 // For tests only: watcher is told the path of every file openPictureFile is asked to open,
 // on the thread that asks, before it opens it, so that a test can count how often a reading

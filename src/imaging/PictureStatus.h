@@ -5,9 +5,11 @@
 // no run may write over it.
 enum class PictureStatus {
     Picture, // the header was read and the picture can be decoded
-    NoPicture, // read, but its first bytes match no format we read: folder junk
-    Unreadable, // cannot be opened at all: gone, no permission, not a regular file
-    Damaged, // a picture by its first bytes that we cannot read: empty, cut short, broken header
-             // or a variant we do not decode
+    NoPicture, // folder junk: without a picture's first bytes and not named like a picture,
+               // or no file at all (a pipe)
+    Unreadable, // cannot be opened at all: gone, no permission; a link to nothing or a path
+                // too long to open when named like a picture
+    Damaged, // a picture by its first bytes that we cannot read (cut short, broken header or
+             // a variant we do not decode), or a file named like a picture without them
     TooLarge, // more pixels than PictureFile::kMaxPixels
 };

@@ -194,10 +194,14 @@ void TestMainWindow::readsPicturesShowingProgressAndCount()
     const QString folder = m_dir.filePath(QStringLiteral("fotos"));
     QStringList paths;
     for (int i = 1; i <= 12; ++i) {
-        const QString path = folder + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        // No picture at all, and not named like one: left out.
+        const QString path = folder
+                + QStringLiteral("/f%1.%2")
+                          .arg(i, 2, 10, QLatin1Char('0'))
+                          .arg(i == 9 ? "txt" : "jpg");
         if (i == 5) // a JPEG whose header is cut short
             TestFiles::write(path, TestPictures::jpegBytes(QSize(64, 48)).left(40));
-        else if (i == 9) // no picture at all: left out
+        else if (i == 9)
             TestFiles::write(path, "kein Bild");
         else
             TestPictures::writeBandedJpeg(path);

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void readsListedFilesInOrderWithProgress_data();
     void readsListedFilesInOrderWithProgress();
     void keepsUnreadableFileWithoutPictureAfterSayingSo();
+    void leavesOutFolderJunkAfterSayingSo_data();
     void leavesOutFolderJunkAfterSayingSo();
     void opensEachFileOnce_data();
     void opensEachFileOnce();
@@ -122,10 +123,21 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
     list.deleteAll();
 }
 
-// What a photo folder from a Mac or Windows holds besides the photos: each is said once and
-// left out, so that no kind of a run can stop at it.
+void TestPictureReading::leavesOutFolderJunkAfterSayingSo_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("with content") << false << "Kein Bildformat, das Pixwand liest.";
+    // Phones leave an empty .nomedia; an empty file not named like a picture is junk too.
+    QTest::newRow("empty") << true << "Die Datei ist leer.";
+}
+
+// What a photo folder from a Mac, Windows or a phone holds besides the photos: each is said
+// once and left out, so that no kind of a run can stop at it.
 void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
 {
+    QFETCH(bool, empty);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QStringList photos = TestPictures::writeJpegs(dir.path(), {"b.jpg", "d.jpg"});
@@ -139,9 +151,10 @@ void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
              QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')},
             {"desktop.ini", "[.ShellClassInfo]\r\nIconResource=C:\\Windows\\imageres.dll,-3\r\n"},
             {"README.txt", "Fotos vom Ausflug, bitte nicht löschen.\n"},
-            {"c.xmp", "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"}};
+            {"c.xmp", "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"},
+            {".nomedia", "x"}};
     for (const auto &[name, bytes] : junk)
-        TestFiles::write(dir.filePath(name), bytes);
+        TestFiles::write(dir.filePath(name), empty ? QByteArray() : bytes);
 
     PictureList list;
     ScriptedPrompt prompt;
@@ -156,22 +169,22 @@ void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
         QCOMPARE(list.at(i)->m_path, photos.at(i));
     QStringList expected;
     QStringList leftOut;
-    for (const char *name : {".DS_Store", "c.xmp", "desktop.ini", "README.txt", "Thumbs.db"}) {
-        expected << "Kann Datei: " + dir.filePath(name)
-                        + " nicht öffnen !\nKein Bildformat, das Pixwand liest.";
+    for (const char *name :
+         {".DS_Store", ".nomedia", "c.xmp", "desktop.ini", "README.txt", "Thumbs.db"}) {
+        expected << "Kann Datei: " + dir.filePath(name) + " nicht öffnen !\n" + reason;
         leftOut << dir.filePath(name);
     }
     QCOMPARE(prompt.messages(), expected);
-    QCOMPARE(progress.size(), 7); // every listed file was looked at
+    QCOMPARE(progress.size(), 8); // every listed file was looked at
     // The window names them in its one message, among the files it could not read.
-    QCOMPARE(read.filesRead, 7);
-    QCOMPARE(read.unreadable.size(), 5);
+    QCOMPARE(read.filesRead, 8);
+    QCOMPARE(read.unreadable.size(), 6);
     for (int i = 0; i < read.unreadable.size(); ++i) {
         QCOMPARE(read.unreadable.at(i).path, leftOut.at(i));
         QVERIFY(read.unreadable.at(i).leftOut());
     }
     QCOMPARE(unreadableFilesMessage(read),
-             "Kann 5 von 7 Dateien nicht öffnen:\n" + leftOut.join(u'\n'));
+             "Kann 6 von 8 Dateien nicht öffnen:\n" + leftOut.join(u'\n'));
     list.deleteAll();
 }
 

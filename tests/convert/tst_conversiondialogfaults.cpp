@@ -24,6 +24,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace ConversionTestKit;
 
 namespace {
@@ -172,6 +174,9 @@ void TestConversionDialogFaults::failingRunEndsAndTheDialogCloses()
     QTemporaryDir dir;
     const QStringList paths = TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg"});
     readPictures(paths);
+    // A second name keeps the very file that was read, so that it can come back.
+    const QByteArray kept = QFile::encodeName(dir.filePath("kept.jpg"));
+    QCOMPARE(::link(QFile::encodeName(paths[1]).constData(), kept.constData()), 0);
     QVERIFY(QFile::remove(paths[1]));
     const QString zip = fakeZip(dir.path(),
                                 "i=0; while [ $i -lt 3000 ]; do echo \"Zeile $i\"; "
@@ -192,8 +197,9 @@ void TestConversionDialogFaults::failingRunEndsAndTheDialogCloses()
     QVERIFY(dlg->canClose());
     QVERIFY(dlg->startButton()->isEnabled());
 
-    // The picture is back: now only 7-Zip fails, with the end of what it said.
-    TestPictures::writeBandedJpeg(paths[1]);
+    // The picture is back (the file that was read, not a new one of that name): now only 7-Zip
+    // fails, with the end of what it said.
+    QCOMPARE(::rename(kept.constData(), QFile::encodeName(paths[1]).constData()), 0);
     QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     QVERIFY(finished.wait(60000));
     QCOMPARE(dlg->row(Kind::Small)->progress()->state(), ProgressBar::State::Normal);

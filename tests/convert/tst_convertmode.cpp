@@ -2,6 +2,7 @@
 #include "TestPictures.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void failedKindNamesThePicture();
     void folderWithoutPicturesWritesNothing();
     void folderJunkIsReportedAndLeftOut();
+    void junkAndUnreachableEntriesAreNamedOnceAndLeftOut_data();
+    void junkAndUnreachableEntriesAreNamedOnceAndLeftOut();
     void terminalAnswerIsTheWholeLine();
     void folderFromTheWildConvertsEveryGoodPicture();
     void smallMemoryBudgetStillMakesEveryPicture();
@@ -237,6 +240,111 @@ void TestConvertMode::folderJunkIsReportedAndLeftOut()
     QVERIFY(!QFileInfo::exists(target + "/small3.jpg"));
 }
 
+namespace {
+
+// Folders of 250 characters inside folder, one in the other, down to a photo whose path has
+// more than 4096 bytes: made relative to each open folder, as no path that long opens.
+// Returns the first folder whose path is too long to be entered.
+QString makeTooDeepPicture(const QString &folder)
+{
+    const QByteArray level(250, 'd');
+    QString tooDeep;
+    QString path = folder;
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    while (fd >= 0 && path.size() < 4200) {
+        path += '/' + QString::fromLatin1(level);
+        if (tooDeep.isEmpty() && path.size() + 1 >= 4096)
+            tooDeep = path;
+        ::mkdirat(fd, level.constData(), 0700);
+        const int inner = ::openat(fd, level.constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = inner;
+    }
+    const QByteArray photo = TestPictures::jpegBytes(QSize(64, 48));
+    const int file = ::openat(fd, "tief.jpg", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const bool written
+            = file >= 0 && ::write(file, photo.constData(), photo.size()) == photo.size();
+    ::close(file);
+    ::close(fd);
+    return written ? tooDeep : QString();
+}
+
+// Shortens the names of the chain from the top, so that QTemporaryDir can remove it.
+void shortenDeepFolders(const QString &folder)
+{
+    const QByteArray level(250, 'd');
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    while (fd >= 0 && ::renameat(fd, level.constData(), fd, "d") == 0) {
+        const int inner = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = inner;
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
+
+void TestConvertMode::junkAndUnreachableEntriesAreNamedOnceAndLeftOut_data()
+{
+    QTest::addColumn<bool>("withEmptyPicture");
+    QTest::newRow("beside three photos") << false;
+    QTest::newRow("and an empty x.jpg") << true;
+}
+
+// What else photo folders hold: the junk of phones and Windows, empty and with content, a pipe,
+// a link to nothing and a folder too deep to be opened. Each is named once and left out, so
+// that no kind stops at it; an empty file named like a picture keeps its place and stops its
+// kinds there.
+void TestConvertMode::junkAndUnreachableEntriesAreNamedOnceAndLeftOut()
+{
+    QFETCH(bool, withEmptyPicture);
+    const QString pics = m_dir->filePath("pics");
+    QStringList junk;
+    for (const char *name : {".nomedia", "Thumbs.db", "desktop.ini"}) {
+        TestFiles::write(pics + "/leer/" + name, QByteArray());
+        TestFiles::write(pics + "/voll/" + name, QByteArray("[.ShellClassInfo]\r\n"));
+        junk << pics + "/leer/" + name << pics + "/voll/" + name;
+    }
+    QCOMPARE(::mkfifo(QFile::encodeName(pics + "/pipe").constData(), 0600), 0);
+    QVERIFY(QFile::link(pics + "/nowhere", pics + "/broken"));
+    QDir().mkpath(pics + "/tief");
+    const QString tooDeep = makeTooDeepPicture(pics + "/tief");
+    QVERIFY(!tooDeep.isEmpty());
+    const auto shorten = qScopeGuard([&] { shortenDeepFolders(pics + "/tief"); });
+    junk << pics + "/pipe" << pics + "/broken" << tooDeep;
+    if (withEmptyPicture)
+        TestFiles::write(pics + "/x.jpg", QByteArray());
+
+    QProcess list;
+    list.start(TestFiles::pixwandBinary(), {"list", "--subfolders", pics});
+    QVERIFY(list.waitForFinished(30000));
+    QCOMPARE(list.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(list.readAllStandardOutput()),
+             QString("%1/p0.jpg\n%1/p1.jpg\n%1/p2.jpg\n").arg(pics)
+                     + (withEmptyPicture ? pics + "/x.jpg\n" : QString()));
+
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run({"--settings", m_settings, "--subfolders", "--existing", "keep", "--target",
+                  target, pics}),
+             withEmptyPicture ? 1 : 0);
+    for (const QString &file : junk)
+        QVERIFY2(m_stderr.count(QString("Kann Datei: %1 nicht öffnen !").arg(file)) == 1,
+                 qPrintable(file + "\n" + m_stderr));
+    QVERIFY(m_stderr.contains(QString("Kann Datei: %1/broken nicht öffnen !\nDie Verknüpfung "
+                                      "zeigt auf nichts.")
+                                      .arg(pics)));
+    QVERIFY(m_stderr.contains(
+            QString("Kann Datei: %1 nicht öffnen !\nDer Pfad ist zu lang.").arg(tooDeep)));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(QImage(QString("%1/small%2.jpg").arg(target).arg(i)).size(), QSize(120, 90));
+    QVERIFY(!QFileInfo::exists(target + "/small3.jpg"));
+    if (withEmptyPicture)
+        QVERIFY2(m_stderr.contains(
+                         QString("KLEIN: angehalten bei Bild 4 von 4 (%1/x.jpg)").arg(pics)),
+                 qPrintable(m_stderr));
+}
+
 // Nothing to convert: no archive of nothing, no "Fertig", no target folder.
 void TestConvertMode::progressiveKeyCodesEveryJpeg_data()
 {
@@ -307,7 +415,7 @@ void TestConvertMode::terminalAnswerIsTheWholeLine()
 
 // A folder as users have them: a 1 x 1 picture, a 20000 x 20 strip, a Latin-1 name from an
 // old camera, a picture 300 characters deep read with a prefix, a pipe among the pictures
-// and a JPEG cut short. Every good picture is listed and converted, the pipe is passed over
+// and a JPEG cut short. Every good picture is listed and converted, the pipe is left out
 // without being opened, and the damaged one is named where its kinds stop.
 void TestConvertMode::folderFromTheWildConvertsEveryGoodPicture()
 {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // Which files become pictures and in which order.
 class TestFolderScan : public QObject
 {
@@ -20,7 +22,7 @@ private Q_SLOTS:
     void listsEntriesByNameWithoutCase();
     void listsSubfolderFilesWhereTheSubfolderStands();
     void entersEachRealFolderOnce();
-    void passesOverUnreadableAndMissingFolders();
+    void passesOverMissingFoldersButNotLinksToNothing();
     void doesNotAddASecondSeparator();
 
     void filtersByPrefixAndSortsLogically_data();
@@ -93,14 +95,16 @@ void TestFolderScan::entersEachRealFolderOnce()
     QCOMPARE(list(true), files({"sub/a.jpg"}));
 }
 
-void TestFolderScan::passesOverUnreadableAndMissingFolders()
+// A link to nothing and a pipe are listed for the reading to name them, not passed over.
+void TestFolderScan::passesOverMissingFoldersButNotLinksToNothing()
 {
     TestFiles::write(file("a.jpg"));
     QVERIFY(QFile::link(file("nowhere"), file("broken")));
+    QCOMPARE(::mkfifo(QFile::encodeName(file("pipe")).constData(), 0600), 0);
     QStringList result;
     listFilesInFolder(file("missing"), true, &result);
     QVERIFY(result.isEmpty());
-    QCOMPARE(list(true), files({"a.jpg"}));
+    QCOMPARE(list(true), files({"a.jpg", "broken", "pipe"}));
 }
 
 void TestFolderScan::doesNotAddASecondSeparator()

@@ -91,12 +91,13 @@ void TestBadPictures::readsOrReportsEveryPicture()
         QCOMPARE(loaded.size(), entry.size);
         QCOMPARE(loaded.m_path, path);
     } else {
-        // Each refusal says what the file is and why; only the text is left out of a list.
+        // Each refusal says what the file is and why. The text is named like a picture, so
+        // it keeps its place in a list as a damaged one.
         const QMap<QString, std::pair<PictureStatus, QString>> refusals {
                 {"bomb.png",
                  {PictureStatus::TooLarge, "Das Bild ist zu groß (100000 x 100000 Pixel)."}},
                 {"empty.jpg", {PictureStatus::Damaged, "Die Datei ist leer."}},
-                {"text.jpg", {PictureStatus::NoPicture, "Kein Bildformat, das Pixwand liest."}},
+                {"text.jpg", {PictureStatus::Damaged, "Kein Bildformat, das Pixwand liest."}},
                 {"bitfields.bmp",
                  {PictureStatus::Damaged,
                   "Die BMP-Datei hat Farbkanäle mit mehr als 8 Bit, die Pixwand nicht lesen "

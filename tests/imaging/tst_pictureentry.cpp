@@ -38,7 +38,7 @@ void TestPictureEntry::loadsPictureHeader()
 void TestPictureEntry::failedLoadKeepsReasonAndEmptiesRecord()
 {
     const QString good = m_dir.filePath("good.png");
-    const QString text = m_dir.filePath("text.jpg");
+    const QString text = m_dir.filePath("text.txt");
     TestPictures::writePng(good, QSize(20, 10));
     TestFiles::write(text, "this is no picture\n");
 

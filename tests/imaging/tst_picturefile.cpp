@@ -142,27 +142,39 @@ void TestPictureFile::readsCommonFormats()
 
 void TestPictureFile::refusesBadFilesAtOpen_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<PictureStatus>("status");
     const QByteArray jpeg = jpegBytes(QSize(64, 48));
-    QTest::newRow("text named .jpg")
-            << QByteArray("Hallo, kein Bild.\n") << PictureStatus::NoPicture;
-    QTest::newRow("empty file") << QByteArray() << PictureStatus::Damaged;
-    QTest::newRow("header cut short") << jpeg.left(40) << PictureStatus::Damaged;
+    const QByteArray text("Hallo, kein Bild.\n");
+    // Without a picture's first bytes, the name tells a damaged picture from folder junk.
+    QTest::newRow("text named .jpg") << "bad.jpg" << text << PictureStatus::Damaged;
+    QTest::newRow("text named .HEIC") << "bad.HEIC" << text << PictureStatus::Damaged;
+    QTest::newRow("text named .jpg.txt") << "bad.jpg.txt" << text << PictureStatus::NoPicture;
+    QTest::newRow("text named desktop.ini") << "desktop.ini" << text << PictureStatus::NoPicture;
+    QTest::newRow("empty file") << "bad.jpg" << QByteArray() << PictureStatus::Damaged;
+    QTest::newRow("empty .webp") << "bad.webp" << QByteArray() << PictureStatus::Damaged;
+    QTest::newRow("empty .nomedia") << ".nomedia" << QByteArray() << PictureStatus::NoPicture;
+    QTest::newRow("empty Thumbs.db") << "Thumbs.db" << QByteArray() << PictureStatus::NoPicture;
+    // With a picture's first bytes the name does not count.
+    QTest::newRow("header cut short, named .txt")
+            << "bad.txt" << jpeg.left(40) << PictureStatus::Damaged;
+    QTest::newRow("header cut short") << "bad.jpg" << jpeg.left(40) << PictureStatus::Damaged;
     QTest::newRow("declares 20000 x 20000")
-            << withDeclaredSize(jpeg, QSize(20000, 20000)) << PictureStatus::TooLarge;
+            << "bad.jpg" << withDeclaredSize(jpeg, QSize(20000, 20000)) << PictureStatus::TooLarge;
     QTest::newRow("declares 16384 x 16383")
-            << withDeclaredSize(jpeg, QSize(16384, 16383)) << PictureStatus::TooLarge;
+            << "bad.jpg" << withDeclaredSize(jpeg, QSize(16384, 16383)) << PictureStatus::TooLarge;
     // Beyond what libjpeg takes at all: Qt's reader refuses it before its size is asked.
     QTest::newRow("declares 65535 x 65535")
-            << withDeclaredSize(jpeg, QSize(65535, 65535)) << PictureStatus::Damaged;
+            << "bad.jpg" << withDeclaredSize(jpeg, QSize(65535, 65535)) << PictureStatus::Damaged;
 }
 
 void TestPictureFile::refusesBadFilesAtOpen()
 {
+    QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(PictureStatus, status);
-    const QString file = path("bad.jpg");
+    const QString file = path(name);
     TestFiles::write(file, bytes);
     const PictureOpening opening = PictureFile::open(file);
     QVERIFY(!opening.file);
