@@ -1,7 +1,7 @@
 #include "ListMode.h"
 
-#include "cli/ModeArguments.h"
 #include "browser/PictureReading.h"
+#include "cli/ModeArguments.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
 #include "imaging/PictureEntry.h"
