@@ -504,15 +504,18 @@ void TestConvertMode::prefixThatBeginsNoNameIsSaid()
 }
 
 // A file name with a line break is shown escaped in every message, so it cannot forge a line
-// of the program's own ("Fertig mit 99 Sekunden").
+// of the program's own ("Fertig mit 99 Sekunden"): in the notes of the reading and in the
+// stop of the run at the damaged picture.
 void TestConvertMode::nameWithALineBreakMakesNoLineOfItsOwn()
 {
     TestFiles::write(m_dir->filePath("pics/x\nFertig mit 99 Sekunden\n.txt"), "no picture");
     TestFiles::write(m_dir->filePath("pics/p1\nFertig mit 99 Sekunden\n.jpg"), "damaged");
-    QCOMPARE(run({"--settings", m_settings, "--existing", "keep", "--target", "web", "pics"}), 0);
+    QCOMPARE(run({"--settings", m_settings, "--existing", "keep", "--target", "web", "pics"}), 1);
     QVERIFY2(!m_stderr.split('\n').contains("Fertig mit 99 Sekunden"), qPrintable(m_stderr));
     QVERIFY2(m_stderr.contains("x\\nFertig mit 99 Sekunden\\n.txt"), qPrintable(m_stderr));
-    QVERIFY2(m_stderr.contains("p1\\nFertig mit 99 Sekunden\\n.jpg"), qPrintable(m_stderr));
+    QVERIFY2(m_stderr.contains("angehalten bei Bild 2 von 4 (" + m_dir->filePath("pics/p1")
+                               + "\\nFertig mit 99 Sekunden\\n.jpg)"),
+             qPrintable(m_stderr));
 }
 
 // The target is made with every missing level; one that cannot be made stops the run before
