@@ -157,8 +157,12 @@ bool removeEntry(int folder, const char *name, const QString &path, Removal remo
                  QString *reason)
 {
     struct stat status;
-    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
-        return true;
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+        *reason = errorText(errno);
+        return false;
+    }
     if (removal == Removal::Trash && !S_ISLNK(status.st_mode)) {
         if (!Trash::moveToTrash(path, reason))
             return false;

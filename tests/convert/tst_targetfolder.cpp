@@ -242,9 +242,8 @@ void TestTargetFolder::yesTakesTheFilesAway()
     for (const QString &name : trashed) {
         QCOMPARE(TestFiles::read(trashFolder + "/files/" + name), files.value(name));
         const QByteArray info = TestFiles::read(trashFolder + "/info/" + name + ".trashinfo");
-        QVERIFY2(info.startsWith("[Trash Info]\nPath="
-                                 + QUrl::toPercentEncoding(target + "/" + name, "/") + "\n"),
-                 info.constData());
+        const QByteArray path = "Path=" + QUrl::toPercentEncoding(target + "/" + name, "/");
+        QVERIFY2(info.startsWith(QByteArray("[Trash Info]\n" + path + "\n")), info.constData());
     }
 }
 
