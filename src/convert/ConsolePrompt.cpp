@@ -62,6 +62,11 @@ void ConsolePrompt::show(const QString &text, Icon)
     m_err << text << Qt::endl;
 }
 
+void ConsolePrompt::note(const QString &text)
+{
+    m_err << text << Qt::endl;
+}
+
 // The delete question has a Cancel button, the overwrite question (target = picture
 // folder) has not. Ok stands for "no fixed answer".
 Prompt::Button ConsolePrompt::fixedAnswer(Buttons buttons) const

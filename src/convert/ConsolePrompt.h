@@ -17,6 +17,7 @@ public:
 
     Button ask(const QString &text, Buttons buttons, Button defaultButton, Icon icon) override;
     void show(const QString &text, Icon icon) override;
+    void note(const QString &text) override;
 
 private:
     Button fixedAnswer(Buttons buttons) const;

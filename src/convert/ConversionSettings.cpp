@@ -389,3 +389,21 @@ bool ConversionSettings::validate(QString *message) const
     *message = clashProblem();
     return message->isEmpty();
 }
+
+bool ConversionSettings::isOutputName(const QString &fileName) const
+{
+    if (fileName == kinds[Kind::Archive].name || fileName == QString::fromUtf16(kGalleryPageName))
+        return true;
+    const QLatin1String suffix(".jpg");
+    for (Kind kind : kPictureKinds) {
+        const QString &stem = kinds[kind].name;
+        const qsizetype digits = fileName.size() - stem.size() - suffix.size();
+        if (digits <= 0 || !fileName.startsWith(stem) || !fileName.endsWith(suffix))
+            continue;
+        const QStringView number = QStringView(fileName).mid(stem.size(), digits);
+        if (std::all_of(number.begin(), number.end(),
+                        [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return true;
+    }
+    return false;
+}

@@ -8,6 +8,10 @@
 #include <array>
 
 class SettingsFile;
+
+// The gallery page's usual file name: a run does not write it, yet it is the run's own kind of
+// file in the target folder.
+inline constexpr char16_t kGalleryPageName[] = u"m_index.php";
 class SettingsSnapshot;
 
 // What a conversion run is to make: every field of the conversion dialog that is kept in the
@@ -69,6 +73,11 @@ struct ConversionSettings
     QString numbersProblem(Kind kind) const;
     QString nameProblem(Kind kind) const;
     QString clashProblem() const;
+
+    // Whether a run with these names writes a file of that name (whether or not its kind is
+    // ticked, as an earlier run may have made it): a picture kind's stem with a number and
+    // ".jpg", the archive, the gallery page under its usual name.
+    bool isOutputName(const QString &fileName) const;
 
     // "Große Bilder, Breite (GROSS_BREITE)": how messages name a field.
     static QString fieldName(Kind kind, const QString &label, const QString &key);

@@ -64,7 +64,8 @@ bool startConversionRun(ConversionRun &run, ConversionSettings &settings,
     if (lock->outcome() == FolderLock::Outcome::Locked)
         TargetFolder::removeLeftovers(target);
     const ProtectedFiles sources = sourcesOf(pictures);
-    if (!TargetFolder::prepareTargetFolder(target, sourceFolder, sources, prompt)) {
+    const auto isOutput = [&settings](const QString &name) { return settings.isOutputName(name); };
+    if (!TargetFolder::prepareTargetFolder(target, sourceFolder, sources, prompt, isOutput)) {
         if (made)
             QDir().rmdir(target);
         return false;

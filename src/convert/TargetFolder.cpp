@@ -3,6 +3,7 @@
 #include "files/AtomicFile.h"
 #include "files/ErrorText.h"
 #include "files/RawPath.h"
+#include "files/Trash.h"
 #include "framework/Prompt.h"
 
 #include <QDir>
@@ -28,14 +29,36 @@ QString realFolder(const QString &text)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-QString questionText(const QString &target, int files, bool sameFolder)
+// What "Ja" does with a file that is no link: into the trash, or away for good where the
+// folder's file system has none.
+enum class Removal { Delete, Trash };
+
+QString questionText(const QString &target, int files, const QString &question)
 {
-    const QString question = sameFolder
-            ? QStringLiteral("Sollen diese Dateien überschieben werden?")
-            : QStringLiteral("Sollen diese Dateien gelöscht werden?");
     return QStringLiteral("Im Verzeichnis \"%1\" stehen %2 Dateien.\n")
                    .arg(displayPath(target), QString::number(files))
             + question;
+}
+
+QString deleteQuestionText(const QString &target, int files, Removal removal,
+                           const QStringList &others)
+{
+    constexpr int kNamed = 5;
+    QString text = questionText(target, files,
+                                removal == Removal::Trash
+                                        ? QStringLiteral("Sollen diese Dateien gelöscht werden?")
+                                        : QStringLiteral("Sollen diese Dateien endgültig gelöscht "
+                                                         "werden? (Dieses Dateisystem hat keinen "
+                                                         "Papierkorb.)"));
+    if (others.isEmpty())
+        return text;
+    QStringList named;
+    for (const QString &name : others.mid(0, kNamed))
+        named << displayPath(name);
+    text += QStringLiteral("\nDarunter auch: ") + named.join(QStringLiteral(", "));
+    if (others.size() > kNamed)
+        text += QStringLiteral(" und %1 weitere").arg(others.size() - kNamed);
+    return text;
 }
 
 // Calls visit for every entry of the open folder fd with its raw name and whether it is a
@@ -127,9 +150,37 @@ void removeTree(int parent, const char *name)
     ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-bool deleteEntries(const QString &folderPath, bool recursive, const ProtectedFiles &sources,
-                   QString *failure)
+// Takes away one entry that is no folder; false with the reason when it stays. A link holds
+// nothing worth keeping, and one lying in the trash could lead whoever empties it to what it
+// points at: it is deleted itself, never trashed.
+bool removeEntry(int folder, const char *name, const QString &path, Removal removal, int *trashed,
+                 QString *reason)
 {
+    struct stat status;
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+        *reason = errorText(errno);
+        return false;
+    }
+    if (removal == Removal::Trash && !S_ISLNK(status.st_mode)) {
+        if (!Trash::moveToTrash(path, reason))
+            return false;
+        ++*trashed;
+        return true;
+    }
+    if (::unlinkat(folder, name, 0) == 0 || errno == ENOENT)
+        return true;
+    *reason = errorText(errno);
+    return false;
+}
+
+bool deleteEntries(const QString &folderPath, bool recursive, const ProtectedFiles &sources,
+                   QString *failure, Removal removal = Removal::Delete, int *trashed = nullptr)
+{
+    int trashedHere = 0;
+    if (!trashed)
+        trashed = &trashedHere;
     const int folder = openFolder(folderPath);
     if (folder < 0)
         return true; // a folder that cannot be listed has nothing to delete
@@ -139,18 +190,44 @@ bool deleteEntries(const QString &folderPath, bool recursive, const ProtectedFil
         const QString path = prefix + decodePath(QByteArray(name));
         if (isOurs(name))
             return;
+        QString reason;
         if (isFolder) {
-            if (recursive && !deleteEntries(path, recursive, sources, failure))
+            if (recursive && !deleteEntries(path, recursive, sources, failure, removal, trashed))
                 allDeleted = false;
-        } else if (!sources.contains(path) && ::unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
+        } else if (!sources.contains(path)
+                   && !removeEntry(folder, name, path, removal, trashed, &reason)) {
             if (allDeleted && failure && failure->isEmpty())
-                *failure = QStringLiteral("%1 kann nicht gelöscht werden: %2")
-                                   .arg(displayPath(path), errorText(errno));
+                *failure = (removal == Removal::Trash
+                                    ? QStringLiteral("%1 kann nicht in den Papierkorb verschoben "
+                                                     "werden: %2")
+                                    : QStringLiteral("%1 kann nicht gelöscht werden: %2"))
+                                   .arg(displayPath(path), reason);
             allDeleted = false;
         }
     });
     ::close(folder);
     return allDeleted;
+}
+
+// The names of the files that Yes takes away and that the run would not write itself, in
+// name order: what the question warns about.
+QStringList otherFiles(const QString &folderPath, const ProtectedFiles &sources,
+                       const TargetFolder::OutputNameTest &isOutput)
+{
+    QStringList names;
+    const int folder = openFolder(folderPath);
+    if (folder < 0)
+        return names;
+    const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    forEachEntry(folder, [&](const char *raw, bool isFolder) {
+        const QString name = decodePath(QByteArray(raw));
+        if (!isFolder && !isOurs(raw) && !sources.contains(prefix + name)
+            && !(isOutput && isOutput(name)))
+            names << name;
+    });
+    ::close(folder);
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -175,25 +252,42 @@ int TargetFolder::countFiles(const QString &folder)
 }
 
 bool TargetFolder::prepareTargetFolder(const QString &target, const QString &sourceDir,
-                                       const ProtectedFiles &sources, Prompt &prompt)
+                                       const ProtectedFiles &sources, Prompt &prompt,
+                                       const OutputNameTest &isOutput)
 {
     const int files = countFiles(target);
     // An empty folder leaves nothing to decide: no question that only keeps the user waiting.
     if (files == 0)
         return true;
     if (isSameFolder(target, sourceDir)) {
-        return prompt.ask(questionText(target, files, true),
+        return prompt.ask(questionText(target, files,
+                                       QStringLiteral("Sollen diese Dateien überschieben werden?")),
                           Prompt::Button::Yes | Prompt::Button::No, Prompt::Button::No)
                 == Prompt::Button::Yes;
     }
+    // Decided before asking, so that the question says what Yes will do.
+    const QString trash = Trash::folderFor(target);
+    const Removal removal = trash.isEmpty() ? Removal::Delete : Removal::Trash;
     const Prompt::Button answer = prompt.ask(
-            questionText(target, files, false),
+            deleteQuestionText(target, files, removal, otherFiles(target, sources, isOutput)),
             Prompt::Button::Yes | Prompt::Button::No | Prompt::Button::Cancel, Prompt::Button::No);
     if (answer == Prompt::Button::Cancel)
         return false;
+    if (answer != Prompt::Button::Yes)
+        return true;
     QString failure;
-    if (answer == Prompt::Button::Yes && !deleteFilesInFolder(target, false, sources, &failure)) {
-        prompt.show(QStringLiteral("Nicht alle Dateien konnten gelöscht werden.\n") + failure);
+    int trashed = 0;
+    const bool allGone = deleteEntries(target, false, sources, &failure, removal, &trashed);
+    if (trashed > 0)
+        prompt.note(QStringLiteral("In den Papierkorb verschoben: %1 Dateien (%2)")
+                            .arg(QString::number(trashed),
+                                 displayPath(trash + QLatin1String("/files"))));
+    if (!allGone) {
+        prompt.show((removal == Removal::Trash
+                             ? QStringLiteral("Nicht alle Dateien konnten in den Papierkorb "
+                                              "verschoben werden.\n")
+                             : QStringLiteral("Nicht alle Dateien konnten gelöscht werden.\n"))
+                    + failure);
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Prompt;
 
 // The steps before a run writes anything into the target folder: the question about the
@@ -13,18 +15,28 @@ class Prompt;
 class TargetFolder
 {
 public:
+    // Whether a file name is one that the run itself writes (ConversionSettings::isOutputName).
+    using OutputNameTest = std::function<bool(const QString &fileName)>;
+
     // Asks what becomes of the files directly in target (its text as typed). When the
     // target is the picture folder sourceDir, only whether they may be overwritten
     // (Yes/No, No default; No calls the run off). Otherwise whether they are to be deleted
-    // (Yes/No/Cancel, No default): Yes deletes them, No keeps them, Cancel calls the run off.
-    // Returns false when the run is called off. A folder that holds no file (or does not
+    // (Yes/No/Cancel, No default): Yes moves them into the desktop trash, No keeps them,
+    // Cancel calls the run off. Where the target's file system has no trash (Trash::folderFor)
+    // the question says they go for good, and Yes deletes them. Links are deleted themselves
+    // either way, never trashed and never followed. The question names up to five of the
+    // files that isOutput does not claim (all, without it), so the user sees what else Yes
+    // touches; what went into the trash is noted through the prompt. Returns false when the
+    // run is called off, or when a file could not be trashed or deleted (shown, with the
+    // file and the reason; such a file stays). A folder that holds no file (or does not
     // exist yet) is not asked about.
     //
     // The folders are compared as the real folders they name, so the picture folder typed
     // with "/" at the end, "./", ".." or through a link still counts as the picture folder.
     // A file of sources is never deleted, whatever the answer.
     static bool prepareTargetFolder(const QString &target, const QString &sourceDir,
-                                    const ProtectedFiles &sources, Prompt &prompt);
+                                    const ProtectedFiles &sources, Prompt &prompt,
+                                    const OutputNameTest &isOutput = {});
 
     // Deletes every entry of the folder that is not a real folder: files, and links of every
     // kind themselves (a dangling one too, a link to a folder too), never what they point

@@ -25,6 +25,10 @@ public:
 
     // A message with an OK button only; the icon is the exclamation mark unless given.
     virtual void show(const QString &text, Icon icon = Icon::Warning) = 0;
+
+    // A line for the record, where the front end keeps one: the command line writes it to
+    // stderr; a window shows nothing, as the user has just answered what caused it.
+    virtual void note(const QString &text) { Q_UNUSED(text) }
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Prompt::Buttons)

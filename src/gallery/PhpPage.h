@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/ConversionSettings.h"
 #include "files/AtomicFile.h"
 
 #include <QByteArray>
@@ -12,7 +13,7 @@ class Prompt;
 // share these, so a page written by either is the same. Stateless; callable from any thread.
 namespace PhpPage {
 
-inline constexpr char16_t kDefaultFileName[] = u"m_index.php";
+inline constexpr const char16_t *kDefaultFileName = kGalleryPageName;
 inline constexpr char16_t kDefaultCaption[] = u"Hier Bildüberschrift eintragen";
 
 // The text as it must stand between the double quotes of a PHP string to mean itself:

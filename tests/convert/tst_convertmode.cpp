@@ -65,6 +65,11 @@ int TestConvertMode::run(const QStringList &arguments)
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice()); // no terminal: default answers
     process.setWorkingDirectory(m_dir->path()); // relative folders in the arguments are here
+    // The trash of "--existing delete" is the test's own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", m_dir->path());
+    environment.insert("XDG_DATA_HOME", m_dir->filePath("data"));
+    process.setProcessEnvironment(environment);
     process.start(TestFiles::pixwandBinary(), QStringList {"convert"} + arguments);
     if (!process.waitForFinished(120000))
         return -1;
@@ -82,7 +87,8 @@ void TestConvertMode::convertsWithSettingsAndOverrides()
              0);
     QVERIFY2(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden\n")),
              qPrintable(m_stderr));
-    QVERIFY(m_stderr.contains("Sollen diese Dateien gelöscht werden?\n-> Nein"));
+    QVERIFY(m_stderr.contains("Sollen diese Dateien gelöscht werden?\nDarunter auch: alt.txt\n-> "
+                              "Nein"));
     QCOMPARE(TestFiles::read(target + "/alt.txt"), QByteArray("kept"));
     QCOMPARE(QImage(target + "/big2.jpg").size(), QSize(400, 300));
     QCOMPARE(QImage(target + "/quad0.jpg").size(), QSize(150, 100));
@@ -123,6 +129,13 @@ void TestConvertMode::existingFilesAnswers()
         arguments << "--existing" << existing;
     QCOMPARE(run(arguments), exitCode);
     QCOMPARE(QFile::exists(old), oldFileLeft);
+    // What "delete" took away lies in the trash, and stderr says where.
+    const bool trashed = existing == "delete" && !intoPictures;
+    QCOMPARE(TestFiles::read(m_dir->filePath("data/Trash/files/old.txt")),
+             trashed ? QByteArray("x") : QByteArray());
+    QCOMPARE(m_stderr.contains(QString("In den Papierkorb verschoben: 1 Dateien (%1)\n")
+                                       .arg(m_dir->filePath("data/Trash/files"))),
+             trashed);
     QCOMPARE(QFile::exists(target + "/pic0.jpg"), exitCode == 0);
     QVERIFY(QFile::exists(m_dir->filePath("pics/p0.jpg")));
 }

@@ -171,7 +171,7 @@ void TestHostileTarget::linksUnderOutputNamesAreReplacedNotFollowed()
              TestFiles::read(m_dir->filePath("pics/p0.jpg")));
 }
 
-// "Ja" deletes the files in the target: a link is removed itself (pointing at a file, at
+// "Ja" takes the files in the target away: a link is removed itself (pointing at a file, at
 // nothing, at a folder), what it points at stays; folders stay with their contents.
 void TestHostileTarget::deletingRemovesLinksThemselvesAndNoFolder()
 {
@@ -188,7 +188,8 @@ void TestHostileTarget::deletingRemovesLinksThemselvesAndNoFolder()
                                               prompt));
     QCOMPARE(prompt.questions().value(0).text,
              QString("Im Verzeichnis \"%1\" stehen 4 Dateien.\nSollen diese Dateien gelöscht "
-                     "werden?")
+                     "werden?\nDarunter auch: dangling.jpg, link-to-file.jpg, link-to-folder, "
+                     "old.jpg")
                      .arg(target()));
     QCOMPARE(entriesOf(target()), QStringList {"sub"});
     QCOMPARE(TestFiles::read(target() + "/sub/keep.jpg"), QByteArray("x"));

@@ -1,12 +1,16 @@
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
+#include "convert/ConversionSettings.h"
 #include "convert/TargetFolder.h"
+#include "files/Trash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 // The question about the files already in the target folder, and what each answer does.
 class TestTargetFolder : public QObject
@@ -20,7 +24,10 @@ private Q_SLOTS:
     void pictureFolderHoweverTypedIsOnlyOverwritten();
     void emptyOrMissingTargetIsNotAskedAbout();
     void folderNameWithPlaceholdersIsShownAsItIs();
+    void undeletableFileCallsTheRunOff_data();
     void undeletableFileCallsTheRunOff();
+    void yesTakesTheFilesAway_data();
+    void yesTakesTheFilesAway();
     void sourcePicturesAreNeverDeleted();
     void targetFolderIsMadeWithEveryLevel_data();
     void targetFolderIsMadeWithEveryLevel();
@@ -46,7 +53,7 @@ void TestTargetFolder::otherFolderAnswers_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("runs");
     QTest::addColumn<int>("filesLeft");
-    QTest::newRow("Yes deletes") << int(Prompt::Button::Yes) << true << 0;
+    QTest::newRow("Yes takes them away") << int(Prompt::Button::Yes) << true << 0;
     QTest::newRow("No keeps") << int(Prompt::Button::No) << true << 12;
     QTest::newRow("Cancel calls off") << int(Prompt::Button::Cancel) << false << 12;
 }
@@ -61,7 +68,9 @@ void TestTargetFolder::otherFolderAnswers()
     ScriptedPrompt prompt({Prompt::Button(answer)});
     QCOMPARE(TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, prompt), runs);
     QCOMPARE(prompt.questions().size(), 1);
-    QCOMPARE(prompt.questions()[0].text, kDeleteQuestion.arg(target).arg(12));
+    QCOMPARE(prompt.questions()[0].text,
+             kDeleteQuestion.arg(target).arg(12)
+                     + "\nDarunter auch: f0.txt, f1.txt, f10.txt, f11.txt, f2.txt und 7 weitere");
     QCOMPARE(prompt.questions()[0].buttons,
              Prompt::Button::Yes | Prompt::Button::No | Prompt::Button::Cancel);
     QCOMPARE(prompt.questions()[0].defaultButton, Prompt::Button::No);
@@ -110,7 +119,8 @@ void TestTargetFolder::folderNameWithPlaceholdersIsShownAsItIs()
     TestFiles::write(target + "/alt.jpg");
     ScriptedPrompt prompt({Prompt::Button::No});
     QVERIFY(TargetFolder::prepareTargetFolder(target, dir.path(), {}, prompt));
-    QCOMPARE(prompt.questions().value(0).text, kDeleteQuestion.arg(target, "1"));
+    QCOMPARE(prompt.questions().value(0).text,
+             kDeleteQuestion.arg(target, "1") + "\nDarunter auch: alt.jpg");
 }
 
 void TestTargetFolder::emptyOrMissingTargetIsNotAskedAbout()
@@ -129,8 +139,25 @@ void TestTargetFolder::emptyOrMissingTargetIsNotAskedAbout()
     QVERIFY(prompt.messages().isEmpty());
 }
 
+void TestTargetFolder::undeletableFileCallsTheRunOff_data()
+{
+    QTest::addColumn<bool>("trash");
+    QTest::addColumn<QString>("message"); // %1: the file
+    QTest::newRow("into the trash")
+            << true
+            << "Nicht alle Dateien konnten in den Papierkorb verschoben werden.\n%1 kann nicht in "
+               "den Papierkorb verschoben werden: Keine Berechtigung";
+    QTest::newRow("no trash") << false
+                              << "Nicht alle Dateien konnten gelöscht werden.\n%1 kann nicht "
+                                 "gelöscht werden: Keine Berechtigung";
+}
+
 void TestTargetFolder::undeletableFileCallsTheRunOff()
 {
+    QFETCH(bool, trash);
+    QFETCH(QString, message);
+    Trash::forceUnavailable(!trash);
+    auto restore = qScopeGuard([] { Trash::forceUnavailable(false); });
     QTemporaryDir dir;
     const QString target = fill(dir.filePath("web"), 5);
     // As root neither a read-only file nor a read-only folder stops a deletion; an immutable
@@ -140,13 +167,84 @@ void TestTargetFolder::undeletableFileCallsTheRunOff()
     auto release = qScopeGuard([&] { QProcess::execute("chattr", {"-i", target + "/f2.txt"}); });
     ScriptedPrompt prompt({Prompt::Button::Yes});
     QVERIFY(!TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, prompt));
-    QCOMPARE(prompt.messages(),
-             QStringList {"Nicht alle Dateien konnten gelöscht werden.\n" + target
-                          + "/f2.txt kann nicht gelöscht werden: Keine Berechtigung"});
+    QCOMPARE(prompt.messages(), QStringList {message.arg(target + "/f2.txt")});
     QCOMPARE(QDir(target).entryList(QDir::Files), QStringList {"f2.txt"});
     ScriptedPrompt second({Prompt::Button::Cancel});
     TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, second);
-    QCOMPARE(second.questions()[0].text, kDeleteQuestion.arg(target).arg(1));
+    QVERIFY2(second.questions()[0].text.startsWith(
+                     QString("Im Verzeichnis \"%1\" stehen 1 Dateien.\n").arg(target)),
+             qPrintable(second.questions()[0].text));
+    QVERIFY(second.questions()[0].text.endsWith("\nDarunter auch: f2.txt"));
+}
+
+// "Ja" moves the files of an earlier run and the user's own ones into the test's own trash,
+// each with the .trashinfo a file manager restores it by; a link planted there is deleted
+// itself, never trashed, and what it points at is not touched. Where the file system has no
+// trash, the question says so and "Ja" deletes. The question names the files that are not
+// the run's outputs, a link among them.
+void TestTargetFolder::yesTakesTheFilesAway_data()
+{
+    QTest::addColumn<bool>("trash");
+    QTest::newRow("into the trash") << true;
+    QTest::newRow("for good without a trash") << false;
+}
+
+void TestTargetFolder::yesTakesTheFilesAway()
+{
+    QFETCH(bool, trash);
+    QTemporaryDir dir;
+    // Home and data home in the test's folder: Qt takes the home trash for a file on the
+    // home's file system, and that trash is then the test's own.
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    Trash::forceUnavailable(!trash);
+    auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_DATA_HOME", dataHome);
+        Trash::forceUnavailable(false);
+    });
+    const QString target = dir.filePath("web");
+    const QMap<QString, QByteArray> files {{"index.html", "<html>"},
+                                           {"big0.jpg", "big"},
+                                           {"quad1.jpg", "quad"},
+                                           {"fotos.zip", "zip"},
+                                           {"notizen.txt", "notes"}};
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        TestFiles::write(target + "/" + file.key(), file.value());
+    TestFiles::write(dir.filePath("outside.txt"), "precious");
+    QVERIFY(QFile::link(dir.filePath("outside.txt"), target + "/link.txt"));
+
+    ScriptedPrompt prompt({Prompt::Button::Yes});
+    const ConversionSettings settings;
+    QVERIFY(TargetFolder::prepareTargetFolder(
+            target, dir.filePath("pics"), {}, prompt,
+            [&settings](const QString &name) { return settings.isOutputName(name); }));
+    QCOMPARE(prompt.questions().value(0).text,
+             QString("Im Verzeichnis \"%1\" stehen 6 Dateien.\n%2\n"
+                     "Darunter auch: index.html, link.txt, notizen.txt")
+                     .arg(target,
+                          trash ? "Sollen diese Dateien gelöscht werden?"
+                                : "Sollen diese Dateien endgültig gelöscht werden? (Dieses "
+                                  "Dateisystem hat keinen Papierkorb.)"));
+    QVERIFY(prompt.messages().isEmpty());
+    QVERIFY(QDir(target).entryList(QDir::Files | QDir::System).isEmpty());
+    QCOMPARE(TestFiles::read(dir.filePath("outside.txt")), QByteArray("precious"));
+
+    const QString trashFolder = dir.filePath("data/Trash");
+    QCOMPARE(prompt.notes(),
+             trash ? QStringList {QString("In den Papierkorb verschoben: 5 Dateien (%1/files)")
+                                          .arg(trashFolder)}
+                   : QStringList());
+    const QStringList trashed = QDir(trashFolder + "/files").entryList(QDir::Files | QDir::System);
+    QCOMPARE(trashed, trash ? QStringList(files.keys()) : QStringList());
+    for (const QString &name : trashed) {
+        QCOMPARE(TestFiles::read(trashFolder + "/files/" + name), files.value(name));
+        const QByteArray info = TestFiles::read(trashFolder + "/info/" + name + ".trashinfo");
+        const QByteArray path = "Path=" + QUrl::toPercentEncoding(target + "/" + name, "/");
+        QVERIFY2(info.startsWith(QByteArray("[Trash Info]\n" + path + "\n")), info.constData());
+    }
 }
 
 void TestTargetFolder::sourcePicturesAreNeverDeleted()

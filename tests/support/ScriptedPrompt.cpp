@@ -16,4 +16,5 @@ void ScriptedPrompt::clear()
     m_answers.clear();
     m_questions.clear();
     m_messages.clear();
+    m_notes.clear();
 }

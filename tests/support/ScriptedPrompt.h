@@ -24,14 +24,17 @@ public:
 
     Button ask(const QString &text, Buttons buttons, Button defaultButton, Icon icon) override;
     void show(const QString &text, Icon icon) override;
+    void note(const QString &text) override { m_notes.append(text); }
 
     void addAnswer(Button answer) { m_answers.append(answer); }
     const QList<Asked> &questions() const { return m_questions; }
     const QStringList &messages() const { return m_messages; }
+    const QStringList &notes() const { return m_notes; }
     void clear();
 
 private:
     QList<Button> m_answers;
     QList<Asked> m_questions;
     QStringList m_messages;
+    QStringList m_notes;
 };
