@@ -22,7 +22,6 @@ PictureView::PictureView(QWidget *parent)
 {
     setObjectName(QStringLiteral("pictureView"));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(false);
     // One decode at a time: a user holding Right down would otherwise start dozens that are
     // stale before they end.
     m_pool.setMaxThreadCount(1);
