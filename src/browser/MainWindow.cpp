@@ -2,6 +2,7 @@
 
 #include "browser/AboutDialog.h"
 #include "browser/PictureReading.h"
+#include "browser/PictureView.h"
 #include "canvas/Canvas.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
@@ -10,6 +11,7 @@
 #include "framework/DialogUnits.h"
 #include "framework/Prompt.h"
 #include "framework/StatusBar.h"
+#include "framework/WindowPlace.h"
 #include "imaging/PictureArrangement.h"
 #include "imaging/PictureEntry.h"
 
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QUrl>
 
@@ -129,11 +132,21 @@ void MainWindow::createControls()
     m_canvas->setGeometry(toPixels(7, 104, 154, 69));
     m_canvas->setPictures(&m_pictures);
     m_canvas->setOrderHistory(&m_history);
+    m_view = new PictureView(this);
+    m_view->setPictures(&m_pictures);
+    m_view->hide();
+    m_controlRows = {{folderLabel, m_editFolder},
+                     {m_checkSubFolders, prefixLabel, m_editPrefix},
+                     {m_checkAllowSort, m_staticHint},
+                     {m_checkShowFileName, m_btnRead, m_btnConvert, m_btnClose}};
+    m_shrinkingControls = {m_editFolder, m_staticHint};
 
     connect(m_btnRead, &QPushButton::clicked, this, &MainWindow::readFolder);
     connect(m_btnConvert, &QPushButton::clicked, this, &MainWindow::openConversion);
     connect(m_btnClose, &QPushButton::clicked, this, &MainWindow::cancel);
     connect(m_checkAllowSort, &QCheckBox::clicked, this, &MainWindow::applySortAllowed);
+    connect(m_canvas, &Canvas::activated, this, &MainWindow::openPictureView);
+    connect(m_view, &PictureView::closeRequested, this, &MainWindow::closePictureView);
     connect(&m_pictures, &PictureList::removed, this, &MainWindow::showPictureCount);
     connect(&m_pictures, &PictureList::inserted, this, &MainWindow::showPictureCount);
     connect(&m_history, &OrderHistory::changed, this, &MainWindow::saveOrder);
@@ -170,10 +183,14 @@ bool MainWindow::setUpDialog()
 {
     ModelessDialog::setUpDialog();
     createSystemMenu();
-    resize(m_minWidth, m_minHeight);
-    setMinimumSize(m_minWidth, m_minHeight);
     m_staticHint->setText(QString::fromUtf8(hintText));
-    DialogUnits::widenToText(m_staticHint, m_minWidth - 4);
+    DialogUnits::widenToText(m_staticHint, m_startWidth - 4);
+    for (const QList<QWidget *> &row : std::as_const(m_controlRows)) {
+        for (QWidget *control : row)
+            m_templatePlaces.insert(control, control->geometry());
+    }
+    setMinimumSize(m_minWidth, m_minHeight);
+    placeWindow();
     m_editFolder->enableFolderBrowseButton();
     loadSettings();
     setWindowIcon(m_appIcon);
@@ -285,10 +302,70 @@ void MainWindow::saveSettings()
 
 void MainWindow::layoutCanvas()
 {
-    if (!m_canvas)
+    if (!m_canvas || !m_view)
         return;
     m_canvas->setGeometry(
             QRect(QPoint(10, 170), QPoint(width() - 10, height() - 20)).adjusted(0, 0, -1, -1));
+    m_view->setGeometry(rect());
+    layoutControls();
+}
+
+// At the start size and wider every control stands where the template puts it. Narrower, as
+// on a small screen at a large scale, each row's right end comes in by what the window lacks:
+// a field or the hint gets narrower, buttons move left and push their neighbours only when
+// they would touch, and the first control of a row, a label or check box, gives up width last.
+void MainWindow::layoutControls()
+{
+    if (m_templatePlaces.isEmpty())
+        return;
+    const int squeeze = qMax(0, m_startWidth - width());
+    const int gap = 4;
+    for (const QList<QWidget *> &row : std::as_const(m_controlRows)) {
+        int right = m_templatePlaces.value(row.last()).right() - squeeze;
+        for (qsizetype i = row.size() - 1; i >= 0; --i) {
+            QWidget *control = row.at(i);
+            QRect place = m_templatePlaces.value(control);
+            if (i == 0 || m_shrinkingControls.contains(control))
+                place.setRight(qMax(place.left() + 20, qMin(place.right(), right)));
+            else
+                place.moveRight(qMin(place.right(), right));
+            control->setGeometry(place);
+            right = place.left() - gap;
+        }
+    }
+}
+
+// The place of the last session where it still fits the screens connected now; else the start
+// size, no bigger than the screen, and the dialog's own place, moved onto the screen.
+void MainWindow::placeWindow()
+{
+    const QRect saved(m_profile.readInt(section, QStringLiteral("FENSTER_X"), 0),
+                      m_profile.readInt(section, QStringLiteral("FENSTER_Y"), 0),
+                      m_profile.readInt(section, QStringLiteral("FENSTER_BREITE"), 0),
+                      m_profile.readInt(section, QStringLiteral("FENSTER_HOEHE"), 0));
+    const QList<QRect> areas = WindowPlace::availableAreas();
+    if (saved.width() >= m_minWidth && saved.height() >= m_minHeight
+        && WindowPlace::fits(saved, areas)) {
+        setGeometry(saved);
+        return;
+    }
+    resize(WindowPlace::boundedToScreen(QSize(m_startWidth, m_startHeight), this));
+    if (WindowPlace::fits(geometry(), areas) || areas.isEmpty())
+        return;
+    QRect place = geometry();
+    const QRect area = screen() ? screen()->availableGeometry() : areas.first();
+    place.moveCenter(area.center());
+    move(qMax(place.left(), area.left()), qMax(place.top(), area.top()));
+}
+
+void MainWindow::saveWindowPlace()
+{
+    // The normal place also of a maximised window, so that it opens maximised no more.
+    const QRect place = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    m_profile.writeInt(section, QStringLiteral("FENSTER_X"), place.x());
+    m_profile.writeInt(section, QStringLiteral("FENSTER_Y"), place.y());
+    m_profile.writeInt(section, QStringLiteral("FENSTER_BREITE"), place.width());
+    m_profile.writeInt(section, QStringLiteral("FENSTER_HOEHE"), place.height());
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -480,6 +557,26 @@ void MainWindow::applySortAllowed()
     }
 }
 
+void MainWindow::openPictureView(int index)
+{
+    m_view->setGeometry(rect());
+    m_view->show();
+    m_view->raise();
+    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->showPicture(index);
+}
+
+void MainWindow::closePictureView(int index)
+{
+    if (m_view->isHidden())
+        return;
+    m_view->hide();
+    if (index >= 0)
+        m_canvas->showPicture(index);
+    m_canvas->setFocus(Qt::OtherFocusReason);
+    m_canvas->viewport()->update();
+}
+
 void MainWindow::showAbout()
 {
     AboutDialog about(m_profile.path(), this);
@@ -498,6 +595,12 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     // Escape during a reading calls the reading off, not the window.
     if (m_readingNow && event->key() == Qt::Key_Escape) {
         stopReading();
+        return;
+    }
+    // Over the grid, Escape only goes back to it; the view takes it itself where it has the
+    // focus, this is for any other.
+    if (m_view->isVisible() && event->key() == Qt::Key_Escape) {
+        closePictureView(m_view->index());
         return;
     }
     ModelessDialog::keyPressEvent(event);
@@ -522,6 +625,7 @@ void MainWindow::cancel()
         return;
     }
     saveSettings();
+    saveWindowPlace();
     destroyWindow();
 }
 

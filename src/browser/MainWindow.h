@@ -14,6 +14,7 @@
 #include <optional>
 
 class Canvas;
+class PictureView;
 class BrowseEdit;
 class SettingsFile;
 class Prompt;
@@ -66,6 +67,8 @@ public:
     void showPictureCount();
 
     Canvas *canvas() const { return m_canvas; }
+    // The full view of one picture over the grid; hidden while the grid is shown.
+    PictureView *pictureView() const { return m_view; }
     // The pictures read, in the order the user gave them; the canvas shows them, the
     // conversion dialog reads them.
     PictureList &pictures() { return m_pictures; }
@@ -78,6 +81,9 @@ public Q_SLOTS:
     void readFolder();
     virtual void openConversion();
     void applySortAllowed();
+    // Shows the picture at index large over the grid, and back to the grid with it in view.
+    void openPictureView(int index);
+    void closePictureView(int index);
     void showAbout();
     void confirm() override;
     void cancel() override;
@@ -99,6 +105,9 @@ protected:
 private:
     void createControls();
     void widenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel);
+    void layoutControls();
+    void placeWindow();
+    void saveWindowPlace();
     void createSystemMenu();
     void registerTooltips();
     void setUpStatusBar();
@@ -114,8 +123,12 @@ private:
     void createUndoActions();
     QString droppedFolder(const QMimeData *data) const;
 
-    const int m_minWidth = 690;
-    const int m_minHeight = 495;
+    // The size a first start opens with, where the screen has room for it.
+    const int m_startWidth = 690;
+    const int m_startHeight = 495;
+    // The least the controls need: their rows close up to the right, the grid keeps a row.
+    const int m_minWidth = 620;
+    const int m_minHeight = 340;
 
     SettingsFile &m_profile;
     Prompt *m_prompt;
@@ -131,6 +144,12 @@ private:
     QIcon m_appIcon;
     BrowseEdit *m_editFolder = nullptr;
     Canvas *m_canvas = nullptr;
+    PictureView *m_view = nullptr;
+    // The rows of controls above the grid, left to right, and where the template puts each;
+    // a window narrower than the start size closes them up from the right.
+    QList<QList<QWidget *>> m_controlRows;
+    QList<QWidget *> m_shrinkingControls; // get narrower instead of pushing the row left
+    QHash<QWidget *, QRect> m_templatePlaces;
     QPushButton *m_btnRead = nullptr;
     QPushButton *m_btnConvert = nullptr;
     QPushButton *m_btnClose = nullptr;

@@ -268,6 +268,16 @@ QRect Canvas::cellRect(int index) const
                  m_cellHeight);
 }
 
+void Canvas::showPicture(int index)
+{
+    const QRect cell = cellRect(index);
+    QScrollBar *bar = verticalScrollBar();
+    if (cell.top() < 0)
+        bar->setValue(bar->value() + cell.top());
+    else if (cell.bottom() >= viewport()->height())
+        bar->setValue(bar->value() + cell.bottom() + 1 - viewport()->height());
+}
+
 int Canvas::hitTest(QPoint point) const
 {
     const QRect visible = visibleArea();
@@ -347,6 +357,15 @@ void Canvas::keyPressEvent(QKeyEvent *event)
     case Qt::Key_End:
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
         break;
+    case Qt::Key_Space: {
+        int first = 0;
+        int last = -1;
+        visibleRange(&first, &last);
+        const int marked = m_pictures ? m_pictures->markedIndex() : -1;
+        if (marked >= 0 || first <= last)
+            Q_EMIT activated(marked >= 0 ? marked : first);
+        break;
+    }
     default:
         // Escape, Enter and the rest belong to the window.
         QAbstractScrollArea::keyPressEvent(event);
@@ -736,6 +755,15 @@ void Canvas::mousePressEvent(QMouseEvent *event)
     // Shown without blocking: the command arrives when an entry is chosen, and the target
     // is the picture under the point of the right click even if the pointer moves on.
     m_contextMenu->popup(viewport()->mapToGlobal(point));
+}
+
+void Canvas::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const int index = hitTest(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index >= 0)
+        Q_EMIT activated(index);
+    else
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 
 void Canvas::contextMenuEvent(QContextMenuEvent *event)

@@ -59,6 +59,8 @@ public:
     void updateScrollRange();
 
     QRect cellRect(int index) const;
+    // Scrolls the least that brings the picture's cell whole into view.
+    void showPicture(int index);
     int hitTest(QPoint point) const;
     bool moveMarked(QPoint point, Qt::KeyboardModifiers flags, bool repaintNow);
 
@@ -97,6 +99,9 @@ Q_SIGNALS:
     // The path under the pointer or the prompt of the highlighted menu entry; empty when
     // there is nothing to say. The window decides where it shows it.
     void statusTextChanged(const QString &text);
+    // The user asked to see the picture at index large: a left double click on it, or Space
+    // (for the marked picture, else the first one in view).
+    void activated(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -106,6 +111,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;

@@ -170,7 +170,9 @@ bool ConversionDialog::setUpDialog()
     updateData(false);
     if (!ModelessDialog::setUpDialog())
         return false;
-    // A fixed frame, fixed only now that the base has grown the dialog by its status bar.
+    // A fixed frame, fixed only now that the base has grown the dialog by its status bar, and
+    // no bigger than the screen.
+    fitIntoScreen();
     setFixedSize(size());
     // Over the opener rather than in the middle of the screen.
     if (parentWidget())

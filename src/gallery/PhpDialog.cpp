@@ -6,6 +6,7 @@
 #include "gallery/PhpPage.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,12 +64,16 @@ PhpDialog::PhpDialog(QString folder, QString zipName, QString originalName, Prom
 void PhpDialog::coverOpener()
 {
     const QWidget *opener = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!opener)
-        return;
     // A pixel beyond the opener on every side: a window mapped at exactly its sibling's place
     // stayed black where no window manager draws frames (seen under Xvfb) until it was moved.
-    resize(size().expandedTo(opener->frameGeometry().size() + QSize(2, 2)));
-    placeOverOpener(this, opener);
+    if (opener)
+        resize(size().expandedTo(opener->frameGeometry().size() + QSize(2, 2)));
+    // Its fields and the PHP text shrink with it: no bigger than the screen, at any scale.
+    const QScreen *shownOn = opener ? opener->screen() : QGuiApplication::primaryScreen();
+    if (shownOn)
+        resize(size().boundedTo(shownOn->availableGeometry().size()));
+    if (opener)
+        placeOverOpener(this, opener);
 }
 
 void PhpDialog::openForTarget(const QString &targetFolderText, const QString &zipName,

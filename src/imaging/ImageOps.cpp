@@ -245,6 +245,19 @@ QImage createThumbnail(const PictureEntry &entry, QSize cell)
     return makeScaledImage(entry, QRect(QPoint(0, 0), cell), 0);
 }
 
+QImage decodeToFit(const PictureFile &picture, QSize box, QString *error)
+{
+    const QSize size = picture.size();
+    const QRect bounds(QPoint(0, 0), box.boundedTo(size));
+    const QSize needed = decodeSizeFor(size, bounds, 0);
+    if (needed.isEmpty()) {
+        setError(error, QStringLiteral("Ungültige Zielgröße"));
+        return QImage();
+    }
+    const QImage decoded = picture.decode(needed, error);
+    return decoded.isNull() ? QImage() : makeScaledImage(decoded, size, bounds, 0);
+}
+
 bool encodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error,
                 JpegCoding coding)
 {

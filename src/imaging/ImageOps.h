@@ -6,6 +6,7 @@
 #include <QString>
 
 class PictureEntry;
+class PictureFile;
 
 // Every pixel operation of the program: the fit of a picture into a box (or its scaling by a
 // percentage), the centred square, the bitmaps of the outputs and of the canvas, and the
@@ -49,6 +50,13 @@ QImage makeSquareImage(const PictureEntry &entry, const QRect &target, QString *
 // The canvas thumbnail: the picture fitted into a box of the cell's size, in sRGB. Safe off
 // the user-interface thread.
 QImage createThumbnail(const PictureEntry &entry, QSize cell);
+
+// The picture for the full view: upright and in sRGB like the outputs, fitted into box (the
+// screen's pixels) but never enlarged, a small picture comes at its own size and the view
+// scales it when it paints. A JPEG is shrunk while it is decoded, so a 24-megapixel photo
+// costs a screenful of memory, not its own size. Null with *error on failure. Safe off the
+// user-interface thread.
+QImage decodeToFit(const PictureFile &picture, QSize box, QString *error = nullptr);
 
 // How the scans of a JPEG are laid out. Both carry Huffman tables made for the picture
 // (libjpeg's optimize_coding), as `cjpeg -optimize` writes them.

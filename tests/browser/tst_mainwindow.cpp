@@ -3,6 +3,7 @@
 #include "TestPictures.h"
 #include "browser/MainWindow.h"
 #include "browser/PictureReading.h"
+#include "browser/PictureView.h"
 #include "canvas/Canvas.h"
 #include "files/OrderStore.h"
 #include "files/SettingsFile.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -93,6 +95,11 @@ private Q_SLOTS:
     void loadsStoredSettings();
     void tooltipsAndAboutEntry();
     void conversionGetsFolderTextAndListAndDisablesWindow();
+    void fullViewStepsInListOrderAndReturns_data();
+    void fullViewStepsInListOrderAndReturns();
+    void fullViewShowsTheDecodedPicture();
+    void restoresWindowPlaceOnlyWhereItFits_data();
+    void restoresWindowPlaceOnlyWhereItFits();
 
 private:
     void createDialog();
@@ -180,9 +187,26 @@ void TestMainWindow::firstStartShowsDefaults()
 void TestMainWindow::keepsMinimumSizeAndCanvasMargins()
 {
     createDialog();
-    QCOMPARE(m_dlg->minimumSize(), QSize(690, 495));
+    // Small enough for a 1280 x 800 screen at scale 2; every control still within the window
+    // and clear of its neighbours.
+    QCOMPARE(m_dlg->minimumSize(), QSize(620, 340));
     m_dlg->resize(300, 200);
-    QCOMPARE(m_dlg->size(), QSize(690, 495));
+    QCOMPARE(m_dlg->size(), QSize(620, 340));
+    const QList<QWidget *> rows[]
+            = {{child<QWidget>("editFolder")},
+               {child<QWidget>("checkSubFolders"), child<QWidget>("editPrefix")},
+               {child<QWidget>("checkAllowSort"), child<QWidget>("staticHint")},
+               {child<QWidget>("checkShowFileName"), child<QWidget>("btnRead"),
+                child<QWidget>("btnConvert"), child<QWidget>("btnClose")}};
+    for (const QList<QWidget *> &row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            QVERIFY2(m_dlg->rect().contains(row.at(i)->geometry()),
+                     row.at(i)->objectName().toLatin1());
+            if (i > 0)
+                QVERIFY(row.at(i - 1)->geometry().right() < row.at(i)->geometry().left());
+        }
+    }
+    QVERIFY(m_dlg->canvas()->height() >= 105); // a whole row of the grid
     m_dlg->resize(900, 700);
     QCOMPARE(m_dlg->size(), QSize(900, 700));
     QCOMPARE(m_dlg->canvas()->geometry(), QRect(QPoint(10, 170), QPoint(889, 679)));
@@ -410,7 +434,12 @@ void TestMainWindow::settingsOnClose()
         QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
     else
         m_dlg->close();
+    const QRect place = m_dlg->geometry();
     QTRY_VERIFY(m_dlg.isNull());
+    QCOMPARE(m_profile.readInt(section, "FENSTER_X", -1), place.x());
+    QCOMPARE(m_profile.readInt(section, "FENSTER_Y", -1), place.y());
+    QCOMPARE(m_profile.readInt(section, "FENSTER_BREITE", -1), place.width());
+    QCOMPARE(m_profile.readInt(section, "FENSTER_HOEHE", -1), place.height());
     QCOMPARE(m_profile.readString(section, "BILDVERZ"), QStringLiteral("/bilder/urlaub"));
     QCOMPARE(m_profile.readInt(section, "SUBVERZ", -1), 0);
     QCOMPARE(m_profile.readInt(section, "CHECKSORT", -1), 1);
@@ -421,7 +450,9 @@ void TestMainWindow::settingsOnClose()
         if (line.contains('='))
             keys << QString::fromLatin1(line.left(line.indexOf('=')));
     }
-    QCOMPARE(keys, QStringList({"BILDVERZ", "SUBVERZ", "CHECKSORT", "PREFIX", "SHOW_DATEINAME"}));
+    QCOMPARE(keys,
+             QStringList({"BILDVERZ", "SUBVERZ", "CHECKSORT", "PREFIX", "SHOW_DATEINAME",
+                          "FENSTER_X", "FENSTER_Y", "FENSTER_BREITE", "FENSTER_HOEHE"}));
 }
 
 void TestMainWindow::loadsStoredSettings()
@@ -684,6 +715,143 @@ void TestMainWindow::droppedFolderIsRead()
     QVERIFY(picturesRead.wait(20000));
     QCOMPARE(child<QLineEdit>("editFolder")->text(), folder);
     QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
+}
+
+void TestMainWindow::fullViewStepsInListOrderAndReturns_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("opened"); // the picture the way opens
+    QTest::newRow("double click") << QStringLiteral("double click") << 1;
+    QTest::newRow("space, first in view") << QStringLiteral("space") << 0;
+    QTest::newRow("far down the list") << QStringLiteral("signal") << 36;
+}
+
+void TestMainWindow::fullViewStepsInListOrderAndReturns()
+{
+    QFETCH(QString, way);
+    QFETCH(int, opened);
+    QStringList names;
+    for (int i = 0; i < 38; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    TestPictures::writeJpegs(m_dir.filePath(QStringLiteral("fotos")), names);
+    createDialog();
+    readFolder(m_dir.filePath(QStringLiteral("fotos")));
+    PictureList &pictures = m_dlg->pictures();
+    QCOMPARE(pictures.size(), 38);
+    // The view follows the order the user gave, not the names.
+    QVERIFY(pictures.moveTo(37, 0));
+    Canvas *canvas = m_dlg->canvas();
+    PictureView *view = m_dlg->pictureView();
+    QVERIFY(view->isHidden());
+    auto nameAt = [&](int index) { return QFileInfo(pictures.at(index)->m_path).fileName(); };
+
+    if (way == QLatin1String("double click"))
+        QTest::mouseDClick(canvas->viewport(), Qt::LeftButton, {},
+                           canvas->cellRect(opened).center());
+    else if (way == QLatin1String("space"))
+        QTest::keyClick(canvas, Qt::Key_Space);
+    else
+        Q_EMIT canvas->activated(opened);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->geometry(), m_dlg->rect());
+    QCOMPARE(view->index(), opened);
+    QCOMPARE(view->caption(),
+             QStringLiteral("%1   %2 / 38   %3 × %4")
+                     .arg(nameAt(opened))
+                     .arg(opened + 1)
+                     .arg(pictures.at(opened)->size().width())
+                     .arg(pictures.at(opened)->size().height()));
+    QCOMPARE(pictures.markedIndex(), -1); // a double click marks nothing
+
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(view->index(), opened + 1);
+    QVERIFY(view->caption().startsWith(nameAt(opened + 1)));
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClick(view, Qt::Key_Left);
+    QCOMPARE(view->index(), qMax(0, opened - 1));
+    // The ends stop the stepping.
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(view->index(), 37);
+    QVERIFY(view->caption().contains(QStringLiteral("38 / 38")));
+    QVERIFY(view->caption().startsWith(nameAt(37)));
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(view, Qt::Key_Left);
+    QCOMPARE(view->index(), 0);
+    QVERIFY(view->caption().startsWith(QStringLiteral("p37.jpg")));
+    // The wheel steps too, down to the next.
+    QWheelEvent down(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &down);
+    QCOMPARE(view->index(), 1);
+    for (int i = 1; i < opened; ++i)
+        QTest::keyClick(view, Qt::Key_Right);
+    const int last = qMax(1, opened);
+
+    // Escape goes back to the grid with that picture in view; the window stays.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(view->isHidden());
+    QVERIFY(!m_dlg.isNull() && m_dlg->isVisible());
+    QVERIFY(canvas->viewport()->rect().contains(canvas->cellRect(last)));
+    // The grid has Escape again: it closes the window as before.
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QTRY_VERIFY(m_dlg.isNull());
+}
+
+void TestMainWindow::fullViewShowsTheDecodedPicture()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    QDir().mkpath(folder);
+    // Stored on its side with EXIF 6: the view shows it upright, landscape as it was taken.
+    TestPictures::writeJpeg(folder + QStringLiteral("/a.jpg"), QSize(1600, 1200), 6);
+    createDialog();
+    readFolder(folder);
+    PictureView *view = m_dlg->pictureView();
+    QSignalSpy decoded(view, &PictureView::pictureDecoded);
+    Q_EMIT m_dlg->canvas()->activated(0);
+    QVERIFY(decoded.wait(10000));
+    QVERIFY(view->showsDecodedPicture());
+    const QImage shown = view->shownImage();
+    const QSize screen = view->screen()->size() * view->devicePixelRatio();
+    QVERIFY(shown.width() <= screen.width() && shown.height() <= screen.height());
+    QVERIFY(shown.width() > shown.height());
+    QVERIFY(view->caption().endsWith(QStringLiteral("1600 × 1200")));
+    using namespace TestPictures;
+    for (Quadrant q : kQuadrants)
+        QVERIFY(isNear(sample(shown, q), quadrantColor(q), 40));
+    // A second double click goes back.
+    QTest::mouseDClick(view, Qt::LeftButton, {}, view->rect().center());
+    QVERIFY(view->isHidden());
+}
+
+void TestMainWindow::restoresWindowPlaceOnlyWhereItFits_data()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("fits") << QRect(screen.topLeft() + QPoint(20, 30), QSize(700, 500)) << true;
+    QTest::newRow("off every screen")
+            << QRect(screen.bottomRight() + QPoint(100, 100), QSize(700, 500)) << false;
+    QTest::newRow("partly off") << QRect(screen.right() - 300, 10, 700, 500) << false;
+    QTest::newRow("too big") << QRect(screen.topLeft(), screen.size() + QSize(200, 100)) << false;
+}
+
+void TestMainWindow::restoresWindowPlaceOnlyWhereItFits()
+{
+    QFETCH(QRect, saved);
+    QFETCH(bool, restored);
+    m_profile.writeInt(section, QStringLiteral("FENSTER_X"), saved.x());
+    m_profile.writeInt(section, QStringLiteral("FENSTER_Y"), saved.y());
+    m_profile.writeInt(section, QStringLiteral("FENSTER_BREITE"), saved.width());
+    m_profile.writeInt(section, QStringLiteral("FENSTER_HOEHE"), saved.height());
+    createDialog();
+    const QRect screen = m_dlg->screen()->availableGeometry();
+    if (restored) {
+        QCOMPARE(m_dlg->geometry(), saved);
+    } else {
+        QCOMPARE(m_dlg->size(), QSize(690, 495).boundedTo(screen.size()));
+        QVERIFY(screen.contains(m_dlg->geometry()));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

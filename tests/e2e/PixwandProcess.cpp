@@ -49,6 +49,7 @@ bool PixwandProcess::start(const QStringList &arguments)
     // The saved orders too stay in this home, from one start to the next.
     environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.path() + QLatin1String("/state"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(m_extraEnvironment);
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });

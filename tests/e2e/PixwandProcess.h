@@ -3,6 +3,7 @@
 #include "XSession.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,6 +20,11 @@ public:
     void presetSetting(const QString &section, const QString &key, const QString &value);
     QString setting(const QString &section, const QString &key) const;
     QString settingsFile() const;
+    // A variable of the program's environment beyond the session's, such as QT_SCALE_FACTOR.
+    void setEnvironmentValue(const QString &name, const QString &value)
+    {
+        m_extraEnvironment.insert(name, value);
+    }
 
     // Starts the program and waits for its main window; false when it does not appear.
     bool start(const QStringList &arguments = {});
@@ -35,4 +41,5 @@ private:
     QProcess m_process;
     quint64 m_mainWindow = 0;
     QString m_output;
+    QProcessEnvironment m_extraEnvironment;
 };

@@ -81,7 +81,9 @@ QImage fromXwd(const QByteArray &dump)
 
 } // namespace
 
-XSession::XSession() = default;
+XSession::XSession(QSize screenSize)
+    : m_screenSize(screenSize)
+{ }
 
 XSession::~XSession()
 {
@@ -108,7 +110,8 @@ QString XSession::start()
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QString::number(displayReportFd),
-                    QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                    QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("%1x%2x24").arg(m_screenSize.width()).arg(m_screenSize.height()),
                     QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                     QStringLiteral("-noreset")});
     close(writeEnd);
@@ -257,6 +260,15 @@ void XSession::click(quint64 window, QPoint point, int button, const QString &mo
     xdotool({QStringLiteral("click"), QString::number(button)});
     if (!modifier.isEmpty())
         xdotool({QStringLiteral("keyup"), modifier});
+    QThread::msleep(300);
+}
+
+void XSession::doubleClick(quint64 window, QPoint point) const
+{
+    moveTo(window, point);
+    QThread::msleep(100);
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
     QThread::msleep(300);
 }
 

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,8 @@
 class XSession
 {
 public:
-    XSession();
+    // A screen of 1280 x 1024 unless a test needs another, such as a small laptop's.
+    explicit XSession(QSize screenSize = QSize(1280, 1024));
     ~XSession();
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
@@ -50,6 +52,7 @@ public:
     void type(const QString &text) const;
     void moveTo(quint64 window, QPoint point) const;
     void click(quint64 window, QPoint point, int button = 1, const QString &modifier = {}) const;
+    void doubleClick(quint64 window, QPoint point) const;
     // Presses at from, moves in steps to to and releases there, as a hand would.
     void drag(quint64 window, QPoint from, QPoint to) const;
     // The same between two points of the screen, from one window to another.
@@ -63,4 +66,5 @@ public:
 private:
     QProcess m_server;
     QString m_display;
+    QSize m_screenSize;
 };

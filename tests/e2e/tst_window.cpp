@@ -63,6 +63,24 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
     return true;
 }
 
+// The share of an image's pixels near colour.
+double shareOf(const QImage &image, const QColor &colour)
+{
+    if (image.isNull())
+        return 0;
+    const int near = countPixels(image, [&](const QColor &c) { return isNear(c, colour, 30); });
+    return double(near) / (qint64(image.width()) * image.height());
+}
+
+// How many pixels of colour stand on the row through point: the thumbnail's width there.
+int runWidth(const QImage &image, QPoint point, const QColor &colour)
+{
+    int width = 0;
+    for (int x = 0; x < image.width(); ++x)
+        width += image.valid(x, point.y()) && isNear(QColor(image.pixel(x, point.y())), colour, 30);
+    return width;
+}
+
 QStringList temporaryFiles(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral(".pixwand-tmp-*")},
@@ -96,6 +114,8 @@ private Q_SLOTS:
     void fromFolderToGallery();
     void droppedFolderIsRead();
     void orderSurvivesRestartAndUndo();
+    void fullViewFillsTheWindowAndSteps();
+    void fitsASmallScreenAtScaleTwo();
 
 private:
     XSession m_session;
@@ -680,4 +700,90 @@ void WindowTest::orderSurvivesRestartAndUndo()
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                      .size(),
              6);
+}
+
+void WindowTest::fullViewFillsTheWindowAndSteps()
+{
+    // Far down the list a colour no other picture comes near: seeing it in the grid after the
+    // view means the grid scrolled to it.
+    GalleryScene scene(m_session, 22);
+    const QColor far(128, 0, 128);
+    scene.addPicture(QStringLiteral("p023.jpg"), far);
+    scene.presetFolders();
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QVERIFY(scene.waitForCellColour(0, scene.pictureColour(0)));
+    // The order of the list, not of the names: the second and the third trade places.
+    m_session.click(scene.window(), GalleryScene::cellCentre(1));
+    m_session.click(scene.window(), GalleryScene::cellCentre(2));
+    QVERIFY(scene.waitForCellColour(1, scene.pictureColour(2)));
+    QCOMPARE(shareOf(m_session.screenshot(scene.window()), far), 0.0);
+
+    auto fills = [&](const QColor &colour) {
+        return waitFor([&] { return shareOf(m_session.screenshot(scene.window()), colour) > 0.7; },
+                       10000);
+    };
+    m_session.doubleClick(scene.window(), GalleryScene::cellCentre(1));
+    QVERIFY2(fills(scene.pictureColour(2)), "a double click did not show the picture large");
+    m_session.key(QStringLiteral("Right"));
+    QVERIFY2(fills(scene.pictureColour(1)), "Right did not show the next picture in the order");
+    for (int i = 0; i < 25; ++i) // the last one stops it
+        m_session.key(QStringLiteral("Right"));
+    QVERIFY(fills(far));
+
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(waitFor([&] {
+        const double share = shareOf(m_session.screenshot(scene.window()), far);
+        return share > 0.01 && share < 0.2;
+    }));
+    QVERIFY2(scene.program().isRunning(), "Escape over the view closed the window");
+    m_session.key(QStringLiteral("Escape")); // the grid's Escape closes as before
+    QVERIFY(scene.program().waitForCleanExit());
+}
+
+void WindowTest::fitsASmallScreenAtScaleTwo()
+{
+    // The thumbnail's width at scale 1, on the session's big screen.
+    int widthAtOne = 0;
+    {
+        GalleryScene scene(m_session, 2);
+        scene.presetFolders();
+        QVERIFY(scene.start());
+        QVERIFY(scene.readPictures());
+        widthAtOne = runWidth(m_session.screenshot(scene.window()), GalleryScene::cellCentre(0),
+                              scene.pictureColour(0));
+    }
+    QVERIFY(widthAtOne > 50);
+
+    XSession laptop(QSize(1280, 800));
+    const QString whyNot = laptop.start();
+    QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
+    const QRect screen(0, 0, 1280, 800);
+    auto shown = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    GalleryScene scene(laptop, 2);
+    scene.program().setEnvironmentValue(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    scene.presetFolders();
+    QVERIFY(scene.start());
+    const QRect main = laptop.geometry(scene.window());
+    QVERIFY2(screen.contains(main), qPrintable(shown(main)));
+    // The controls the test aims at stand where they stood, in pixels twice the size.
+    laptop.click(scene.window(), GalleryScene::readButton() * 2);
+    const QPoint cell = GalleryScene::cellCentre(0) * 2;
+    QVERIFY(waitFor([&] {
+        return isNear(QColor(laptop.screenshot(scene.window()).pixel(cell)),
+                      scene.pictureColour(0));
+    }));
+    const int widthAtTwo
+            = runWidth(laptop.screenshot(scene.window()), cell, scene.pictureColour(0));
+    QVERIFY2(qAbs(widthAtTwo - 2 * widthAtOne) <= 4,
+             qPrintable(QStringLiteral("%1 at scale 1, %2 at 2").arg(widthAtOne).arg(widthAtTwo)));
+
+    laptop.click(scene.window(), GalleryScene::convertButton() * 2);
+    const quint64 dialog = laptop.waitForWindow(QStringLiteral("^Dialog zur Herstellung"),
+                                                scene.program().pid());
+    QVERIFY(dialog);
+    const QRect place = laptop.geometry(dialog);
+    QVERIFY2(screen.contains(place), qPrintable(shown(place)));
 }

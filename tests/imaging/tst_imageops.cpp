@@ -62,6 +62,8 @@ private Q_SLOTS:
     void writesOutputsOfExactSizeUpright_data();
     void writesOutputsOfExactSizeUpright();
     void squareShowsCentreOfPicture();
+    void decodesToFitUprightWithoutEnlarging_data();
+    void decodesToFitUprightWithoutEnlarging();
     void convertsEmbeddedProfileToSRgb_data();
     void convertsEmbeddedProfileToSRgb();
     void writesNoMetadata();
@@ -145,6 +147,43 @@ void TestImageOps::writesOutputsOfExactSizeUpright()
     QCOMPARE(written.size(), expected);
     for (Quadrant q : kQuadrants)
         QVERIFY(isNear(sample(written, q), quadrantColor(q), 40));
+}
+
+void TestImageOps::decodesToFitUprightWithoutEnlarging_data()
+{
+    QTest::addColumn<QSize>("upright");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("landscape into a screen")
+            << QSize(1600, 1200) << 1 << QSize(800, 500) << QSize(666, 500);
+    QTest::newRow("turned by EXIF 6")
+            << QSize(1200, 1600) << 6 << QSize(800, 500) << QSize(375, 500);
+    QTest::newRow("turned by EXIF 8, wide box")
+            << QSize(1600, 800) << 8 << QSize(400, 400) << QSize(400, 200);
+    QTest::newRow("small picture keeps its size")
+            << QSize(160, 120) << 6 << QSize(1280, 800) << QSize(160, 120);
+}
+
+void TestImageOps::decodesToFitUprightWithoutEnlarging()
+{
+    QFETCH(QSize, upright);
+    QFETCH(int, orientation);
+    QFETCH(QSize, box);
+    QFETCH(QSize, expected);
+    const QString source = path("source.jpg");
+    writeJpeg(source, upright, orientation);
+    PictureEntry *entry = load(source);
+    QVERIFY(entry);
+
+    QString error;
+    const QImage view = decodeToFit(*entry->m_file, box, &error);
+    QVERIFY2(!view.isNull(), qPrintable(error));
+    QVERIFY(qAbs(view.width() - expected.width()) <= 1);
+    QVERIFY(qAbs(view.height() - expected.height()) <= 1);
+    QVERIFY(view.width() <= box.width() && view.height() <= box.height());
+    for (Quadrant q : kQuadrants)
+        QVERIFY(isNear(sample(view, q), quadrantColor(q), 40));
 }
 
 void TestImageOps::squareShowsCentreOfPicture()

@@ -1,0 +1,223 @@
+#include "PictureView.h"
+
+#include "imaging/EmbeddedPreview.h"
+#include "imaging/ImageOps.h"
+#include "imaging/PictureEntry.h"
+#include "imaging/PictureList.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+
+namespace {
+
+const int captionHeight = 22;
+
+} // namespace
+
+PictureView::PictureView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pictureView"));
+    setFocusPolicy(Qt::StrongFocus);
+    // One decode at a time: a user holding Right down would otherwise start dozens that are
+    // stale before they end.
+    m_pool.setMaxThreadCount(1);
+}
+
+PictureView::~PictureView()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void PictureView::setPictures(PictureList *pictures)
+{
+    if (m_pictures)
+        disconnect(m_pictures, nullptr, this, nullptr);
+    m_pictures = pictures;
+    if (!pictures)
+        return;
+    for (auto signal : {&PictureList::orderChanged, &PictureList::cleared})
+        connect(pictures, signal, this, &PictureView::followList);
+    connect(pictures, &PictureList::removed, this, &PictureView::followList);
+    connect(pictures, &PictureList::inserted, this, &PictureView::followList);
+}
+
+void PictureView::showPicture(int index)
+{
+    ++m_generation;
+    m_pool.clear();
+    m_image = QImage();
+    m_decoded = false;
+    m_error.clear();
+    if (!m_pictures || index < 0 || index >= m_pictures->size()) {
+        m_index = -1;
+        m_id = 0;
+        Q_EMIT closeRequested(m_pictures ? qMin(index, m_pictures->size() - 1) : -1);
+        return;
+    }
+    const PictureEntry *entry = m_pictures->at(index);
+    m_index = index;
+    m_id = entry ? entry->id() : 0;
+    if (entry && entry->m_file)
+        startReading(entry->m_file);
+    else
+        m_error = QStringLiteral("Kein Bild");
+    update();
+}
+
+QString PictureView::caption() const
+{
+    const PictureEntry *entry = m_pictures && m_index >= 0 && m_index < m_pictures->size()
+            ? m_pictures->at(m_index)
+            : nullptr;
+    if (!entry)
+        return QString();
+    QString text = QFileInfo(entry->m_listedPath).fileName()
+            + QStringLiteral("   %1 / %2").arg(m_index + 1).arg(m_pictures->size());
+    if (entry->hasImage())
+        text += QStringLiteral("   %1 × %2").arg(entry->size().width()).arg(entry->size().height());
+    if (!m_error.isEmpty())
+        text += QStringLiteral("   ") + m_error;
+    return text;
+}
+
+void PictureView::step(int delta)
+{
+    if (!m_pictures)
+        return;
+    // The ends stop the stepping: wrapping round would hide where the list begins.
+    const int next = qBound(0, m_index + delta, m_pictures->size() - 1);
+    if (next != m_index)
+        showPicture(next);
+}
+
+// The shown entry may have moved (a sort, an undo) or gone; the view keeps to the entry.
+void PictureView::followList()
+{
+    if (!m_pictures || m_index < 0)
+        return;
+    for (int i = 0; i < m_pictures->size(); ++i) {
+        const PictureEntry *entry = m_pictures->at(i);
+        if (entry && entry->id() == m_id) {
+            m_index = i;
+            update();
+            return;
+        }
+    }
+    const int was = m_index;
+    m_index = -1;
+    Q_EMIT closeRequested(qMin(was, m_pictures->size() - 1));
+}
+
+QSize PictureView::decodeBox() const
+{
+    // The screen's size, not the view's: a window made larger then needs no second decode.
+    const QScreen *shownOn = screen();
+    const QSize logical = shownOn ? shownOn->size().expandedTo(size()) : size();
+    return (QSizeF(logical) * devicePixelRatioF()).toSize();
+}
+
+void PictureView::startReading(const std::shared_ptr<const PictureFile> &file)
+{
+    const quint64 generation = m_generation;
+    const QSize box = decodeBox();
+    // The pool dies before the view (see the destructor), so the task may reach this.
+    m_pool.start([this, file, generation, box] {
+        if (generation != m_generation)
+            return;
+        const QImage preview = EmbeddedPreview::read(*file, box);
+        if (!preview.isNull())
+            QMetaObject::invokeMethod(
+                    this, [this, generation, preview] { takePreview(generation, preview); },
+                    Qt::QueuedConnection);
+        if (generation != m_generation)
+            return;
+        QString error;
+        const QImage decoded = decodeToFit(*file, box, &error);
+        QMetaObject::invokeMethod(
+                this,
+                [this, generation, decoded, error] { takeDecoded(generation, decoded, error); },
+                Qt::QueuedConnection);
+    });
+}
+
+void PictureView::takePreview(quint64 generation, const QImage &preview)
+{
+    if (generation != m_generation || m_decoded)
+        return;
+    m_image = preview;
+    update();
+}
+
+void PictureView::takeDecoded(quint64 generation, const QImage &decoded, const QString &error)
+{
+    if (generation != m_generation)
+        return;
+    m_decoded = true;
+    // A picture that cannot be decoded keeps its preview, where it had one, and says why.
+    if (!decoded.isNull())
+        m_image = decoded;
+    m_error = error.isEmpty() || !decoded.isNull() ? QString() : error;
+    update();
+    Q_EMIT pictureDecoded();
+}
+
+void PictureView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!m_image.isNull()) {
+        QSize fitted = m_image.size();
+        fitted.scale(size(), Qt::KeepAspectRatio);
+        QRect target(QPoint(0, 0), fitted);
+        target.moveCenter(rect().center());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, m_image);
+    }
+    const QRect band(0, 0, width(), captionHeight);
+    painter.fillRect(band, QColor(0, 0, 0, 160));
+    painter.setPen(Qt::white);
+    painter.drawText(band.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, caption());
+}
+
+void PictureView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step(-1);
+        break;
+    case Qt::Key_Right:
+        step(1);
+        break;
+    case Qt::Key_Escape:
+        Q_EMIT closeRequested(m_index);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void PictureView::wheelEvent(QWheelEvent *event)
+{
+    // A notch is 120; a touchpad sends it in small parts, which must not each step.
+    m_wheelAngle += event->angleDelta().y();
+    const int notches = m_wheelAngle / 120;
+    m_wheelAngle -= notches * 120;
+    if (notches != 0)
+        step(-notches); // down goes on, as in the grid
+    event->accept();
+}
+
+void PictureView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT closeRequested(m_index);
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}
