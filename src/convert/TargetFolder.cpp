@@ -279,8 +279,9 @@ bool TargetFolder::prepareTargetFolder(const QString &target, const QString &sou
     int trashed = 0;
     const bool allGone = deleteEntries(target, false, sources, &failure, removal, &trashed);
     if (trashed > 0)
-        prompt.note(QStringLiteral("In den Papierkorb verschoben: %1 Dateien (%2)")
-                            .arg(QString::number(trashed),
+        prompt.note(QStringLiteral("In den Papierkorb verschoben: %1 (%2)")
+                            .arg(trashed == 1 ? QStringLiteral("1 Datei")
+                                              : QStringLiteral("%1 Dateien").arg(trashed),
                                  displayPath(trash + QLatin1String("/files"))));
     if (!allGone) {
         prompt.show((removal == Removal::Trash

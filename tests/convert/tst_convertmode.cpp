@@ -133,7 +133,7 @@ void TestConvertMode::existingFilesAnswers()
     const bool trashed = existing == "delete" && !intoPictures;
     QCOMPARE(TestFiles::read(m_dir->filePath("data/Trash/files/old.txt")),
              trashed ? QByteArray("x") : QByteArray());
-    QCOMPARE(m_stderr.contains(QString("In den Papierkorb verschoben: 1 Dateien (%1)\n")
+    QCOMPARE(m_stderr.contains(QString("In den Papierkorb verschoben: 1 Datei (%1)\n")
                                        .arg(m_dir->filePath("data/Trash/files"))),
              trashed);
     QCOMPARE(QFile::exists(target + "/pic0.jpg"), exitCode == 0);
