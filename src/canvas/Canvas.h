@@ -59,7 +59,7 @@ public:
     void setDrawFileNames(bool draw) { m_drawFileNames = draw; }
     bool drawsFileNames() const { return m_drawFileNames; }
 
-    // Marking and reordering with the mouse.
+    // Marking and reordering with the mouse and the keys.
     void setSortEnabled(bool enabled) { m_sortEnabled = enabled; }
     bool isSortEnabled() const { return m_sortEnabled; }
 
@@ -101,7 +101,8 @@ public:
     QMenu *contextMenu() const { return m_contextMenu; }
     QMenu *orderMenu() const { return m_orderMenu; }
 
-    // The caption of a cell: the file name, elided in the middle to the width it has.
+    // The caption of a cell: the file name, shortened to the width it has by leaving out its
+    // middle; the end (the number and the last word) stays whole while there is room for it.
     static QString captionText(const QString &path, const QFontMetrics &metrics, int width);
     // The picture a drag under way would be moved before, or -1.
     int dropTarget() const;
