@@ -3,8 +3,9 @@
 // thumbnail, for photos without and with an EXIF preview; and the longest paint while
 // scrolling through cells whose thumbnails are not made yet.
 //
-// Then it pages through a long list of photos with previews and reports how long the cells
-// of each page stay blank and how much memory the thumbnails take.
+// Then it pages through a long list of photos with previews, at today's cell size and at the
+// largest, and reports how long the cells of each page stay blank and how much memory the
+// thumbnails take; it fails (exit code 1) when that goes over the bound of 64 MB at either.
 //
 //   bench_mainwindow [COUNT] [READCOUNT] [SCROLLCOUNT]
 //   (defaults 200 photos of 12 MP, 1000 for reading, 2000 for paging)
@@ -169,27 +170,38 @@ int main(int argc, char **argv)
     const QString longFolder = dir.filePath(QStringLiteral("long"));
     makeFolder(longFolder, scrollCount, true);
     readFolder(dialog, longFolder);
-    QList<double> blankMs;
-    qint64 peakBytes = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        while (pass == 0 ? bar->value() < bar->maximum() : bar->value() > 0) {
-            bar->triggerAction(pass == 0 ? QAbstractSlider::SliderPageStepAdd
-                                         : QAbstractSlider::SliderPageStepSub);
-            QElapsedTimer blank;
-            blank.start();
-            QCoreApplication::processEvents();
-            while (canvas->blankVisibleCells() > 0)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            blankMs.append(blank.nsecsElapsed() / 1e6);
-            peakBytes = qMax(peakBytes, canvas->thumbnailMemory());
+    const qint64 bound = qint64(64) << 20;
+    bool withinBound = true;
+    for (const int size : {Canvas::defaultCellSize, Canvas::cellSizes().last()}) {
+        canvas->setCellSize(size);
+        bar->setValue(0);
+        QList<double> blankMs;
+        qint64 peakBytes = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            while (pass == 0 ? bar->value() < bar->maximum() : bar->value() > 0) {
+                bar->triggerAction(pass == 0 ? QAbstractSlider::SliderPageStepAdd
+                                             : QAbstractSlider::SliderPageStepSub);
+                QElapsedTimer blank;
+                blank.start();
+                QCoreApplication::processEvents();
+                while (canvas->blankVisibleCells() > 0)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                blankMs.append(blank.nsecsElapsed() / 1e6);
+                peakBytes = qMax(peakBytes, canvas->thumbnailMemory());
+            }
         }
+        std::sort(blankMs.begin(), blankMs.end());
+        out << "paging through " << scrollCount << " photos with previews in cells of " << size
+            << " pixels (" << canvas->thumbnailBox().width() << " device pixels), "
+            << blankMs.size() << " pages: cells blank for " << blankMs.value(blankMs.size() / 2)
+            << " ms (median), " << blankMs.value(blankMs.size() - 1)
+            << " ms (longest); thumbnails held at most " << peakBytes / double(1 << 20) << " MB of "
+            << bound / double(1 << 20) << "\n";
+        withinBound = withinBound && peakBytes <= bound;
     }
-    std::sort(blankMs.begin(), blankMs.end());
-    out << "paging through " << scrollCount << " photos with previews, " << blankMs.size()
-        << " pages: cells blank for " << blankMs.value(blankMs.size() / 2) << " ms (median), "
-        << blankMs.value(blankMs.size() - 1) << " ms (longest); thumbnails held at most "
-        << peakBytes / double(1 << 20) << " MB\n";
+    if (!withinBound)
+        out << "the thumbnails went over their memory bound\n";
     out.flush();
     delete dialog;
-    return 0;
+    return withinBound ? 0 : 1;
 }

@@ -36,6 +36,7 @@ using DialogUnits::toPixels;
 namespace {
 
 const QString section = QStringLiteral("PIXWANDDLG");
+const QString cellSizeKey = QStringLiteral("ZELLGROESSE");
 const quint32 statusIndicators[] = {0, 105};
 
 const char hintText[] = "1. Bild markieren. 2. Bild anklicken, so beide Bilder vertauschen. "
@@ -140,6 +141,9 @@ void MainWindow::createControls()
                      {m_checkAllowSort, m_staticHint},
                      {m_checkShowFileName, m_btnRead, m_btnConvert, m_btnClose}};
     m_shrinkingControls = {m_editFolder, m_staticHint};
+    // Kept at once: the zoom is no part of the fields that "Bilder Einlesen" checks first.
+    connect(m_canvas, &Canvas::cellSizeChanged, this,
+            [this](int size) { m_profile.writeInt(section, cellSizeKey, size); });
 
     connect(m_btnRead, &QPushButton::clicked, this, &MainWindow::readFolder);
     connect(m_btnConvert, &QPushButton::clicked, this, &MainWindow::openConversion);
@@ -286,6 +290,7 @@ void MainWindow::loadSettings()
     m_allowSort = m_profile.readInt(section, QStringLiteral("CHECKSORT"), 1) != 0;
     m_prefix = m_profile.readString(section, QStringLiteral("PREFIX"));
     m_showFileName = m_profile.readInt(section, QStringLiteral("SHOW_DATEINAME"), 1) != 0;
+    m_canvas->setCellSize(m_profile.readInt(section, cellSizeKey, Canvas::defaultCellSize));
     updateData(false);
 }
 

@@ -6,6 +6,7 @@
 #include "imaging/OrderHistory.h"
 #include "imaging/PictureEntry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -22,6 +23,8 @@ const QColor backgroundColour(220, 220, 220);
 const QColor dropMarkerColour(0, 90, 255);
 // Light enough for black text on the darkest photo, thin enough to let the photo show.
 const QColor captionBandColour(255, 255, 255, 190);
+// Blue, so the focus never reads as the red of the mark or the black of a plain frame.
+const QColor focusColour(0, 90, 255);
 // Thumbnails are made ahead for this many screens above and below the one in view.
 constexpr int prefetchPages = 2;
 // While dragging, the pointer this close to an edge scrolls the canvas.
@@ -54,11 +57,56 @@ constexpr MenuEntry orderMenuEntries[] = {
         {"Reihenfolge zurücksetzen", "Die Bilder in die Reihenfolge des Einlesens zurückstellen"},
 };
 
+// The steps that have a key, in the order the menus show them after their own entries.
+struct KeyEntry
+{
+    const char *text; // the key after the tab, as the menus show it
+    const char *prompt;
+    QKeySequence keys;
+    QKeySequence otherKeys;
+};
+
+const KeyEntry keyEntries[] = {
+        {"Nach links verschieben\tStrg+Links",
+         "Das Bild mit dem Fokus einen Platz nach vorn",
+         QKeySequence(Qt::CTRL | Qt::Key_Left),
+         {}},
+        {"Nach rechts verschieben\tStrg+Rechts",
+         "Das Bild mit dem Fokus einen Platz nach hinten",
+         QKeySequence(Qt::CTRL | Qt::Key_Right),
+         {}},
+        {"Eine Reihe nach oben\tStrg+Hoch",
+         "Das Bild mit dem Fokus eine Reihe nach vorn",
+         QKeySequence(Qt::CTRL | Qt::Key_Up),
+         {}},
+        {"Eine Reihe nach unten\tStrg+Runter",
+         "Das Bild mit dem Fokus eine Reihe nach hinten",
+         QKeySequence(Qt::CTRL | Qt::Key_Down),
+         {}},
+        {"Bild entfernen\tEntf",
+         "Das Bild mit dem Fokus aus der Anzeige entfernen",
+         QKeySequence(Qt::Key_Delete),
+         {}},
+        {"Größere Bilder\tStrg++", "Die Bilder größer zeigen (auch Strg+Mausrad)",
+         QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        {"Kleinere Bilder\tStrg+-",
+         "Die Bilder kleiner zeigen (auch Strg+Mausrad)",
+         QKeySequence(Qt::CTRL | Qt::Key_Minus),
+         {}},
+        {"Normale Bildgröße\tStrg+0",
+         "Die Bilder in der ursprünglichen Größe zeigen",
+         QKeySequence(Qt::CTRL | Qt::Key_0),
+         {}},
+};
+
+// The angle of one notch of a common wheel; finer wheels add up to it.
+constexpr int wheelNotch = 120;
+
 } // namespace
 
 Canvas::Canvas(QWidget *parent)
     : QAbstractScrollArea(parent)
-    , m_thumbnails(QSize(100 - 2 * 2, 100 - 2 * 2))
+    , m_thumbnails(QSize(defaultCellSize - 2 * 2, defaultCellSize - 2 * 2))
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
@@ -74,6 +122,7 @@ Canvas::Canvas(QWidget *parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&m_thumbnails, &ThumbnailMaker::thumbnailReady, this, &Canvas::showThumbnail);
     connect(&m_thumbnails, &ThumbnailMaker::previewMissing, this, &Canvas::pumpThumbnails);
+    createKeyActions();
     createContextMenu();
     createOrderMenu();
 }
@@ -89,6 +138,7 @@ void Canvas::setPictures(PictureList *pictures)
         m_pictures->disconnect(this);
     m_thumbnails.forgetAll();
     m_pictures = pictures;
+    m_focusIndex = -1;
     m_thumbnails.setPictures(pictures);
     dropPress();
     if (pictures) {
@@ -152,8 +202,35 @@ void Canvas::dropAllPictures()
 {
     // Thumbnails still being made for the old entries are dropped.
     m_thumbnails.forgetAll();
+    m_focusIndex = -1;
     dropPress();
     redraw();
+}
+
+void Canvas::createKeyActions()
+{
+    for (const KeyEntry &entry : keyEntries) {
+        auto *action = new QAction(QString::fromUtf8(entry.text), this);
+        action->setStatusTip(QString::fromUtf8(entry.prompt));
+        QList<QKeySequence> keys {entry.keys};
+        if (!entry.otherKeys.isEmpty())
+            keys.append(entry.otherKeys);
+        action->setShortcuts(keys);
+        // Only while the canvas has the focus: Delete in a text field stays the field's.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        addAction(action);
+        m_keyActions.append(action);
+    }
+    connect(m_keyActions.at(0), &QAction::triggered, this, [this] { moveFocusedPicture(-1); });
+    connect(m_keyActions.at(1), &QAction::triggered, this, [this] { moveFocusedPicture(1); });
+    connect(m_keyActions.at(2), &QAction::triggered, this,
+            [this] { moveFocusedPicture(-qMax(1, columnCount())); });
+    connect(m_keyActions.at(3), &QAction::triggered, this,
+            [this] { moveFocusedPicture(qMax(1, columnCount())); });
+    connect(m_keyActions.at(4), &QAction::triggered, this, &Canvas::removeFocusedPicture);
+    connect(m_keyActions.at(5), &QAction::triggered, this, &Canvas::zoomIn);
+    connect(m_keyActions.at(6), &QAction::triggered, this, &Canvas::zoomOut);
+    connect(m_keyActions.at(7), &QAction::triggered, this, &Canvas::resetZoom);
 }
 
 void Canvas::createContextMenu()
@@ -172,6 +249,8 @@ void Canvas::createContextMenu()
     connect(actions.at(1), &QAction::triggered, this, &Canvas::moveMarkedBefore);
     connect(actions.at(2), &QAction::triggered, this, &Canvas::moveMarkedAfter);
     connect(actions.at(4), &QAction::triggered, this, &Canvas::removeMarked);
+    m_contextMenu->addSeparator();
+    m_contextMenu->addActions(m_keyActions);
     // The status bar explains the entry under the pointer while the menu is open.
     connect(m_contextMenu, &QMenu::hovered, this,
             [this](QAction *action) { Q_EMIT statusTextChanged(action->statusTip()); });
@@ -211,7 +290,16 @@ void Canvas::createOrderMenu()
         if (m_history)
             m_history->resetOrder();
     });
-    connect(m_orderMenu, &QMenu::aboutToShow, this, &Canvas::updateOrderMenu);
+    m_orderMenu->addSeparator();
+    m_orderMenu->addActions(m_keyActions);
+    for (QMenu *menu : {m_contextMenu, m_orderMenu}) {
+        connect(menu, &QMenu::aboutToShow, this, &Canvas::updateOrderMenu);
+        // Disabled only for the menu's sake: the keys check for themselves what they can do.
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            for (QAction *action : std::as_const(m_keyActions))
+                action->setEnabled(true);
+        });
+    }
     connect(m_orderMenu, &QMenu::hovered, this,
             [this](QAction *action) { Q_EMIT statusTextChanged(action->statusTip()); });
     connect(m_orderMenu, &QMenu::aboutToHide, this,
@@ -230,8 +318,14 @@ void Canvas::updateOrderMenu()
     actions.at(1)->setText(canRedo ? QStringLiteral("Wiederherstellen: %1").arg(stack->redoText())
                                    : QStringLiteral("Wiederherstellen"));
     actions.at(1)->setEnabled(canRedo);
-    for (int i = 3; i < actions.size(); ++i)
+    for (int i = 3; i < 6; ++i)
         actions.at(i)->setEnabled(pictureCount() > 0);
+    const bool movable = m_sortEnabled && focusIndex() >= 0;
+    for (int i = 0; i < 5; ++i)
+        m_keyActions.at(i)->setEnabled(movable);
+    const QList<int> sizes = cellSizes();
+    m_keyActions.at(5)->setEnabled(m_cellSize < sizes.last());
+    m_keyActions.at(6)->setEnabled(m_cellSize > sizes.first());
 }
 
 // ---------------------------------------------------------------- geometry
@@ -264,18 +358,12 @@ QRect Canvas::cellRect(int index) const
     const int columns = qMax(1, columnCount());
     const int row = index / columns;
     const int column = index - row * columns;
-    return QRect(column * columnPitch(), row * rowPitch() - scrollOffset(), m_cellWidth,
-                 m_cellHeight);
+    return QRect(column * columnPitch(), row * rowPitch() - scrollOffset(), m_cellSize, m_cellSize);
 }
 
 void Canvas::showPicture(int index)
 {
-    const QRect cell = cellRect(index);
-    QScrollBar *bar = verticalScrollBar();
-    if (cell.top() < 0)
-        bar->setValue(bar->value() + cell.top());
-    else if (cell.bottom() >= viewport()->height())
-        bar->setValue(bar->value() + cell.bottom() + 1 - viewport()->height());
+    moveFocus(index);
 }
 
 int Canvas::hitTest(QPoint point) const
@@ -302,6 +390,14 @@ void Canvas::visibleRange(int *first, int *last) const
 
 void Canvas::updateScrollRange()
 {
+    if (columnCount() == 0)
+        return;
+    setScrollRange();
+    verticalScrollBar()->setValue(0);
+}
+
+void Canvas::setScrollRange()
+{
     const int columns = columnCount();
     if (columns == 0)
         return;
@@ -314,10 +410,133 @@ void Canvas::updateScrollRange()
     // The Windows bar allows positions up to maximum - (page - 1) with maximum = excess +
     // page, one pixel past the content; the same numbers keep the views alike. Without
     // excess there is nothing to scroll at all.
+    bar->setSingleStep(rowPitch());
     bar->setPageStep(qMax(1, page));
     bar->setRange(0, excess > 0 ? excess + 1 : 0);
-    bar->setValue(0);
     bar->setEnabled(excess > 0);
+}
+
+void Canvas::scrollIntoView(int index)
+{
+    const QRect cell = cellRect(index);
+    QScrollBar *bar = verticalScrollBar();
+    if (cell.top() < 0)
+        bar->setValue(bar->value() + cell.top());
+    else if (cell.bottom() >= viewport()->height()) // the top wins for a cell taller than the view
+        bar->setValue(bar->value() + qMin(cell.top(), cell.bottom() - viewport()->height() + 1));
+}
+
+// ---------------------------------------------------------------- zoom
+
+void Canvas::setCellSize(int size)
+{
+    const QList<int> sizes = cellSizes();
+    int nearest = sizes.first();
+    for (const int candidate : sizes) {
+        if (qAbs(candidate - size) < qAbs(nearest - size))
+            nearest = candidate;
+    }
+    if (nearest == m_cellSize)
+        return;
+    // The picture the user looks at stays in view, about where it was.
+    int first = 0;
+    int last = -1;
+    visibleRange(&first, &last);
+    const int focus = focusIndex();
+    const int anchor = focus >= first && focus <= last ? focus : first;
+    const int anchorTop = anchor < pictureCount() ? cellRect(anchor).top() : 0;
+    m_cellSize = nearest;
+    setScrollRange();
+    if (anchor < pictureCount()) {
+        const int row = anchor / qMax(1, columnCount());
+        const int top = qBound(0, anchorTop, qMax(0, viewport()->height() - m_cellSize));
+        verticalScrollBar()->setValue(row * rowPitch() - top);
+    }
+    m_thumbnails.setBox(thumbnailBox(), devicePixelRatioF());
+    redraw();
+    showPathUnderPointer();
+    Q_EMIT cellSizeChanged(m_cellSize);
+}
+
+QSize Canvas::thumbnailBox() const
+{
+    // The picture is drawn inside the frame's outer part, in as many pixels as the screen has.
+    const int inset = frameWidth() - 1;
+    const int side = qRound((m_cellSize - 2 * inset) * devicePixelRatioF());
+    return QSize(side, side);
+}
+
+void Canvas::zoomIn()
+{
+    for (const int size : cellSizes()) {
+        if (size > m_cellSize) {
+            setCellSize(size);
+            return;
+        }
+    }
+}
+
+void Canvas::zoomOut()
+{
+    const QList<int> sizes = cellSizes();
+    for (auto size = sizes.crbegin(); size != sizes.crend(); ++size) {
+        if (*size < m_cellSize) {
+            setCellSize(*size);
+            return;
+        }
+    }
+}
+
+void Canvas::resetZoom()
+{
+    setCellSize(defaultCellSize);
+}
+
+// ---------------------------------------------------------------- keyboard focus
+
+int Canvas::focusIndex() const
+{
+    return m_focusIndex < 0 || pictureCount() == 0 ? -1 : qMin(m_focusIndex, pictureCount() - 1);
+}
+
+void Canvas::setFocusIndex(int index)
+{
+    m_focusIndex = pictureCount() > 0 ? qBound(0, index, pictureCount() - 1) : -1;
+    redraw();
+}
+
+void Canvas::moveFocus(int index)
+{
+    setFocusIndex(index);
+    if (m_focusIndex >= 0)
+        scrollIntoView(m_focusIndex);
+}
+
+void Canvas::moveFocusedPicture(int places)
+{
+    const int from = focusIndex();
+    if (!m_sortEnabled || from < 0 || places == 0)
+        return;
+    const int to = qBound(0, from + places, pictureCount() - 1);
+    // Before the picture now at its new place going back, after it going on: either way it
+    // ends there, and every picture between moves one place towards where it came from.
+    if (to == from || !(places < 0 ? movePictureBefore(from, to) : movePictureAfter(from, to)))
+        return;
+    m_focusIndex = to;
+    scrollIntoView(to);
+    redraw();
+}
+
+void Canvas::removeFocusedPicture()
+{
+    const int index = focusIndex();
+    if (!m_sortEnabled || index < 0)
+        return;
+    // The focus stays at the place, on the picture that moves up into it.
+    if (m_history)
+        m_history->remove(index);
+    else
+        m_pictures->remove(index);
 }
 
 void Canvas::resizeEvent(QResizeEvent *event)
@@ -337,45 +556,94 @@ void Canvas::scrollContentsBy(int, int dy)
 
 void Canvas::keyPressEvent(QKeyEvent *event)
 {
-    QScrollBar *bar = verticalScrollBar();
-    switch (event->key()) {
-    case Qt::Key_Up:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-    case Qt::Key_Down:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-    case Qt::Key_PageUp:
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        break;
-    case Qt::Key_PageDown:
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        break;
-    case Qt::Key_Home:
-        bar->triggerAction(QAbstractSlider::SliderToMinimum);
-        break;
-    case Qt::Key_End:
-        bar->triggerAction(QAbstractSlider::SliderToMaximum);
-        break;
-    case Qt::Key_Space: {
-        int first = 0;
-        int last = -1;
-        visibleRange(&first, &last);
-        const int marked = m_pictures ? m_pictures->markedIndex() : -1;
-        if (marked >= 0 || first <= last)
-            Q_EMIT activated(marked >= 0 ? marked : first);
-        break;
+    const int key = event->key();
+    const bool navigation = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
+            || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
+            || key == Qt::Key_Home || key == Qt::Key_End;
+    if (key == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        openFocusedPicture();
+        event->accept();
+        return;
     }
-    default:
+    if (!navigation) {
         // Escape, Enter and the rest belong to the window.
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    // With Ctrl they are the steps' keys (see createKeyActions), with nothing else anything.
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        event->ignore();
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const int columns = qMax(1, columnCount());
+    int first = 0;
+    int last = -1;
+    visibleRange(&first, &last);
+    // The first key without a focus shows it on the first picture in view.
+    const int focus = focusIndex() >= 0 ? focusIndex() : first;
+    const bool placed = focusIndex() >= 0;
+    const int pageRows = qMax(1, bar->pageStep() / rowPitch());
+    switch (key) {
+    case Qt::Key_Left:
+        moveFocus(placed ? focus - 1 : focus);
+        break;
+    case Qt::Key_Right:
+        moveFocus(placed ? focus + 1 : focus);
+        break;
+    case Qt::Key_Up:
+        moveFocus(placed && focus >= columns ? focus - columns : focus);
+        break;
+    case Qt::Key_Down: {
+        // Into the last row's last picture from the row above it, never out of the last row.
+        const bool rowBelow = focus / columns < (pictureCount() - 1) / columns;
+        moveFocus(placed && rowBelow ? focus + columns : focus);
+        break;
+    }
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        moveFocus(focus - pageRows * columns);
+        break;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        moveFocus(focus + pageRows * columns);
+        break;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        moveFocus(0);
+        break;
+    case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        moveFocus(pictureCount() - 1);
+        break;
+    }
     event->accept();
+}
+
+// Space opens the picture the keyboard is on, else the marked one, else the first in view.
+void Canvas::openFocusedPicture()
+{
+    int first = 0;
+    int last = -1;
+    visibleRange(&first, &last);
+    const int marked = m_pictures ? m_pictures->markedIndex() : -1;
+    const int index = focusIndex() >= 0 ? focusIndex() : marked >= 0 ? marked : first;
+    if (index >= 0 && index < pictureCount())
+        Q_EMIT activated(index);
 }
 
 void Canvas::wheelEvent(QWheelEvent *event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        // Away from the user makes the pictures larger, as in every viewer.
+        m_zoomAngle += event->angleDelta().y();
+        for (; m_zoomAngle >= wheelNotch; m_zoomAngle -= wheelNotch)
+            zoomIn();
+        for (; m_zoomAngle <= -wheelNotch; m_zoomAngle += wheelNotch)
+            zoomOut();
+        event->accept();
+        return;
+    }
     QScrollBar *bar = verticalScrollBar();
     const int delta = event->angleDelta().y(); // 120 a notch, which scrolls 120 pixels
     if (delta != 0)
@@ -456,7 +724,7 @@ void Canvas::drawCell(QPainter &painter, int index)
 {
     PictureEntry *record = m_pictures->at(index);
     const QRect cell = cellRect(index);
-    const int inset = m_frameWidth - 1;
+    const int inset = frameWidth() - 1;
     const QRect box = cell.adjusted(inset, inset, -inset, -inset);
     QRect picture;
     if (record && !record->m_thumbnail.isNull() && fitRect(*record, box, 0, &picture)) {
@@ -464,13 +732,25 @@ void Canvas::drawCell(QPainter &painter, int index)
         m_thumbnails.shown(*record);
     }
     const bool marked = record && record->m_marked;
-    painter.setPen(QPen(marked ? QColor(255, 0, 0) : QColor(0, 0, 0), m_frameWidth));
+    painter.setPen(QPen(marked ? QColor(255, 0, 0) : QColor(0, 0, 0), frameWidth()));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(cell));
+    if (index == focusIndex() && hasFocus())
+        drawFocus(painter, cell);
     if (m_drawFileNames && record)
         drawCaption(painter, *record, cell);
     if (m_sortEnabled)
         drawNumber(painter, index, cell);
+}
+
+void Canvas::drawFocus(QPainter &painter, const QRect &cell)
+{
+    // Inside the frame, so that a marked picture shows its red and the focus at once.
+    const int width = qMax(2, scaled(2));
+    const qreal inset = frameWidth() / 2.0 + width / 2.0;
+    painter.setPen(QPen(focusColour, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(cell).adjusted(inset, inset, -inset, -inset));
 }
 
 void Canvas::drawNumber(QPainter &painter, int index, const QRect &cell)
@@ -478,13 +758,13 @@ void Canvas::drawNumber(QPainter &painter, int index, const QRect &cell)
     // The number the picture's outputs carry (big0, big1, ...): black on a light band in the
     // top left corner, readable on dark and light photos alike.
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
+    font.setPixelSize(scaled(11));
     font.setBold(true);
     const QFontMetrics metrics(font);
     const QString text = QString::number(index);
-    const int inset = m_frameWidth;
-    const QRect band(cell.x() + inset, cell.y() + inset, metrics.horizontalAdvance(text) + 6,
-                     metrics.height());
+    const int inset = frameWidth();
+    const QRect band(cell.x() + inset, cell.y() + inset,
+                     metrics.horizontalAdvance(text) + scaled(6), metrics.height());
     painter.fillRect(band, captionBandColour);
     painter.setFont(font);
     painter.setPen(QColor(0, 0, 0));
@@ -495,22 +775,53 @@ QString Canvas::captionText(const QString &path, const QFontMetrics &metrics, in
 {
     QString dir, name, ext;
     splitPath(path, dir, name, ext);
-    // The middle goes: the start names the series, the end the number and the type.
-    return metrics.elidedText(displayPath(name + ext), Qt::ElideMiddle, width);
+    const QString whole = displayPath(name + ext);
+    if (metrics.horizontalAdvance(whole) <= width)
+        return whole;
+    // Cameras and users number at the end ("bild_0123_urlaub.jpg"): the end stays, from the
+    // last number if there is room, else from the last word; the start fills what is left.
+    const QString stem = whole.left(whole.size() - displayPath(ext).size());
+    int word = stem.size();
+    while (word > 0 && !QStringLiteral("_- .").contains(stem.at(word - 1)))
+        --word;
+    int number = stem.size();
+    while (number > 0 && !stem.at(number - 1).isDigit())
+        --number;
+    while (number > 0 && stem.at(number - 1).isDigit())
+        --number;
+    if (word == 0)
+        word = stem.size(); // one word: its number, else the type
+    const QChar ellipsis(0x2026);
+    for (const int end : {number > 0 ? qMin(number, word) : word, word}) {
+        const QString kept = ellipsis + whole.mid(end);
+        if (end == 0 || metrics.horizontalAdvance(kept) > width)
+            continue;
+        int start = 0;
+        while (start + 1 < end && metrics.horizontalAdvance(whole.left(start + 1) + kept) <= width)
+            ++start;
+        return whole.left(start) + kept;
+    }
+    // Not even the last word fits: as much of the end as there is room for.
+    int from = whole.size();
+    while (from > 0 && metrics.horizontalAdvance(ellipsis + whole.mid(from - 1)) <= width)
+        --from;
+    return from < whole.size() ? ellipsis + whole.mid(from)
+                               : metrics.elidedText(whole, Qt::ElideLeft, width);
 }
 
 void Canvas::drawCaption(QPainter &painter, const PictureEntry &record, const QRect &cell)
 {
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
+    font.setPixelSize(scaled(12));
     font.setBold(true);
     const QFontMetrics metrics(font);
-    const int margin = m_frameWidth + 2;
+    const int margin = frameWidth() + scaled(2);
     const QString text = captionText(record.m_path, metrics, cell.width() - 2 * margin);
     if (text.isEmpty())
         return;
-    const QRectF layout(cell.x(), cell.y() + cell.height() - 24.0, cell.width(), 24.0);
-    QRectF band(0, 0, metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+    const qreal height = scaled(24);
+    const QRectF layout(cell.x(), cell.y() + cell.height() - height, cell.width(), height);
+    QRectF band(0, 0, metrics.horizontalAdvance(text) + scaled(6), metrics.height() + scaled(2));
     band.moveCenter(layout.center());
     painter.fillRect(band, captionBandColour);
     painter.setFont(font);
@@ -525,7 +836,8 @@ void Canvas::drawDropMarker(QPainter &painter)
         return;
     // A bar in the gap before the picture the dragged one will stand before.
     const QRect cell = cellRect(target);
-    painter.fillRect(QRect(qMax(0, cell.left() - 4), cell.top() - 2, 3, cell.height() + 4),
+    painter.fillRect(QRect(qMax(0, cell.left() - scaled(4)), cell.top() - scaled(2), scaled(3),
+                           cell.height() + scaled(4)),
                      dropMarkerColour);
 }
 
@@ -534,8 +846,10 @@ void Canvas::drawDropMarker(QPainter &painter)
 bool Canvas::wantsThumbnail(int index) const
 {
     const PictureEntry *record = m_pictures->at(index);
+    // A thumbnail made for smaller cells is made again at the size they have now.
     return record && record->hasImage()
-            && (record->m_thumbnail.isNull() || m_thumbnails.showsPreview(record->id()))
+            && (record->m_thumbnail.isNull() || m_thumbnails.showsPreview(record->id())
+                || m_thumbnails.isTooSmall(*record))
             && !m_thumbnails.isBusyOrFailed(record->id());
 }
 
@@ -544,9 +858,20 @@ void Canvas::prefetchRange(int *first, int *last) const
     int visibleFirst = 0;
     int visibleLast = -1;
     visibleRange(&visibleFirst, &visibleLast);
-    const int margin = prefetchPages * qMax(1, visibleLast - visibleFirst + 1);
-    *first = qMax(0, visibleFirst - margin);
-    *last = qMin(pictureCount() - 1, visibleLast + margin);
+    // A few screens, but no more than the memory budget holds beside the screen in view:
+    // thumbnails made ahead only to be dropped again would be made over and over.
+    const int held = m_thumbnails.thumbnailsInBudget();
+    const auto count = [&](int margin) {
+        return qMin(pictureCount() - 1, visibleLast + margin) - qMax(0, visibleFirst - margin) + 1;
+    };
+    int fitting = 0;
+    int tooMany = prefetchPages * qMax(1, visibleLast - visibleFirst + 1) + 1;
+    while (tooMany - fitting > 1) {
+        const int middle = (fitting + tooMany) / 2;
+        (count(middle) <= held ? fitting : tooMany) = middle;
+    }
+    *first = qMax(0, visibleFirst - fitting);
+    *last = qMin(pictureCount() - 1, visibleLast + fitting);
 }
 
 int Canvas::nextWantedThumbnail() const
@@ -582,6 +907,8 @@ int Canvas::nextWantedThumbnail() const
 
 void Canvas::pumpThumbnails()
 {
+    // The screen's scale may have changed with the screen the window moved to.
+    m_thumbnails.setBox(thumbnailBox(), devicePixelRatioF());
     // The previews of the cells in view, before any thumbnail: the screen fills at once.
     int first = 0;
     int last = -1;
@@ -612,7 +939,8 @@ int Canvas::missingVisibleThumbnails() const
     for (int i = first; i <= last; ++i) {
         const PictureEntry *record = m_pictures->at(i);
         if (record && record->hasImage()
-            && (record->m_thumbnail.isNull() || m_thumbnails.showsPreview(record->id()))
+            && (record->m_thumbnail.isNull() || m_thumbnails.showsPreview(record->id())
+                || m_thumbnails.isTooSmall(*record))
             && !m_thumbnails.isFailed(record->id()))
             ++missing;
     }
@@ -641,7 +969,7 @@ void Canvas::showThumbnail(quint64 id)
     visibleRange(&first, &last);
     for (int i = first; i <= last; ++i) {
         if (idAt(i) == id)
-            viewport()->update(cellRect(i).adjusted(-2, -2, 2, 2));
+            viewport()->update(cellRect(i).adjusted(-scaled(2), -scaled(2), scaled(2), scaled(2)));
     }
     pumpThumbnails();
     if (missingVisibleThumbnails() == 0)
@@ -734,6 +1062,9 @@ void Canvas::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason); // for the keys that scroll
     const QPoint point = event->position().toPoint();
+    if (const int index = hitTest(point);
+        index >= 0 && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
+        setFocusIndex(index);
     if (event->button() == Qt::LeftButton) {
         // Kept for a drag; a press alone does nothing, the release is the click.
         m_pressIndex = m_sortEnabled ? hitTest(point) : -1;

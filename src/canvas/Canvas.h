@@ -4,6 +4,7 @@
 #include "imaging/PictureList.h"
 
 #include <QAbstractScrollArea>
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 
@@ -11,9 +12,13 @@ class OrderHistory;
 class QHelpEvent;
 class QMenu;
 
-// The thumbnail canvas: every picture of the list in a grid of fixed 100 x 100 cells with
-// 5-pixel gaps, row by row in list order, scrolled vertically (also with the arrow keys, Page
-// Up/Down, Home and End once a click gave it the focus). While sorting is enabled the user
+// The thumbnail canvas: every picture of the list in a grid of square cells (100 pixels with
+// 5-pixel gaps unless zoomed; Ctrl with the wheel, Ctrl+Plus/Minus and Ctrl+0 step through
+// the sizes, and gaps, frames, captions and numbers grow with the cell), row by row in list
+// order, scrolled vertically. One cell has the keyboard focus, drawn as a blue frame inside
+// the cell's own: a click puts it there, the arrow keys, Home/End and Page Up/Down move it and
+// scroll it into view. While sorting is enabled Ctrl with an arrow key moves the focused
+// picture one place (up and down: one row) and Delete removes it; the user also
 // marks a picture with a left click and puts it somewhere else with a second click (swap;
 // with Shift before, with Ctrl after the picture clicked) or through the context menu, which
 // can also remove it; or drags a picture onto another, which moves it before that one. A
@@ -22,8 +27,11 @@ class QMenu;
 // The canvas paints a picture list it does not own (the window sets it) and turns clicks,
 // drags and menu entries into the list's own operations; the list says what changed through
 // its signals, and the canvas repaints. Thumbnails are made on a thread pool, the visible cells
-// first, then those a few screens around them (not the whole list: their memory is
-// bounded, and those shown longest ago are dropped and made again when they come back).
+// first, then those a few screens around them, as many as the memory budget holds at the
+// cell size of the moment (not the whole list: their memory is bounded, and those shown
+// longest ago are dropped and made again when they come back). They have the pixels the cell
+// has on the screen (twice as many each way at a scale of 2); a thumbnail made for smaller
+// cells is made again when the cells grow.
 // Until a cell's thumbnail is ready the cell shows the preview embedded in the file, where
 // there is a fitting one, else its frame and caption only.
 // With sorting enabled each cell shows its running number, the number its outputs will carry
@@ -51,15 +59,29 @@ public:
     void setDrawFileNames(bool draw) { m_drawFileNames = draw; }
     bool drawsFileNames() const { return m_drawFileNames; }
 
-    // Marking and reordering with the mouse.
+    // Marking and reordering with the mouse and the keys.
     void setSortEnabled(bool enabled) { m_sortEnabled = enabled; }
     bool isSortEnabled() const { return m_sortEnabled; }
 
     // Recomputes the scroll bar from the number of pictures and scrolls to the first row.
     void updateScrollRange();
 
+    // The cell's side in pixels; setCellSize takes the nearest of cellSizes(), keeps the
+    // focused (else the first visible) picture in view and says so through cellSizeChanged.
+    static constexpr int defaultCellSize = 100;
+    static QList<int> cellSizes() { return {100, 140, 200, 280, 400}; }
+    int cellSize() const { return m_cellSize; }
+    void setCellSize(int size);
+    // What a thumbnail is made for: the cell inside its frame, in device pixels.
+    QSize thumbnailBox() const;
+
+    // The picture with the keyboard focus, or -1 before a click or a key gave it one.
+    int focusIndex() const;
+    void setFocusIndex(int index);
+
     QRect cellRect(int index) const;
-    // Scrolls the least that brings the picture's cell whole into view.
+    // Puts the keyboard focus on the picture and scrolls the least that brings its cell whole
+    // into view (the grid coming back from the full view).
     void showPicture(int index);
     int hitTest(QPoint point) const;
     bool moveMarked(QPoint point, Qt::KeyboardModifiers flags, bool repaintNow);
@@ -82,7 +104,8 @@ public:
     QMenu *contextMenu() const { return m_contextMenu; }
     QMenu *orderMenu() const { return m_orderMenu; }
 
-    // The caption of a cell: the file name, elided in the middle to the width it has.
+    // The caption of a cell: the file name, shortened to the width it has by leaving out its
+    // middle; the end (the number and the last word) stays whole while there is room for it.
     static QString captionText(const QString &path, const QFontMetrics &metrics, int width);
     // The picture a drag under way would be moved before, or -1.
     int dropTarget() const;
@@ -92,8 +115,15 @@ public Q_SLOTS:
     void moveMarkedBefore();
     void moveMarkedAfter();
     void removeMarked();
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    // One place towards the start (negative) or the end, or a row with columnCount() places.
+    void moveFocusedPicture(int places);
+    void removeFocusedPicture();
 
 Q_SIGNALS:
+    void cellSizeChanged(int size);
     // Every picture in view shows its thumbnail (or could not get one).
     void visibleThumbnailsComplete();
     // The path under the pointer or the prompt of the highlighted menu entry; empty when
@@ -120,8 +150,17 @@ protected:
 private:
     friend class TestCanvas; // places the right-click point without opening the menu
 
-    int rowPitch() const { return m_cellHeight + m_spacingY; }
-    int columnPitch() const { return m_cellWidth + m_spacingX; }
+    // A length drawn at the default cell size, grown with the cell.
+    int scaled(int length) const { return qRound(length * m_cellSize / qreal(defaultCellSize)); }
+    int spacing() const { return scaled(5); }
+    int frameWidth() const { return scaled(3); }
+    int rowPitch() const { return m_cellSize + spacing(); }
+    int columnPitch() const { return m_cellSize + spacing(); }
+    void setScrollRange();
+    void scrollIntoView(int index);
+    void moveFocus(int index);
+    void createKeyActions();
+    void drawFocus(QPainter &painter, const QRect &cell);
     int scrollOffset() const;
     int pictureCount() const { return m_pictures ? m_pictures->size() : 0; }
     quint64 idAt(int index) const;
@@ -141,6 +180,7 @@ private:
     void Click(QMouseEvent *event);
     void finishDrag(QPoint point);
     void drawDropMarker(QPainter &painter);
+    void openFocusedPicture();
 
     void drawCell(QPainter &painter, int index);
     void drawCaption(QPainter &painter, const PictureEntry &record, const QRect &cell);
@@ -155,15 +195,17 @@ private:
     bool m_drawFileNames = false;
     QPoint m_contextMenuPoint;
     bool m_sortEnabled = false;
-    const int m_cellWidth = 100;
-    const int m_cellHeight = 100;
-    const int m_spacingX = 5;
-    const int m_spacingY = 5;
-    const int m_frameWidth = 3;
+    int m_cellSize = defaultCellSize;
+    int m_focusIndex = -1;
+    // Wheel angle with Ctrl held that has not made a whole zoom step yet.
+    int m_zoomAngle = 0;
 
     ThumbnailMaker m_thumbnails;
     QMenu *m_contextMenu = nullptr;
     QMenu *m_orderMenu = nullptr;
+    // The steps with a key (moving and removing the focused picture, the zoom), shown at the
+    // end of both menus.
+    QList<QAction *> m_keyActions;
     QPointer<OrderHistory> m_history;
 
     // The pointer over the viewport, so that a scroll can name the picture that came under it.

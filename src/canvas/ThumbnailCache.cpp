@@ -10,6 +10,15 @@ void ThumbnailCache::touch(quint64 id, qint64 bytes)
     m_bytes += bytes;
 }
 
+void ThumbnailCache::resize(quint64 id, qint64 bytes)
+{
+    const auto where = m_where.constFind(id);
+    if (where == m_where.constEnd())
+        return;
+    m_bytes += bytes - where.value()->bytes;
+    where.value()->bytes = bytes;
+}
+
 void ThumbnailCache::forget(quint64 id)
 {
     const auto where = m_where.constFind(id);

@@ -25,8 +25,12 @@ public:
     // The entry's picture was shown or changed: it becomes the most recent, with the bytes
     // its picture has now (none for a null one).
     void touch(quint64 id, qint64 bytes);
+    // The entry's picture changed its size, not its place in the order.
+    void resize(quint64 id, qint64 bytes);
     void forget(quint64 id);
     void clear();
+    QList<quint64> ids() const { return m_where.keys(); }
+    int count() const { return int(m_where.size()); }
     // Drops the least recently shown entries while the bytes exceed the budget, but never
     // the keep most recent ones (those in view and about to be). Returns the ids dropped,
     // whose pictures are to go.

@@ -6,6 +6,8 @@
 
 #include <QMetaObject>
 
+#include <climits>
+
 ThumbnailMaker::ThumbnailMaker(QSize box, QObject *parent)
     : QObject(parent)
     , m_box(box)
@@ -23,6 +25,55 @@ namespace {
 // Ahead of every thumbnail in the queue: a preview is done in a few milliseconds.
 constexpr int previewPriority = 1;
 } // namespace
+
+void ThumbnailMaker::setBox(QSize box, qreal devicePixelRatio)
+{
+    if (box == m_box && devicePixelRatio == m_devicePixelRatio)
+        return;
+    const bool shrinks = box.width() < m_box.width() || box.height() < m_box.height();
+    m_box = box;
+    m_devicePixelRatio = devicePixelRatio;
+    if (!shrinks)
+        return; // those now too small are made again as their cells ask for them
+    for (const quint64 id : m_cache.ids()) {
+        if (PictureEntry *entry = entryWithId(id))
+            shrinkToBox(*entry);
+    }
+}
+
+QSize ThumbnailMaker::fittedSize(QSize picture) const
+{
+    QRect fit;
+    return fitRect(picture, QRect(QPoint(0, 0), m_box), 0, &fit) ? fit.size() : QSize();
+}
+
+bool ThumbnailMaker::isTooSmall(const PictureEntry &entry) const
+{
+    const QSize wanted = fittedSize(entry.size());
+    const QImage &held = entry.m_thumbnail;
+    // A pixel of rounding is the same size.
+    return !held.isNull() && held.width() + 1 < wanted.width()
+            && held.height() + 1 < wanted.height();
+}
+
+void ThumbnailMaker::shrinkToBox(PictureEntry &entry)
+{
+    const QSize wanted = fittedSize(entry.size());
+    QImage &held = entry.m_thumbnail;
+    if (held.isNull() || !wanted.isValid()
+        || (held.width() <= wanted.width() + 1 && held.height() <= wanted.height() + 1))
+        return;
+    held = held.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    held.setDevicePixelRatio(m_devicePixelRatio);
+    m_cache.resize(entry.id(), held.sizeInBytes());
+}
+
+int ThumbnailMaker::thumbnailsInBudget() const
+{
+    const qint64 each = m_cache.count() > 0 ? m_cache.bytes() / m_cache.count()
+                                            : qint64(m_box.width()) * m_box.height() * 4;
+    return int(qMin<qint64>(INT_MAX, m_cache.budget() / qMax<qint64>(1, each)));
+}
 
 PictureEntry *ThumbnailMaker::entryWithId(quint64 id) const
 {
@@ -106,6 +157,7 @@ void ThumbnailMaker::deliverPreview(quint64 id, quint64 ticket, const QImage &pr
         return;
     }
     entry->m_thumbnail = preview;
+    entry->m_thumbnail.setDevicePixelRatio(m_devicePixelRatio);
     m_showingPreview.insert(id);
     shown(*entry);
     Q_EMIT thumbnailReady(id);
@@ -124,7 +176,9 @@ void ThumbnailMaker::deliver(quint64 id, quint64 ticket, const QImage &thumbnail
     }
     const bool hadPreview = m_showingPreview.remove(id);
     entry->m_thumbnail = thumbnail;
+    entry->m_thumbnail.setDevicePixelRatio(m_devicePixelRatio);
     shown(*entry);
+    shrinkToBox(*entry); // made for a box that shrank meanwhile
     if (thumbnail.isNull())
         m_failed.insert(id, ticket);
     if (!thumbnail.isNull() || hadPreview)

@@ -40,6 +40,14 @@ public:
     explicit ThumbnailMaker(QSize box, QObject *parent = nullptr);
     ~ThumbnailMaker() override;
 
+    // The size the thumbnails are made for, in device pixels, and the screen's scale that
+    // the pictures carry. A smaller box scales the pictures held down to it at once, so that
+    // zooming out never leaves more bytes held than the cells need.
+    void setBox(QSize box, qreal devicePixelRatio);
+    QSize box() const { return m_box; }
+    // True when the entry's picture was made for a smaller box than the one set now.
+    bool isTooSmall(const PictureEntry &entry) const;
+
     // The list whose entries get the pictures; not owned, and may go before the maker.
     void setPictures(const PictureList *pictures) { m_pictures = pictures; }
 
@@ -62,6 +70,9 @@ public:
     void trimMemory(int keep);
     qint64 memoryInUse() const { return m_cache.bytes(); }
     void setMemoryBudget(qint64 bytes) { m_cache.setBudget(bytes); }
+    // How many thumbnails of the present box the budget holds: judged by those held, else by
+    // a square picture filling the box (more than a photo takes).
+    int thumbnailsInBudget() const;
 
     void startPreview(const PictureEntry &entry);
     void start(const PictureEntry &entry);
@@ -78,8 +89,11 @@ private:
     void deliver(quint64 id, quint64 ticket, const QImage &thumbnail);
     void deliverPreview(quint64 id, quint64 ticket, const QImage &preview);
     PictureEntry *entryWithId(quint64 id) const;
+    QSize fittedSize(QSize picture) const;
+    void shrinkToBox(PictureEntry &entry);
 
     QSize m_box;
+    qreal m_devicePixelRatio = 1.0;
     QThreadPool m_pool;
     QPointer<const PictureList> m_pictures;
     quint64 m_nextTicket = 1;

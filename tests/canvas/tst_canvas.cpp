@@ -4,6 +4,7 @@
 #include "canvas/Canvas.h"
 #include "framework/ModelessDialog.h"
 #include "framework/StatusBar.h"
+#include "imaging/OrderHistory.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 // The canvas in a window with a status bar, showing a list the test holds, as the main window
 // holds both.
@@ -47,9 +50,16 @@ private Q_SLOTS:
     void dropsThumbnailOfRemovedRecord();
     void showsEmbeddedPreviewUntilThumbnailIsMade();
     void boundsThumbnailMemoryAndRemakesDroppedCells();
-    void scrollsWithKeysOnceClicked();
+    void keysMoveTheFocusAndScrollItIntoView();
     void scrollingShowsThePathUnderThePointer();
-    void longCaptionsAreElidedInTheMiddle();
+    void zoomStepsResizeTheGrid_data();
+    void zoomStepsResizeTheGrid();
+    void thumbnailsFollowTheCellSize();
+    void largestCellsKeepTheMemoryBound();
+    void ctrlArrowsAndDeleteChangeTheOrderUndoably_data();
+    void ctrlArrowsAndDeleteChangeTheOrderUndoably();
+    void captionsKeepTheEndOfTheName_data();
+    void captionsKeepTheEndOfTheName();
     void captionsReadOnDarkPictures();
     void dragMovesPictureBeforeTarget_data();
     void dragMovesPictureBeforeTarget();
@@ -62,6 +72,7 @@ private:
     QPoint centreOf(int index) const { return m_canvas->cellRect(index).center(); }
     QString paneText(int pane) const { return m_dialog->statusBar()->paneText(pane); }
     void fillNumbered(int count);
+    void sendWheel(int angle, Qt::KeyboardModifiers modifiers);
 
     QTemporaryDir m_dir;
     QPointer<ModelessDialog> m_dialog;
@@ -243,8 +254,9 @@ void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
     QMenu *menu = m_canvas->contextMenu();
     QTRY_VERIFY(menu->isVisible());
 
-    const QList<QAction *> actions = menu->actions();
-    QCOMPARE(actions.size(), 5);
+    // Then a separator and the steps with a key (see ctrlArrowsAndDeleteChangeTheOrderUndoably).
+    const QList<QAction *> actions = menu->actions().mid(0, 5);
+    QCOMPARE(menu->actions().size(), 5 + 1 + 8);
     const QStringList texts = {"Vertauschen", "Davor verschieben\tShift",
                                "Danach verschieben\tStrg", QString(), "Markiertes Bild entfernen"};
     const QStringList prompts
@@ -574,21 +586,44 @@ void TestCanvas::fillNumbered(int count)
     fill(names);
 }
 
-void TestCanvas::scrollsWithKeysOnceClicked()
+void TestCanvas::keysMoveTheFocusAndScrollItIntoView()
 {
-    fillNumbered(30); // 5 rows, largest position 226, page 210
+    fillNumbered(30); // 6 columns, 5 rows, largest position 226, page 210
     m_canvas->setSortEnabled(false);
+    // A click in a gap gives the canvas the keyboard but puts the focus on no picture.
     QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(102, 50));
     QCOMPARE(m_dialog->focusWidget(), m_canvas);
+    QCOMPARE(m_canvas->focusIndex(), -1);
 
-    const QList<QPair<Qt::Key, int>> steps = {
-            {Qt::Key_Down, 105}, {Qt::Key_PageDown, 226}, {Qt::Key_Up, 121},
-            {Qt::Key_Home, 0},   {Qt::Key_End, 226},      {Qt::Key_PageUp, 16},
+    struct Step
+    {
+        Qt::Key key;
+        int focus;
+        int position;
     };
-    for (const auto &[key, position] : steps) {
-        QTest::keyClick(m_canvas, key);
-        QCOMPARE(m_canvas->verticalScrollBar()->value(), position);
+    const Step steps[] = {
+            {Qt::Key_Right, 0, 0}, // the first key shows the focus where it is
+            {Qt::Key_Right, 1, 0},       {Qt::Key_Left, 0, 0},     {Qt::Key_Left, 0, 0},
+            {Qt::Key_Down, 6, 0},        {Qt::Key_Down, 12, 10},   {Qt::Key_Up, 6, 10},
+            {Qt::Key_PageDown, 18, 220}, {Qt::Key_End, 29, 226},   {Qt::Key_Down, 29, 226},
+            {Qt::Key_Right, 29, 226},    {Qt::Key_PageUp, 17, 16}, {Qt::Key_Home, 0, 0},
+            {Qt::Key_Up, 0, 0},
+    };
+    for (const Step &step : steps) {
+        QTest::keyClick(m_canvas, step.key);
+        QCOMPARE(m_canvas->focusIndex(), step.focus);
+        QCOMPARE(m_canvas->verticalScrollBar()->value(), step.position);
     }
+
+    // A click puts the focus on the picture; its blue frame lies inside the black one.
+    QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(8));
+    QCOMPARE(m_canvas->focusIndex(), 8);
+    const QRect cell = m_canvas->cellRect(8);
+    const QImage shot = m_canvas->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(cell.left(), cell.center().y()), QColor(0, 0, 0));
+    QCOMPARE(shot.pixelColor(cell.left() + 3, cell.center().y()), QColor(0, 90, 255));
+    const QRect other = m_canvas->cellRect(9);
+    QVERIFY(shot.pixelColor(other.left() + 3, other.center().y()) != QColor(0, 90, 255));
 }
 
 void TestCanvas::scrollingShowsThePathUnderThePointer()
@@ -609,21 +644,223 @@ void TestCanvas::scrollingShowsThePathUnderThePointer()
     QCOMPARE(paneText(0), m_pictures.at(12)->m_path);
 }
 
-void TestCanvas::longCaptionsAreElidedInTheMiddle()
+void TestCanvas::sendWheel(int angle, Qt::KeyboardModifiers modifiers)
 {
+    const QPointF at(50, 50);
+    QWheelEvent event(at, m_canvas->viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_canvas->viewport(), &event);
+}
+
+void TestCanvas::zoomStepsResizeTheGrid_data()
+{
+    // + and - a notch of the wheel with Ctrl away from and towards the user, h half a notch
+    // away; P, M and 0 Ctrl with Plus, Minus and 0.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("a notch up") << "+" << 140 << 1;
+    QTest::newRow("three notches up") << "+++" << 280 << 3;
+    QTest::newRow("no larger than the largest") << "++++++" << 400 << 4;
+    QTest::newRow("no smaller than today's") << "-" << 100 << 0;
+    QTest::newRow("up and down") << "++-" << 140 << 3;
+    QTest::newRow("half notches add up") << "hh" << 140 << 1;
+    QTest::newRow("half a notch is no step") << "h" << 100 << 0;
+    QTest::newRow("Ctrl+Plus and Ctrl+Minus") << "PPM" << 140 << 3;
+    QTest::newRow("Ctrl+Minus at the smallest") << "M" << 100 << 0;
+    QTest::newRow("Ctrl+0 returns to today's") << "+++0" << 100 << 4;
+}
+
+void TestCanvas::zoomStepsResizeTheGrid()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, size);
+    QFETCH(int, changes);
+    fillNumbered(30);
+    m_canvas->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    QSignalSpy changed(m_canvas, &Canvas::cellSizeChanged);
+    for (const QChar step : steps) {
+        switch (step.toLatin1()) {
+        case '+':
+            sendWheel(120, Qt::ControlModifier);
+            break;
+        case '-':
+            sendWheel(-120, Qt::ControlModifier);
+            break;
+        case 'h':
+            sendWheel(60, Qt::ControlModifier);
+            break;
+        case 'P':
+            QTest::keyClick(m_canvas, Qt::Key_Plus, Qt::ControlModifier);
+            break;
+        case 'M':
+            QTest::keyClick(m_canvas, Qt::Key_Minus, Qt::ControlModifier);
+            break;
+        case '0':
+            QTest::keyClick(m_canvas, Qt::Key_0, Qt::ControlModifier);
+            break;
+        }
+    }
+    QCOMPARE(m_canvas->cellSize(), size);
+    QCOMPARE(changed.size(), changes);
+    QCOMPARE(m_canvas->verticalScrollBar()->value(), 0); // a zoom is no scroll
+    // The gap grows with the cell: 5 pixels at 100.
+    const int pitch = size + qRound(size * 0.05);
+    QCOMPARE(m_canvas->cellRect(0), QRect(0, 0, size, size));
+    QCOMPARE(m_canvas->columnCount(), m_canvas->viewport()->width() / pitch);
+    const int columns = m_canvas->columnCount();
+    QCOMPARE(m_canvas->cellRect(1).topLeft(), columns > 1 ? QPoint(pitch, 0) : QPoint(0, pitch));
+    const int rows = (30 + columns - 1) / columns;
+    QCOMPARE(m_canvas->verticalScrollBar()->maximum(), rows * pitch - 300 + 1);
+}
+
+// At every size the thumbnail has the pixels its cell shows on the screen: made again when
+// the cell grows, scaled down when it shrinks.
+void TestCanvas::thumbnailsFollowTheCellSize()
+{
+    fill({"A.jpg", "B.jpg"}); // 64 x 48, fitted into the box as any photo
+    const qreal ratio = m_canvas->devicePixelRatioF();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    for (const int size : {100, 400, 140}) {
+        m_canvas->setCellSize(size);
+        const int frame = qRound(size * 0.03);
+        const QSize box = QSize(size - 2 * (frame - 1), size - 2 * (frame - 1)) * ratio;
+        QCOMPARE(m_canvas->thumbnailBox(), box);
+        m_canvas->viewport()->update();
+        QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
+        const QImage &thumbnail = m_pictures.at(1)->m_thumbnail;
+        QVERIFY2(qAbs(thumbnail.width() - box.width()) <= 1, qPrintable(QString::number(size)));
+        QVERIFY(qAbs(thumbnail.height() - box.width() * 3 / 4) <= 1);
+        QCOMPARE(thumbnail.devicePixelRatio(), ratio);
+        QCOMPARE(m_canvas->thumbnailMemory(), 2 * thumbnail.sizeInBytes());
+    }
+}
+
+// Four cells of 400 pixels in view and a budget for six: the thumbnails made ahead shrink to
+// what the budget holds, and paging through stays within it.
+void TestCanvas::largestCellsKeepTheMemoryBound()
+{
+    setClientSize(900, 600);
+    fillNumbered(40);
+    m_canvas->setCellSize(400);
+    const QSize box = m_canvas->thumbnailBox();
+    const qint64 budget = 6 * qint64(box.width()) * box.height() * 4;
+    m_canvas->setThumbnailMemoryBudget(budget);
+    const auto held = [&] {
+        int count = 0;
+        for (int i = 0; i < m_pictures.size(); ++i)
+            count += m_pictures.at(i)->m_thumbnail.isNull() ? 0 : 1;
+        return count;
+    };
+    m_canvas->viewport()->update();
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
+    QTest::qWait(200);
+    QVERIFY2(held() <= 8, qPrintable(QString::number(held()))); // 6 square, 8 of 4:3
+    QScrollBar *bar = m_canvas->verticalScrollBar();
+    while (bar->value() < bar->maximum()) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
+        QVERIFY(m_canvas->thumbnailMemory() <= budget);
+    }
+}
+
+void TestCanvas::ctrlArrowsAndDeleteChangeTheOrderUndoably_data()
+{
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<bool>("sortEnabled");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("focusAfter");
+    const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
+    // Six columns: a row is six places.
+    QTest::newRow("right") << 1 << ctrl(Qt::Key_Right) << true << "ACBDEFGH" << 2;
+    QTest::newRow("left") << 1 << ctrl(Qt::Key_Left) << true << "BACDEFGH" << 0;
+    QTest::newRow("a row down") << 1 << ctrl(Qt::Key_Down) << true << "ACDEFGHB" << 7;
+    QTest::newRow("a row up") << 7 << ctrl(Qt::Key_Up) << true << "AHBCDEFG" << 1;
+    QTest::newRow("left of the first") << 0 << ctrl(Qt::Key_Left) << true << "ABCDEFGH" << 0;
+    QTest::newRow("down from the last row") << 6 << ctrl(Qt::Key_Down) << true << "ABCDEFHG" << 7;
+    QTest::newRow("delete") << 1 << QKeyCombination(Qt::Key_Delete) << true << "ACDEFGH" << 1;
+    QTest::newRow("not without sorting") << 1 << ctrl(Qt::Key_Right) << false << "ABCDEFGH" << 1;
+    QTest::newRow("no delete without sorting")
+            << 1 << QKeyCombination(Qt::Key_Delete) << false << "ABCDEFGH" << 1;
+}
+
+void TestCanvas::ctrlArrowsAndDeleteChangeTheOrderUndoably()
+{
+    QFETCH(int, focus);
+    QFETCH(QKeyCombination, key);
+    QFETCH(bool, sortEnabled);
+    QFETCH(QString, expected);
+    QFETCH(int, focusAfter);
+    OrderHistory history(m_pictures);
+    m_canvas->setOrderHistory(&history);
+    fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg", "G.jpg", "H.jpg"});
+    history.startOver(m_dir.path());
+    m_canvas->setSortEnabled(sortEnabled);
+    m_canvas->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    m_canvas->setFocusIndex(focus);
+
+    QTest::keyClick(m_canvas, key.key(), key.keyboardModifiers());
+    QCOMPARE(order().join(QString()), expected);
+    QCOMPARE(m_canvas->focusIndex(), focusAfter);
+    const bool changed = expected != QLatin1String("ABCDEFGH");
+    QCOMPARE(history.stack().count(), changed ? 1 : 0);
+    history.undo();
+    QCOMPARE(order().join(QString()), QStringLiteral("ABCDEFGH"));
+
+    // Both menus offer the step with its key.
+    for (QMenu *menu : {m_canvas->contextMenu(), m_canvas->orderMenu()}) {
+        const QList<QAction *> actions = menu->actions();
+        QVERIFY(std::any_of(actions.cbegin(), actions.cend(), [&](const QAction *action) {
+            return action->shortcut() == QKeySequence(key) && action->text().contains('\t');
+        }));
+    }
+    m_canvas->setOrderHistory(nullptr);
+}
+
+void TestCanvas::captionsKeepTheEndOfTheName_data()
+{
+    // The width the caption has is that of the text given as room.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("expected");
+    const QString numbered = QStringLiteral("/fotos/bild_2024_sommer_0123_urlaub.jpg");
+    QTest::newRow("fits") << "/fotos/IMG_1.jpg"
+                          << "IMG_1.jpg_and_more"
+                          << "IMG_1.jpg";
+    QTest::newRow("start and the number") << numbered << "bild_…0123_urlaub.jpg"
+                                          << "bild_…0123_urlaub.jpg";
+    QTest::newRow("the number before the start") << numbered << "…0123_urlaub.jpg"
+                                                 << "…0123_urlaub.jpg";
+    QTest::newRow("the last word without the number") << numbered << "…urlaub.jpg"
+                                                      << "…urlaub.jpg";
+    QTest::newRow("number at the end") << "/fotos/Urlaub_am_Meer_mit_der_ganzen_Familie_0815.jpg"
+                                       << "Urlaub…0815.jpg"
+                                       << "Urlaub…0815.jpg";
+    QTest::newRow("no number: the last word")
+            << "/fotos/holiday_at_the_lake_with_the_whole_family_at_dawn.jpg"
+            << "holiday…dawn.jpg"
+            << "holiday…dawn.jpg";
+    QTest::newRow("not even the last word: the end") << numbered << "…aub.jpg"
+                                                     << "…aub.jpg";
+}
+
+void TestCanvas::captionsKeepTheEndOfTheName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, room);
+    QFETCH(QString, expected);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     font.setBold(true);
     const QFontMetrics metrics(font);
-    const QString longName
-            = QStringLiteral("/fotos/Urlaub_am_Meer_mit_der_ganzen_Familie_0815.jpg");
-    const QString caption = Canvas::captionText(longName, metrics, 90);
-    QVERIFY2(metrics.horizontalAdvance(caption) <= 90, qPrintable(caption));
-    QVERIFY2(caption.startsWith(QStringLiteral("Ur")), qPrintable(caption));
-    QVERIFY2(caption.endsWith(QStringLiteral(".jpg")), qPrintable(caption));
-    QVERIFY2(caption.contains(QChar(0x2026)), qPrintable(caption));
-    QCOMPARE(Canvas::captionText(QStringLiteral("/fotos/IMG_1.jpg"), metrics, 90),
-             QStringLiteral("IMG_1.jpg"));
+    const int width = metrics.horizontalAdvance(room);
+    const QString caption = Canvas::captionText(path, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(caption) <= width, qPrintable(caption));
+    QCOMPARE(caption, expected);
 }
 
 void TestCanvas::captionsReadOnDarkPictures()

@@ -116,6 +116,7 @@ private Q_SLOTS:
     void orderSurvivesRestartAndUndo();
     void fullViewFillsTheWindowAndSteps();
     void fitsASmallScreenAtScaleTwo();
+    void zoomSurvivesRestartAndCtrlRightReorders();
 
 private:
     XSession m_session;
@@ -385,11 +386,13 @@ void WindowTest::canvasScrollsWithTheKeyboard()
     QVERIFY2(waitFor(lastInView, 5000), "End did not scroll to the last picture");
     m_session.key(QStringLiteral("Home"));
     QVERIFY2(waitFor(cellZeroInPlace, 5000), "Home did not scroll to the first picture");
-    for (const char *key : {"Next", "Down"}) {
+    // Down moves the focus a row, and scrolls once it leaves the view.
+    for (const int presses : {1, 6}) {
         m_session.key(QStringLiteral("Home"));
         QVERIFY(waitFor(cellZeroInPlace, 5000));
-        m_session.key(QLatin1String(key));
-        QVERIFY2(waitFor([&] { return !cellZeroInPlace(); }, 5000), key);
+        for (int i = 0; i < presses; ++i)
+            m_session.key(presses == 1 ? QStringLiteral("Next") : QStringLiteral("Down"));
+        QVERIFY2(waitFor([&] { return !cellZeroInPlace(); }, 5000), presses == 1 ? "Next" : "Down");
     }
 }
 
@@ -607,6 +610,57 @@ void WindowTest::droppedFolderIsRead()
     QVERIFY(scene.program().waitForCleanExit());
     QCOMPARE(scene.program().setting(QStringLiteral("PIXWANDDLG"), QStringLiteral("BILDVERZ")),
              scene.pictureFolder());
+}
+
+// Three notches of the wheel with Ctrl make the cells larger, and the next start shows them at
+// that size; back at today's size with Ctrl+0, Ctrl+Right moves the clicked picture one place
+// and a conversion numbers the outputs in that order.
+void WindowTest::zoomSurvivesRestartAndCtrlRightReorders()
+{
+    GalleryScene scene(m_session, 4);
+    scene.presetFolders();
+    QVERIFY(scene.start());
+    QVERIFY(scene.readPictures());
+    // The pixels of the first picture on the screen: its thumbnail's area.
+    const auto firstPictureArea = [&] {
+        return countPixels(m_session.screenshot(scene.window()),
+                           [&](const QColor &c) { return isNear(c, scene.pictureColour(0), 30); });
+    };
+    const int before = firstPictureArea();
+    m_session.xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")});
+    m_session.wheel(scene.window(), GalleryScene::cellCentre(0), -3);
+    m_session.xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    // 96 pixels wide at 100, 266 at 280: more than seven times the area.
+    QVERIFY2(waitFor([&] { return firstPictureArea() > 6 * before; }, 10000),
+             qPrintable(QStringLiteral("%1 pixels, then %2").arg(before).arg(firstPictureArea())));
+    QCOMPARE(scene.program().setting(QStringLiteral("PIXWANDDLG"), QStringLiteral("ZELLGROESSE")),
+             QStringLiteral("280"));
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(scene.program().waitForCleanExit());
+
+    QVERIFY(scene.start());
+    m_session.click(scene.window(), GalleryScene::readButton());
+    QVERIFY2(waitFor([&] { return firstPictureArea() > 6 * before; }, 10000),
+             "the size did not survive the restart");
+
+    // A click on the first cell (280 pixels now) gives it the focus.
+    m_session.click(scene.window(), GalleryScene::cellRect(0).topLeft() + QPoint(140, 100));
+    m_session.key(QStringLiteral("ctrl+0"));
+    QVERIFY(waitFor([&] { return qAbs(firstPictureArea() - before) < before / 10; }, 10000));
+    m_session.key(QStringLiteral("ctrl+Right"));
+    const QList<int> expected = {1, 0, 2, 3};
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY(scene.waitForCellColour(i, scene.pictureColour(expected.at(i))));
+
+    const quint64 dialog = scene.openConversionDialog();
+    QVERIFY(dialog);
+    m_session.click(dialog, GalleryScene::startButton());
+    QVERIFY(waitFor(
+            [&] { return QFile::exists(scene.targetFolder() + QLatin1String("/big3.jpg")); }));
+    QThread::msleep(1000);
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY(isNear(scene.outputColour(QStringLiteral("big"), i),
+                       scene.pictureColour(expected.at(i))));
 }
 
 QTEST_MAIN(WindowTest)
