@@ -97,6 +97,10 @@ const KeyEntry keyEntries[] = {
          "Die Bilder in der ursprünglichen Größe zeigen",
          QKeySequence(Qt::CTRL | Qt::Key_0),
          {}},
+        {"Groß anzeigen\tLeertaste",
+         "Das Bild mit dem Fokus so groß wie das Fenster zeigen (auch Doppelklick)",
+         QKeySequence(Qt::Key_Space),
+         {}},
 };
 
 // The angle of one notch of a common wheel; finer wheels add up to it.
@@ -231,6 +235,7 @@ void Canvas::createKeyActions()
     connect(m_keyActions.at(5), &QAction::triggered, this, &Canvas::zoomIn);
     connect(m_keyActions.at(6), &QAction::triggered, this, &Canvas::zoomOut);
     connect(m_keyActions.at(7), &QAction::triggered, this, &Canvas::resetZoom);
+    connect(m_keyActions.at(8), &QAction::triggered, this, &Canvas::openFocusedPicture);
 }
 
 void Canvas::createContextMenu()
@@ -560,11 +565,6 @@ void Canvas::keyPressEvent(QKeyEvent *event)
     const bool navigation = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
             || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
             || key == Qt::Key_Home || key == Qt::Key_End;
-    if (key == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        openFocusedPicture();
-        event->accept();
-        return;
-    }
     if (!navigation) {
         // Escape, Enter and the rest belong to the window.
         QAbstractScrollArea::keyPressEvent(event);

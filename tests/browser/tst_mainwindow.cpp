@@ -748,9 +748,13 @@ void TestMainWindow::fullViewStepsInListOrderAndReturns()
     if (way == QLatin1String("double click"))
         QTest::mouseDClick(canvas->viewport(), Qt::LeftButton, {},
                            canvas->cellRect(opened).center());
-    else if (way == QLatin1String("space"))
+    else if (way == QLatin1String("space")) {
+        // Space is a shortcut of the grid: it needs the focus in an active window.
+        m_dlg->activateWindow();
+        canvas->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(m_dlg));
         QTest::keyClick(canvas, Qt::Key_Space);
-    else
+    } else
         Q_EMIT canvas->activated(opened);
     QVERIFY(view->isVisible());
     QCOMPARE(view->geometry(), m_dlg->rect());

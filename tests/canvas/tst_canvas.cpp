@@ -256,7 +256,7 @@ void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
 
     // Then a separator and the steps with a key (see ctrlArrowsAndDeleteChangeTheOrderUndoably).
     const QList<QAction *> actions = menu->actions().mid(0, 5);
-    QCOMPARE(menu->actions().size(), 5 + 1 + 8);
+    QCOMPARE(menu->actions().size(), 5 + 1 + 9);
     const QStringList texts = {"Vertauschen", "Davor verschieben\tShift",
                                "Danach verschieben\tStrg", QString(), "Markiertes Bild entfernen"};
     const QStringList prompts

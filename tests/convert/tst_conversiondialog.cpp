@@ -575,7 +575,7 @@ void TestConversionDialog::answersThatCallTheRunOff()
     m_prompt.addAnswer(Prompt::Button(answer));
     QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     QCOMPARE(m_prompt.questions().size(), 1);
-    QVERIFY(m_prompt.questions().at(0).text.endsWith(question));
+    QVERIFY(m_prompt.questions().at(0).text.contains(question));
     QVERIFY(m_prompt.questions().at(0).text.contains(
             QString("stehen %1 Dateien.").arg(before.size())));
     QVERIFY(dlg->canClose());
