@@ -463,9 +463,9 @@ void WindowTest::callingARunOff()
 {
     // Enough big photos that the run is still going when the user changes their mind.
     GalleryScene scene(m_session, 0);
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 150; ++i)
         scene.addPicture(QStringLiteral("big%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
-                         QColor::fromHsv(i * 6, 200, 200), QSize(3000, 2000));
+                         QColor::fromHsv(i * 2, 200, 200), QSize(3000, 2000));
     scene.presetFolders(
             {QStringLiteral("GROSS"), QStringLiteral("MITTEL"), QStringLiteral("KLEIN")});
     QVERIFY(scene.start());
@@ -493,7 +493,7 @@ void WindowTest::callingARunOff()
     m_session.key(QStringLiteral("alt+j"));
     QVERIFY(waitFor([&] { return scene.messageBoxes().isEmpty(); }, 5000));
     QThread::msleep(3000);
-    QVERIFY(!QFile::exists(scene.targetFolder() + QLatin1String("/tn59.jpg")));
+    QVERIFY(!QFile::exists(scene.targetFolder() + QLatin1String("/tn149.jpg")));
     QVERIFY(temporaryFiles(scene.targetFolder()).isEmpty());
 
     // Now the dialog closes without a question, and the program goes on.
