@@ -41,8 +41,8 @@ QStringList candidatesFor(const QString &folder)
                 = storage.rootPath() == QLatin1String("/") ? QString() : storage.rootPath();
         const QString uid = QString::number(::getuid());
         struct stat shared;
-        // An administrator's shared trash counts only as the freedesktop trash rules allow it: a real
-        // folder with the sticky bit, never a link.
+        // An administrator's shared trash counts only as the freedesktop trash rules allow it: a
+        // real folder with the sticky bit, never a link.
         if (::lstat(encodePath(root + QLatin1String("/.Trash")).constData(), &shared) == 0
             && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX))
             candidates << root + QLatin1String("/.Trash/") + uid;
