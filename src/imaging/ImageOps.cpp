@@ -3,6 +3,7 @@
 #include "files/AtomicFile.h"
 #include "files/ErrorText.h"
 #include "imaging/PictureEntry.h"
+#include "imaging/Resampling.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -181,16 +182,21 @@ QSize decodeSizeForSquare(QSize pictureSize, const QRect &target)
     return ceilScaled(pictureSize, factor).boundedTo(pictureSize);
 }
 
-QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent)
+QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent,
+                       ScaleFilter filter)
 {
     QRect fit;
     if (decoded.isNull() || !fitRect(pictureSize, box, percent, &fit)
         || !isUsableOutput(fit.size()))
         return QImage();
-    return toSRgb(decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return toSRgb(
+            filter == ScaleFilter::Lanczos
+                    ? resampleLanczos(decoded, decoded.rect(), fit.size())
+                    : decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 percent, QString *error)
+QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 percent, QString *error,
+                       ScaleFilter filter)
 {
     if (!entry.hasImage()) {
         setError(error, QStringLiteral("Kein Bild"));
@@ -203,7 +209,7 @@ QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 perc
         return QImage();
     }
     const QImage decoded = entry.m_file->decode(needed, error);
-    return decoded.isNull() ? QImage() : makeScaledImage(decoded, size, box, percent);
+    return decoded.isNull() ? QImage() : makeScaledImage(decoded, size, box, percent, filter);
 }
 
 QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &target)
@@ -211,8 +217,7 @@ QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &ta
     if (decoded.isNull() || pictureSize.isEmpty() || !isUsableOutput(target.size()))
         return QImage();
     const QRect source = mapToDecoded(squareSourceRect(pictureSize), pictureSize, decoded.size());
-    const QImage square = toSRgb(decoded.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio,
-                                                             Qt::SmoothTransformation));
+    const QImage square = toSRgb(resampleLanczos(decoded, source, target.size()));
     if (square.isNull() || target.topLeft() == QPoint(0, 0))
         return square;
     QImage shifted(target.size(), QImage::Format_ARGB32_Premultiplied);
@@ -242,7 +247,7 @@ QImage makeSquareImage(const PictureEntry &entry, const QRect &target, QString *
 
 QImage createThumbnail(const PictureEntry &entry, QSize cell)
 {
-    return makeScaledImage(entry, QRect(QPoint(0, 0), cell), 0);
+    return makeScaledImage(entry, QRect(QPoint(0, 0), cell), 0, nullptr, ScaleFilter::Fast);
 }
 
 bool encodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error,

@@ -32,13 +32,19 @@ QRect squareSourceRect(QSize picture);
 QSize decodeSizeFor(QSize pictureSize, const QRect &box, quint32 percent);
 QSize decodeSizeForSquare(QSize pictureSize, const QRect &target);
 
-// A new image of exactly the fitted width x height, scaled smoothly from decoded (the
-// picture of pictureSize, decoded at any scale) and converted to sRGB. Null on failure.
-QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent);
+// How a bitmap is scaled: the outputs with a Lanczos-3 filter, as sharp as the best
+// resamplers; the canvas with Qt's area average, five times faster and plenty for a
+// thumbnail on screen.
+enum class ScaleFilter { Lanczos, Fast };
+
+// A new image of exactly the fitted width x height, scaled from decoded (the picture of
+// pictureSize, decoded at any scale) and converted to sRGB. Null on failure.
+QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent,
+                       ScaleFilter filter = ScaleFilter::Lanczos);
 // The same for a record: decodes its picture at the scale needed. Null without picture or
 // when decoding fails (*error tells why).
 QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 percent,
-                       QString *error = nullptr);
+                       QString *error = nullptr, ScaleFilter filter = ScaleFilter::Lanczos);
 
 // A new image of target's width x height holding the centred square of the picture,
 // stretched when the target is not square, in sRGB. A target offset leaves a transparent
