@@ -22,6 +22,7 @@ namespace {
 constexpr double kLobes = 3.0;
 
 using Pixel4 = float __attribute__((vector_size(16)));
+using Pixel8 = float __attribute__((vector_size(32))); // two pixels, one AVX register
 
 double sinc(double x)
 {
@@ -45,12 +46,16 @@ struct Taps
     std::vector<int> first;
     std::vector<float> weights; // maxCount per output index
     int maxCount = 0;
-    // The weights again, each repeated for the four channels of a pixel: loading them costs
-    // less than spreading one weight over a vector at every tap.
-    std::vector<Pixel4> spread;
+    // The weights again for two neighbouring outputs side by side, each repeated for the four
+    // channels of a pixel: one vector then sums a tap of two outputs, and loading weights
+    // costs less than spreading them over a vector at every tap.
+    // Plain floats, eight to a tap: a vector type as the element would lose its alignment in
+    // the allocator, so they are loaded unaligned.
+    std::vector<float> pairs;
 
     const float *weightsOf(int out) const { return weights.data() + size_t(out) * maxCount; }
-    const Pixel4 *spreadOf(int out) const { return spread.data() + size_t(out) * maxCount; }
+    // For an even out: the weights of out and out + 1.
+    const float *pairOf(int out) const { return pairs.data() + size_t(out / 2) * maxCount * 8; }
 };
 
 Taps makeTaps(int inSize, int outSize, bool spread)
@@ -85,43 +90,50 @@ Taps makeTaps(int inSize, int outSize, bool spread)
         taps.first[out] = first;
     }
     if (spread) {
-        taps.spread.resize(taps.weights.size());
-        for (size_t i = 0; i < taps.weights.size(); ++i)
-            taps.spread[i] = Pixel4 {} + taps.weights[i];
+        taps.pairs.resize(size_t(outSize / 2) * taps.maxCount * 8);
+        for (int out = 0; out + 1 < outSize; out += 2) {
+            for (int t = 0; t < taps.maxCount; ++t) {
+                float *pair = taps.pairs.data() + (size_t(out / 2) * taps.maxCount + t) * 8;
+                std::fill(pair, pair + 4, taps.weightsOf(out)[t]);
+                std::fill(pair + 4, pair + 8, taps.weightsOf(out + 1)[t]);
+            }
+        }
     }
     return taps;
 }
 
-// Sums four outputs side by side: one sum alone waits on its previous addition at every
-// tap, four keep the vector unit busy.
+// Sums four outputs side by side, two to a vector: one sum alone waits on its previous
+// addition at every tap, two keep the vector unit busy.
 PIXWAND_VECTOR_CLONES void filterRow4(const float *wide, const Taps &taps, float *out)
 {
-    const auto *pixels = reinterpret_cast<const Pixel4 *>(wide);
     const int outWidth = int(taps.first.size());
     const int count = taps.maxCount;
     int x = 0;
     for (; x + 4 <= outWidth; x += 4) {
+        const auto *pixels = reinterpret_cast<const Pixel4 *>(wide);
         const Pixel4 *a = pixels + taps.first[x];
         const Pixel4 *b = pixels + taps.first[x + 1];
         const Pixel4 *c = pixels + taps.first[x + 2];
         const Pixel4 *d = pixels + taps.first[x + 3];
-        const Pixel4 *wa = taps.spreadOf(x);
-        const Pixel4 *wb = wa + count;
-        const Pixel4 *wc = wb + count;
-        const Pixel4 *wd = wc + count;
-        Pixel4 sa {}, sb {}, sc {}, sd {};
+        const float *wab = taps.pairOf(x);
+        const float *wcd = taps.pairOf(x + 2);
+        Pixel8 sab {}, scd {};
         for (int t = 0; t < count; ++t) {
-            sa += a[t] * wa[t];
-            sb += b[t] * wb[t];
-            sc += c[t] * wc[t];
-            sd += d[t] * wd[t];
+            // Two pixels of input, one of each output's window, in one vector.
+            const Pixel8 ab = __builtin_shufflevector(a[t], b[t], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Pixel8 cd = __builtin_shufflevector(c[t], d[t], 0, 1, 2, 3, 4, 5, 6, 7);
+            Pixel8 weightAb, weightCd;
+            std::memcpy(&weightAb, wab + 8 * t, sizeof(Pixel8));
+            std::memcpy(&weightCd, wcd + 8 * t, sizeof(Pixel8));
+            sab += ab * weightAb;
+            scd += cd * weightCd;
         }
-        const Pixel4 sums[4] = {sa, sb, sc, sd};
-        std::memcpy(out + size_t(x) * 4, sums, sizeof(sums));
+        std::memcpy(out + size_t(x) * 4, &sab, sizeof(sab));
+        std::memcpy(out + size_t(x + 2) * 4, &scd, sizeof(scd));
     }
     for (; x < outWidth; ++x) {
-        const Pixel4 *from = pixels + taps.first[x];
-        const Pixel4 *weights = taps.spreadOf(x);
+        const auto *from = reinterpret_cast<const Pixel4 *>(wide) + taps.first[x];
+        const float *weights = taps.weightsOf(x);
         Pixel4 sum {};
         for (int t = 0; t < count; ++t)
             sum += from[t] * weights[t];
@@ -149,20 +161,21 @@ PIXWAND_VECTOR_CLONES void widen(const uint8_t *in, int length, float *out)
         out[i] = float(in[i]);
 }
 
-// Two rows a pass halve the traffic through the sum.
+// Four rows a pass: the sum goes through memory a quarter as often.
 PIXWAND_VECTOR_CLONES void sumRows(const float *const *rows, const float *weights, int count,
                                    int length, float *out)
 {
     for (int i = 0; i < length; ++i)
         out[i] = rows[0][i] * weights[0];
     int t = 1;
-    for (; t + 2 <= count; t += 2) {
+    for (; t + 4 <= count; t += 4) {
         const float *a = rows[t];
         const float *b = rows[t + 1];
-        const float wa = weights[t];
-        const float wb = weights[t + 1];
+        const float *c = rows[t + 2];
+        const float *d = rows[t + 3];
+        const float wa = weights[t], wb = weights[t + 1], wc = weights[t + 2], wd = weights[t + 3];
         for (int i = 0; i < length; ++i)
-            out[i] += a[i] * wa + b[i] * wb;
+            out[i] += (a[i] * wa + b[i] * wb) + (c[i] * wc + d[i] * wd);
     }
     for (; t < count; ++t) {
         const float *row = rows[t];
