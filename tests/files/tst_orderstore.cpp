@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 // The saved order of a folder: where it lives, what it refuses, that a kill during a save
@@ -58,6 +59,10 @@ int saveForever(const QString &folder)
     for (int i = 0;; i = 1 - i) {
         if (!store.save(orders[i], nullptr))
             return 1;
+        if (i == 0) { // the parent kills from the first save on, however slow the start was
+            std::fputs("saved\n", stdout);
+            std::fflush(stdout);
+        }
     }
 }
 
@@ -165,7 +170,6 @@ void TestOrderStore::killDuringSaveLeavesOldOrNew()
 {
     const OrderStore store(m_pictures.path(), true, QStringLiteral("IMG"));
     QRandomGenerator random(22);
-    int seen[2] = {0, 0};
     for (int round = 0; round < 40; ++round) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -173,19 +177,16 @@ void TestOrderStore::killDuringSaveLeavesOldOrNew()
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForStarted());
-        QThread::usleep(5000 + random.bounded(60000));
+        QVERIFY(child.waitForReadyRead(60000));
+        QThread::usleep(random.bounded(20000));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished());
-        if (!QFileInfo::exists(store.filePath()))
-            continue; // killed before its first save
         QString note;
         const std::optional<SavedOrder> loaded = store.load(&note);
         QVERIFY2(loaded, qPrintable(note));
         const int variant = loaded->pictures.size() == 400 ? 0 : 1;
         QVERIFY(loaded->pictures == orderOf(variant).pictures);
-        ++seen[variant];
     }
-    QVERIFY(seen[0] + seen[1] > 0);
     // What the killed writers left under temporary names is no order file.
     for (const QString &name :
          QDir(m_state->path() + QStringLiteral("/pixwand")).entryList(QDir::Files | QDir::Hidden))

@@ -1,6 +1,7 @@
 // Any text as page and heading (split at the first zero byte): finding the heading's value
 // never reads outside the page, replacing it changes nothing but the value, and the value
-// found afterwards is the heading as the PHP string holds it.
+// found afterwards is the heading as the PHP string holds it (characters outside
+// Windows-1252 as references).
 #include "gallery/PhpPage.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype split = text.indexOf(QChar(0));
     const QString heading = split < 0 ? text : text.left(split);
     const QString page = split < 0 ? text : text.mid(split + 1);
-    const QString escaped = PhpPage::escapeForPhpString(heading);
+    const QString escaped = PhpPage::escapeHeading(heading);
 
     qsizetype start = 0;
     qsizetype length = 0;
