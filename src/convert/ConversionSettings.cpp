@@ -241,7 +241,7 @@ void ConversionSettings::save(SettingsFile &profile) const
             stored.writeInt(section(), key.name, progressive ? 1 : 0);
             break;
         case Key::Field::Option:
-            profile.writeInt(section(), key.name, kinds[key.kind].option ? 1 : 0);
+            stored.writeInt(section(), key.name, kinds[key.kind].option ? 1 : 0);
             break;
         }
     }
