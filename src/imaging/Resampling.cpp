@@ -21,8 +21,7 @@ namespace {
 
 constexpr double kLobes = 3.0;
 
-using Pixel4 = float __attribute__((vector_size(16)));
-using Pixel8 = float __attribute__((vector_size(32))); // two pixels, one AVX register
+using Pixel8 = float __attribute__((vector_size(32))); // one AVX register
 
 double sinc(double x)
 {
@@ -40,25 +39,17 @@ double lanczos(double x)
 // For every output index the first input index it reads and maxCount weights, which add up
 // to one; a downscale widens the kernel by its factor so that it stays a low-pass filter.
 // Every index reads the same number of taps (zeros pad the short ones near the edges), so
-// the loops have one trip count and several outputs can be summed side by side.
+// the loops have one trip count.
 struct Taps
 {
     std::vector<int> first;
     std::vector<float> weights; // maxCount per output index
     int maxCount = 0;
-    // The weights again for two neighbouring outputs side by side, each repeated for the four
-    // channels of a pixel: one vector then sums a tap of two outputs, and loading weights
-    // costs less than spreading them over a vector at every tap.
-    // Plain floats, eight to a tap: a vector type as the element would lose its alignment in
-    // the allocator, so they are loaded unaligned.
-    std::vector<float> pairs;
 
     const float *weightsOf(int out) const { return weights.data() + size_t(out) * maxCount; }
-    // For an even out: the weights of out and out + 1.
-    const float *pairOf(int out) const { return pairs.data() + size_t(out / 2) * maxCount * 8; }
 };
 
-Taps makeTaps(int inSize, int outSize, bool spread)
+Taps makeTaps(int inSize, int outSize)
 {
     const double scale = double(inSize) / outSize;
     const double widen = std::max(1.0, scale);
@@ -89,76 +80,122 @@ Taps makeTaps(int inSize, int outSize, bool spread)
             target[t] = sum != 0.0 ? float(weights[t] / sum) : (t == 0 ? 1.0f : 0.0f);
         taps.first[out] = first;
     }
-    if (spread) {
-        taps.pairs.resize(size_t(outSize / 2) * taps.maxCount * 8);
-        for (int out = 0; out + 1 < outSize; out += 2) {
-            for (int t = 0; t < taps.maxCount; ++t) {
-                float *pair = taps.pairs.data() + (size_t(out / 2) * taps.maxCount + t) * 8;
-                std::fill(pair, pair + 4, taps.weightsOf(out)[t]);
-                std::fill(pair + 4, pair + 8, taps.weightsOf(out + 1)[t]);
-            }
-        }
-    }
     return taps;
 }
 
-// Sums four outputs side by side, two to a vector: one sum alone waits on its previous
-// addition at every tap, two keep the vector unit busy.
-PIXWAND_VECTOR_CLONES void filterRow4(const float *wide, const Taps &taps, float *out)
+// The pass across works on a block of rows turned on its side: column x of kBlock / channels
+// rows lies in kBlock consecutive floats. A tap then weighs a whole column with one factor in
+// two plain vector multiplications, where pixels in a row would need their outputs gathered
+// and the weights spread per tap; the pass takes two thirds of its former time.
+constexpr int kBlock = 16;
+
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+using Floats4 = float __attribute__((vector_size(16)));
+
+// The four bytes of a pixel from `at` on as four floats: spread over 32 bits with zeros first,
+// since the compiler converts a byte vector one element at a time.
+inline Floats4 widenPixel(Bytes16 pixels, int at)
+{
+    const Bytes16 zero {};
+    Bytes16 spread;
+    switch (at) {
+    case 0:
+        spread = __builtin_shufflevector(pixels, zero, 0, 16, 16, 16, 1, 16, 16, 16, 2, 16, 16, 16,
+                                         3, 16, 16, 16);
+        break;
+    case 1:
+        spread = __builtin_shufflevector(pixels, zero, 4, 16, 16, 16, 5, 16, 16, 16, 6, 16, 16, 16,
+                                         7, 16, 16, 16);
+        break;
+    case 2:
+        spread = __builtin_shufflevector(pixels, zero, 8, 16, 16, 16, 9, 16, 16, 16, 10, 16, 16, 16,
+                                         11, 16, 16, 16);
+        break;
+    default:
+        spread = __builtin_shufflevector(pixels, zero, 12, 16, 16, 16, 13, 16, 16, 16, 14, 16, 16,
+                                         16, 15, 16, 16, 16);
+        break;
+    }
+    return __builtin_convertvector((Ints4)spread, Floats4); // a vector cast keeps the bits
+}
+
+// Columns of rows rows (rows <= kBlock / channels) of 8-bit samples into block, four pixels
+// of a row at a time; the rows missing at the bottom of the picture stay as they were, nobody
+// reads them.
+template<int Channels>
+PIXWAND_VECTOR_CLONES void widenBlock(const uint8_t *bits, qsizetype bytesPerLine, int width,
+                                      int rows, float *block)
+{
+    for (int k = 0; k < rows; ++k) {
+        const uint8_t *in = bits + k * bytesPerLine;
+        float *out = block + k * Channels;
+        int x = 0;
+        if constexpr (Channels == 4) {
+            for (; x + 4 <= width; x += 4) {
+                Bytes16 pixels;
+                std::memcpy(&pixels, in + x * 4, sizeof(pixels));
+                for (int i = 0; i < 4; ++i) {
+                    const Floats4 wide = widenPixel(pixels, i);
+                    std::memcpy(out + size_t(x + i) * kBlock, &wide, sizeof(wide));
+                }
+            }
+        }
+        for (; x < width; ++x)
+            for (int c = 0; c < Channels; ++c)
+                out[size_t(x) * kBlock + c] = float(in[x * Channels + c]);
+    }
+}
+
+// The sums of outputs [x, x + Outputs) of block, a column of kBlock floats each.
+template<int Outputs>
+inline void sumColumns(const float *block, const Taps &taps, int x, Pixel8 (&sums)[Outputs][2])
+{
+    const float *from[Outputs];
+    const float *weights[Outputs];
+    for (int o = 0; o < Outputs; ++o) {
+        from[o] = block + size_t(taps.first[x + o]) * kBlock;
+        weights[o] = taps.weightsOf(x + o);
+        sums[o][0] = Pixel8 {};
+        sums[o][1] = Pixel8 {};
+    }
+    for (int t = 0; t < taps.maxCount; ++t) {
+        for (int o = 0; o < Outputs; ++o) {
+            Pixel8 low, high;
+            std::memcpy(&low, from[o] + t * kBlock, sizeof(low));
+            std::memcpy(&high, from[o] + t * kBlock + 8, sizeof(high));
+            sums[o][0] += low * weights[o][t];
+            sums[o][1] += high * weights[o][t];
+        }
+    }
+}
+
+// Filters the columns of block across and hands row k of the result to rows[k], each of
+// outWidth pixels; rows from count on are left out. Four outputs are summed side by side:
+// one alone waits on its previous addition at every tap.
+template<int Channels>
+PIXWAND_VECTOR_CLONES void filterBlock(const float *block, const Taps &taps, float *const *rows,
+                                       int count)
 {
     const int outWidth = int(taps.first.size());
-    const int count = taps.maxCount;
+    auto hand = [&](int x, const Pixel8(&sums)[2]) {
+        const auto *column = reinterpret_cast<const float *>(sums);
+        for (int k = 0; k < count; ++k)
+            std::memcpy(rows[k] + size_t(x) * Channels, column + k * Channels,
+                        Channels * sizeof(float));
+    };
     int x = 0;
     for (; x + 4 <= outWidth; x += 4) {
-        const auto *pixels = reinterpret_cast<const Pixel4 *>(wide);
-        const Pixel4 *a = pixels + taps.first[x];
-        const Pixel4 *b = pixels + taps.first[x + 1];
-        const Pixel4 *c = pixels + taps.first[x + 2];
-        const Pixel4 *d = pixels + taps.first[x + 3];
-        const float *wab = taps.pairOf(x);
-        const float *wcd = taps.pairOf(x + 2);
-        Pixel8 sab {}, scd {};
-        for (int t = 0; t < count; ++t) {
-            // Two pixels of input, one of each output's window, in one vector.
-            const Pixel8 ab = __builtin_shufflevector(a[t], b[t], 0, 1, 2, 3, 4, 5, 6, 7);
-            const Pixel8 cd = __builtin_shufflevector(c[t], d[t], 0, 1, 2, 3, 4, 5, 6, 7);
-            Pixel8 weightAb, weightCd;
-            std::memcpy(&weightAb, wab + 8 * t, sizeof(Pixel8));
-            std::memcpy(&weightCd, wcd + 8 * t, sizeof(Pixel8));
-            sab += ab * weightAb;
-            scd += cd * weightCd;
-        }
-        std::memcpy(out + size_t(x) * 4, &sab, sizeof(sab));
-        std::memcpy(out + size_t(x + 2) * 4, &scd, sizeof(scd));
+        Pixel8 sums[4][2];
+        sumColumns<4>(block, taps, x, sums);
+        for (int o = 0; o < 4; ++o)
+            hand(x + o, sums[o]);
     }
     for (; x < outWidth; ++x) {
-        const auto *from = reinterpret_cast<const Pixel4 *>(wide) + taps.first[x];
-        const float *weights = taps.weightsOf(x);
-        Pixel4 sum {};
-        for (int t = 0; t < count; ++t)
-            sum += from[t] * weights[t];
-        std::memcpy(out + size_t(x) * 4, &sum, sizeof(sum));
+        Pixel8 sums[1][2];
+        sumColumns<1>(block, taps, x, sums);
+        hand(x, sums[0]);
     }
-}
-
-PIXWAND_VECTOR_CLONES void filterRow1(const float *wide, const Taps &taps, float *out)
-{
-    const int outWidth = int(taps.first.size());
-    const int count = taps.maxCount;
-    for (int x = 0; x < outWidth; ++x) {
-        const float *from = wide + taps.first[x];
-        const float *weights = taps.weightsOf(x);
-        float sum = 0.0f;
-        for (int t = 0; t < count; ++t)
-            sum += from[t] * weights[t];
-        out[x] = sum;
-    }
-}
-
-PIXWAND_VECTOR_CLONES void widen(const uint8_t *in, int length, float *out)
-{
-    for (int i = 0; i < length; ++i)
-        out[i] = float(in[i]);
 }
 
 // Four rows a pass: the sum goes through memory a quarter as often.
@@ -187,38 +224,40 @@ PIXWAND_VECTOR_CLONES void sumRows(const float *const *rows, const float *weight
 
 PIXWAND_VECTOR_CLONES void storeRow(const float *in, int length, uint8_t *out)
 {
-    for (int i = 0; i < length; ++i) {
-        const int value = int(in[i] + 0.5f);
-        out[i] = uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
-    }
+    // Clamped as floats, so that the loop stays in vectors down to the bytes.
+    for (int i = 0; i < length; ++i)
+        out[i] = uint8_t(int(std::clamp(in[i] + 0.5f, 0.0f, 255.0f)));
 }
 
-// Filters the rows horizontally only when the vertical pass first needs them, keeping just
-// the window of the last few: a 16000-pixel-wide picture needs a few megabytes, not the
-// gigabytes a whole intermediate picture would take.
+// Filters the rows across only when the pass down first needs them, a block at a time,
+// keeping just the window of the last few: a 16000-pixel-wide picture needs a few megabytes,
+// not the gigabytes a whole intermediate picture would take.
 template<int Channels>
 bool resampleChannels(const uint8_t *bits, qsizetype bytesPerLine, QSize areaSize, uchar *outBits,
                       qsizetype outBytesPerLine, QSize size)
 {
-    const Taps across = makeTaps(areaSize.width(), size.width(), Channels == 4);
-    const Taps down = makeTaps(areaSize.height(), size.height(), false);
+    constexpr int blockRows = kBlock / Channels;
+    const Taps across = makeTaps(areaSize.width(), size.width());
+    const Taps down = makeTaps(areaSize.height(), size.height());
     const int rowLength = size.width() * Channels;
-    const int window = down.maxCount;
-    std::vector<float> wide(size_t(areaSize.width()) * Channels);
+    // The rows of the window, and those of the last block filtered ahead of it.
+    const int window = down.maxCount + blockRows;
+    std::vector<float> block(size_t(areaSize.width()) * kBlock);
     std::vector<float> ring(size_t(rowLength) * window);
     std::vector<float> sum(rowLength);
     std::vector<const float *> rows(window);
+    float *targets[blockRows];
     int nextRow = 0; // the next input row to filter across
     for (int y = 0; y < size.height(); ++y) {
         const int first = down.first[y];
         const int count = down.maxCount;
-        for (nextRow = std::max(nextRow, first); nextRow < first + count; ++nextRow) {
-            widen(bits + nextRow * bytesPerLine, areaSize.width() * Channels, wide.data());
-            float *target = ring.data() + size_t(nextRow % window) * rowLength;
-            if constexpr (Channels == 4)
-                filterRow4(wide.data(), across, target);
-            else
-                filterRow1(wide.data(), across, target);
+        for (nextRow = std::max(nextRow, first); nextRow < first + count; nextRow += blockRows) {
+            const int blockCount = std::min(blockRows, areaSize.height() - nextRow);
+            widenBlock<Channels>(bits + nextRow * bytesPerLine, bytesPerLine, areaSize.width(),
+                                 blockCount, block.data());
+            for (int k = 0; k < blockCount; ++k)
+                targets[k] = ring.data() + size_t((nextRow + k) % window) * rowLength;
+            filterBlock<Channels>(block.data(), across, targets, blockCount);
         }
         for (int t = 0; t < count; ++t)
             rows[t] = ring.data() + size_t((first + t) % window) * rowLength;
