@@ -9,19 +9,30 @@
 #include <new>
 #include <vector>
 
-namespace {
-
-// The inner loops use neither Qt nor pointers of unknown aliasing, so that the compiler
-// turns them into vector code; the hot ones are also built for AVX2 and chosen at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define PIXWAND_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PIXWAND_VECTOR_CLONES
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PIXWAND_AVX2 1
+#include <immintrin.h>
 #endif
+
+namespace {
 
 constexpr double kLobes = 3.0;
 
-using Pixel8 = float __attribute__((vector_size(32))); // one AVX register
+// The weights are fixed-point numbers with this many bits after the point, as in libvips and
+// Pillow: an 8-bit sample times a weight, summed over a few hundred taps, stays within 32
+// bits, and a weight of one still fits the 16 bits that AVX2 multiplies sixteen at a time.
+constexpr int kPrecision = 14;
+constexpr int kOne = 1 << kPrecision;
+
+// The rows between the passes are 16-bit numbers with this many bits after the point, so that
+// neither the filter's overshoot beyond 0 and 255 nor the fractions are lost between them;
+// with the overshoot of Lanczos 3 they stay well within 16 bits.
+constexpr int kRowBits = 6;
+constexpr int kAcrossShift = kPrecision - kRowBits;
+constexpr int kDownShift = kPrecision + kRowBits;
+
+// Taps read across in groups of four pixels by the vector path.
+constexpr int kGroup = 4;
 
 double sinc(double x)
 {
@@ -36,28 +47,42 @@ double lanczos(double x)
     return std::abs(x) < kLobes ? sinc(x) * sinc(x / kLobes) : 0.0;
 }
 
+int16_t rowSample(int sum)
+{
+    return int16_t(std::clamp((sum + (1 << (kAcrossShift - 1))) >> kAcrossShift, -32768, 32767));
+}
+
+uint8_t outputSample(int sum)
+{
+    return uint8_t(std::clamp((sum + (1 << (kDownShift - 1))) >> kDownShift, 0, 255));
+}
+
 // For every output index the first input index it reads and maxCount weights, which add up
-// to one; a downscale widens the kernel by its factor so that it stays a low-pass filter.
-// Every index reads the same number of taps (zeros pad the short ones near the edges), so
-// the loops have one trip count.
+// to exactly kOne, so that a flat picture stays flat to the last level; a downscale widens the
+// kernel by its factor so that it stays a low-pass filter. Every index reads the same number
+// of taps (zeros pad the short ones near the edges), so the loops have one trip count; with
+// padTo the count is rounded up to a multiple of it where the input is long enough.
 struct Taps
 {
     std::vector<int> first;
-    std::vector<float> weights; // maxCount per output index
+    std::vector<int16_t> weights; // maxCount per output index
     int maxCount = 0;
 
-    const float *weightsOf(int out) const { return weights.data() + size_t(out) * maxCount; }
+    const int16_t *weightsOf(int out) const { return weights.data() + size_t(out) * maxCount; }
 };
 
-Taps makeTaps(int inSize, int outSize)
+Taps makeTaps(int inSize, int outSize, int padTo = 1)
 {
     const double scale = double(inSize) / outSize;
     const double widen = std::max(1.0, scale);
     const double support = kLobes * widen;
     Taps taps;
     taps.maxCount = std::min(inSize, int(std::ceil(support)) * 2 + 1);
+    const int padded = (taps.maxCount + padTo - 1) / padTo * padTo;
+    if (padded <= inSize)
+        taps.maxCount = padded;
     taps.first.resize(outSize);
-    taps.weights.assign(size_t(outSize) * taps.maxCount, 0.0f);
+    taps.weights.assign(size_t(outSize) * taps.maxCount, 0);
     std::vector<double> weights(taps.maxCount);
     for (int out = 0; out < outSize; ++out) {
         const double centre = (out + 0.5) * scale - 0.5;
@@ -75,196 +100,225 @@ Taps makeTaps(int inSize, int outSize)
             sum += weights[t];
         }
         const int first = std::min(left, inSize - taps.maxCount);
-        float *target = taps.weights.data() + size_t(out) * taps.maxCount + (left - first);
-        for (int t = 0; t < count; ++t)
-            target[t] = sum != 0.0 ? float(weights[t] / sum) : (t == 0 ? 1.0f : 0.0f);
+        int16_t *target = taps.weights.data() + size_t(out) * taps.maxCount + (left - first);
+        int total = 0;
+        int largest = 0;
+        for (int t = 0; t < count; ++t) {
+            const double weight = sum != 0.0 ? weights[t] / sum : (t == 0 ? 1.0 : 0.0);
+            target[t] = int16_t(std::lround(weight * kOne));
+            total += target[t];
+            if (target[t] > target[largest])
+                largest = t;
+        }
+        // The rounding error goes to the largest weight, where it matters least.
+        target[largest] = int16_t(target[largest] + kOne - total);
         taps.first[out] = first;
     }
     return taps;
 }
 
-// The pass across works on a block of rows turned on its side: column x of kBlock / channels
-// rows lies in kBlock consecutive floats. A tap then weighs a whole column with one factor in
-// two plain vector multiplications, where pixels in a row would need their outputs gathered
-// and the weights spread per tap; the pass takes two thirds of its former time.
-constexpr int kBlock = 16;
-
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-using Ints4 = int32_t __attribute__((vector_size(16)));
-using Floats4 = float __attribute__((vector_size(16)));
-
-// The four bytes of a pixel from `at` on as four floats: spread over 32 bits with zeros first,
-// since the compiler converts a byte vector one element at a time.
-inline Floats4 widenPixel(Bytes16 pixels, int at)
-{
-    const Bytes16 zero {};
-    Bytes16 spread;
-    switch (at) {
-    case 0:
-        spread = __builtin_shufflevector(pixels, zero, 0, 16, 16, 16, 1, 16, 16, 16, 2, 16, 16, 16,
-                                         3, 16, 16, 16);
-        break;
-    case 1:
-        spread = __builtin_shufflevector(pixels, zero, 4, 16, 16, 16, 5, 16, 16, 16, 6, 16, 16, 16,
-                                         7, 16, 16, 16);
-        break;
-    case 2:
-        spread = __builtin_shufflevector(pixels, zero, 8, 16, 16, 16, 9, 16, 16, 16, 10, 16, 16, 16,
-                                         11, 16, 16, 16);
-        break;
-    default:
-        spread = __builtin_shufflevector(pixels, zero, 12, 16, 16, 16, 13, 16, 16, 16, 14, 16, 16,
-                                         16, 15, 16, 16, 16);
-        break;
-    }
-    return __builtin_convertvector((Ints4)spread, Floats4); // a vector cast keeps the bits
-}
-
-// Columns of rows rows (rows <= kBlock / channels) of 8-bit samples into block, four pixels
-// of a row at a time; the rows missing at the bottom of the picture stay as they were, nobody
-// reads them.
 template<int Channels>
-PIXWAND_VECTOR_CLONES void widenBlock(const uint8_t *bits, qsizetype bytesPerLine, int width,
-                                      int rows, float *block)
-{
-    for (int k = 0; k < rows; ++k) {
-        const uint8_t *in = bits + k * bytesPerLine;
-        float *out = block + k * Channels;
-        int x = 0;
-        if constexpr (Channels == 4) {
-            for (; x + 4 <= width; x += 4) {
-                Bytes16 pixels;
-                std::memcpy(&pixels, in + x * 4, sizeof(pixels));
-                for (int i = 0; i < 4; ++i) {
-                    const Floats4 wide = widenPixel(pixels, i);
-                    std::memcpy(out + size_t(x + i) * kBlock, &wide, sizeof(wide));
-                }
-            }
-        }
-        for (; x < width; ++x)
-            for (int c = 0; c < Channels; ++c)
-                out[size_t(x) * kBlock + c] = float(in[x * Channels + c]);
-    }
-}
-
-// The sums of outputs [x, x + Outputs) of block, a column of kBlock floats each.
-template<int Outputs>
-inline void sumColumns(const float *block, const Taps &taps, int x, Pixel8 (&sums)[Outputs][2])
-{
-    const float *from[Outputs];
-    const float *weights[Outputs];
-    for (int o = 0; o < Outputs; ++o) {
-        from[o] = block + size_t(taps.first[x + o]) * kBlock;
-        weights[o] = taps.weightsOf(x + o);
-        sums[o][0] = Pixel8 {};
-        sums[o][1] = Pixel8 {};
-    }
-    for (int t = 0; t < taps.maxCount; ++t) {
-        for (int o = 0; o < Outputs; ++o) {
-            Pixel8 low, high;
-            std::memcpy(&low, from[o] + t * kBlock, sizeof(low));
-            std::memcpy(&high, from[o] + t * kBlock + 8, sizeof(high));
-            sums[o][0] += low * weights[o][t];
-            sums[o][1] += high * weights[o][t];
-        }
-    }
-}
-
-// Filters the columns of block across and hands row k of the result to rows[k], each of
-// outWidth pixels; rows from count on are left out. Four outputs are summed side by side:
-// one alone waits on its previous addition at every tap.
-template<int Channels>
-PIXWAND_VECTOR_CLONES void filterBlock(const float *block, const Taps &taps, float *const *rows,
-                                       int count)
+void filterRow(const uint8_t *in, const Taps &taps, int16_t *out)
 {
     const int outWidth = int(taps.first.size());
-    auto hand = [&](int x, const Pixel8(&sums)[2]) {
-        const auto *column = reinterpret_cast<const float *>(sums);
-        for (int k = 0; k < count; ++k)
-            std::memcpy(rows[k] + size_t(x) * Channels, column + k * Channels,
-                        Channels * sizeof(float));
-    };
-    int x = 0;
-    for (; x + 4 <= outWidth; x += 4) {
-        Pixel8 sums[4][2];
-        sumColumns<4>(block, taps, x, sums);
-        for (int o = 0; o < 4; ++o)
-            hand(x + o, sums[o]);
-    }
-    for (; x < outWidth; ++x) {
-        Pixel8 sums[1][2];
-        sumColumns<1>(block, taps, x, sums);
-        hand(x, sums[0]);
+    for (int x = 0; x < outWidth; ++x) {
+        const uint8_t *from = in + size_t(taps.first[x]) * Channels;
+        const int16_t *weights = taps.weightsOf(x);
+        int sums[Channels];
+        std::fill_n(sums, Channels, 0);
+        for (int t = 0; t < taps.maxCount; ++t)
+            for (int c = 0; c < Channels; ++c)
+                sums[c] += weights[t] * from[t * Channels + c];
+        for (int c = 0; c < Channels; ++c)
+            out[size_t(x) * Channels + c] = rowSample(sums[c]);
     }
 }
 
-// Four rows a pass: the sum goes through memory a quarter as often.
-PIXWAND_VECTOR_CLONES void sumRows(const float *const *rows, const float *weights, int count,
-                                   int length, float *out)
+void sumRows(const int16_t *const *rows, const int16_t *weights, int count, int from, int length,
+             uint8_t *out)
 {
-    for (int i = 0; i < length; ++i)
-        out[i] = rows[0][i] * weights[0];
-    int t = 1;
-    for (; t + 4 <= count; t += 4) {
-        const float *a = rows[t];
-        const float *b = rows[t + 1];
-        const float *c = rows[t + 2];
-        const float *d = rows[t + 3];
-        const float wa = weights[t], wb = weights[t + 1], wc = weights[t + 2], wd = weights[t + 3];
-        for (int i = 0; i < length; ++i)
-            out[i] += (a[i] * wa + b[i] * wb) + (c[i] * wc + d[i] * wd);
-    }
-    for (; t < count; ++t) {
-        const float *row = rows[t];
-        const float weight = weights[t];
-        for (int i = 0; i < length; ++i)
-            out[i] += row[i] * weight;
+    for (int i = from; i < length; ++i) {
+        int sum = 0;
+        for (int t = 0; t < count; ++t)
+            sum += weights[t] * rows[t][i];
+        out[i] = outputSample(sum);
     }
 }
 
-PIXWAND_VECTOR_CLONES void storeRow(const float *in, int length, uint8_t *out)
+#ifdef PIXWAND_AVX2
+
+bool hasAvx2()
 {
-    // Clamped as floats, so that the loop stays in vectors down to the bytes.
-    for (int i = 0; i < length; ++i)
-        out[i] = uint8_t(int(std::clamp(in[i] + 0.5f, 0.0f, 255.0f)));
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
 }
 
-// Filters the rows across only when the pass down first needs them, a block at a time,
-// keeping just the window of the last few: a 16000-pixel-wide picture needs a few megabytes,
-// not the gigabytes a whole intermediate picture would take.
+// The weights of the pass across laid out for filterRowsAvx2: per pair of taps one weight
+// pair repeated once per channel.
+std::vector<int16_t> spreadWeights(const Taps &taps)
+{
+    const int outWidth = int(taps.first.size());
+    std::vector<int16_t> spread(size_t(outWidth) * taps.maxCount * 4);
+    int16_t *to = spread.data();
+    for (int x = 0; x < outWidth; ++x) {
+        const int16_t *weights = taps.weightsOf(x);
+        for (int pair = 0; pair < taps.maxCount; pair += 2) {
+            for (int c = 0; c < 4; ++c) {
+                *to++ = weights[pair];
+                *to++ = weights[pair + 1];
+            }
+        }
+    }
+    return spread;
+}
+
+// Two rows at once, one in each half of the register, four pixels of four channels a step: a
+// shuffle places the channel values of two neighbouring pixels side by side as 16-bit
+// numbers, and one multiply-add weighs sixteen samples. The rows share the weights and the
+// final packing, and taps are padded to four, not eight.
+__attribute__((target("avx2"))) void filterRowsAvx2(const uint8_t *in, const uint8_t *in2,
+                                                    const Taps &taps, const int16_t *spread,
+                                                    int16_t *out, int16_t *out2)
+{
+    const __m256i pairsLow
+            = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1,
+                               1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i pairsHigh
+            = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1,
+                               12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m256i half = _mm256_set1_epi32(1 << (kAcrossShift - 1));
+    const int outWidth = int(taps.first.size());
+    const int steps = taps.maxCount / kGroup;
+    const auto *weights = reinterpret_cast<const __m128i *>(spread);
+    for (int x = 0; x < outWidth; ++x) {
+        const size_t first = size_t(taps.first[x]) * 4;
+        const auto *from = reinterpret_cast<const __m128i *>(in + first);
+        const auto *from2 = reinterpret_cast<const __m128i *>(in2 + first);
+        __m256i sum = half;
+        for (int g = 0; g < steps; ++g, weights += 2) {
+            const __m256i pixels
+                    = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(from + g)),
+                                              _mm_loadu_si128(from2 + g), 1);
+            const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(weights));
+            const __m256i high = _mm256_broadcastsi128_si256(_mm_loadu_si128(weights + 1));
+            sum = _mm256_add_epi32(sum,
+                                   _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pairsLow), low));
+            sum = _mm256_add_epi32(sum,
+                                   _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pairsHigh), high));
+        }
+        const __m256i pixel = _mm256_srai_epi32(sum, kAcrossShift);
+        const __m256i packed = _mm256_packs_epi32(pixel, pixel);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + size_t(x) * 4),
+                         _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out2 + size_t(x) * 4),
+                         _mm256_extracti128_si256(packed, 1));
+    }
+}
+
+// Thirty-two samples a step, two rows a multiply-add: the samples of the two rows are
+// interleaved into pairs, so each product pair is one row's sample times its weight.
+__attribute__((target("avx2"))) int sumRowsAvx2(const int16_t *const *rows, const int16_t *weights,
+                                                int count, int length, uint8_t *out)
+{
+    int32_t pairs[256];
+    const int pairCount = (count + 1) / 2;
+    if (pairCount > 256)
+        return 0;
+    for (int p = 0; p < pairCount; ++p) {
+        const int t = 2 * p;
+        const uint16_t second = t + 1 < count ? uint16_t(weights[t + 1]) : 0;
+        pairs[p] = int32_t(uint32_t(uint16_t(weights[t])) | uint32_t(second) << 16);
+    }
+    const __m256i half = _mm256_set1_epi32(1 << (kDownShift - 1));
+    int i = 0;
+    for (; i + 32 <= length; i += 32) {
+        __m256i sums[4] = {half, half, half, half};
+        for (int p = 0; p < pairCount; ++p) {
+            const int t = 2 * p;
+            const __m256i weight = _mm256_set1_epi32(pairs[p]);
+            for (int k = 0; k < 2; ++k) {
+                const auto *a = reinterpret_cast<const __m256i *>(rows[t] + i + 16 * k);
+                const __m256i first = _mm256_loadu_si256(a);
+                const __m256i second = t + 1 < count
+                        ? _mm256_loadu_si256(
+                                reinterpret_cast<const __m256i *>(rows[t + 1] + i + 16 * k))
+                        : _mm256_setzero_si256();
+                sums[2 * k] = _mm256_add_epi32(
+                        sums[2 * k],
+                        _mm256_madd_epi16(_mm256_unpacklo_epi16(first, second), weight));
+                sums[2 * k + 1] = _mm256_add_epi32(
+                        sums[2 * k + 1],
+                        _mm256_madd_epi16(_mm256_unpackhi_epi16(first, second), weight));
+            }
+        }
+        for (__m256i &sum : sums)
+            sum = _mm256_srai_epi32(sum, kDownShift);
+        // The packs work within each half of the register; the last step puts the quarters
+        // back in order.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(sums[0], sums[1]),
+                                                  _mm256_packs_epi32(sums[2], sums[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+                            _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return i;
+}
+
+#endif
+
+// Filters the rows across only when the pass down needs them, keeping just the window of the
+// last few: a 16000-pixel-wide picture needs a few megabytes, not the gigabytes a whole
+// intermediate picture would take.
 template<int Channels>
-bool resampleChannels(const uint8_t *bits, qsizetype bytesPerLine, QSize areaSize, uchar *outBits,
+void resampleChannels(const uint8_t *bits, qsizetype bytesPerLine, QSize areaSize, uchar *outBits,
                       qsizetype outBytesPerLine, QSize size)
 {
-    constexpr int blockRows = kBlock / Channels;
-    const Taps across = makeTaps(areaSize.width(), size.width());
+#ifdef PIXWAND_AVX2
+    const bool vector = hasAvx2();
+#else
+    const bool vector = false;
+#endif
+    const Taps across
+            = makeTaps(areaSize.width(), size.width(), vector && Channels == 4 ? kGroup : 1);
     const Taps down = makeTaps(areaSize.height(), size.height());
+    const bool vectorAcross = vector && Channels == 4 && across.maxCount % kGroup == 0;
+#ifdef PIXWAND_AVX2
+    const std::vector<int16_t> spread
+            = vectorAcross ? spreadWeights(across) : std::vector<int16_t>();
+#endif
     const int rowLength = size.width() * Channels;
-    // The rows of the window, and those of the last block filtered ahead of it.
-    const int window = down.maxCount + blockRows;
-    std::vector<float> block(size_t(areaSize.width()) * kBlock);
-    std::vector<float> ring(size_t(rowLength) * window);
-    std::vector<float> sum(rowLength);
-    std::vector<const float *> rows(window);
-    float *targets[blockRows];
+    const int window = down.maxCount;
+    std::vector<int16_t> ring(size_t(rowLength) * window);
+    std::vector<const int16_t *> rows(window);
     int nextRow = 0; // the next input row to filter across
     for (int y = 0; y < size.height(); ++y) {
         const int first = down.first[y];
         const int count = down.maxCount;
-        for (nextRow = std::max(nextRow, first); nextRow < first + count; nextRow += blockRows) {
-            const int blockCount = std::min(blockRows, areaSize.height() - nextRow);
-            widenBlock<Channels>(bits + nextRow * bytesPerLine, bytesPerLine, areaSize.width(),
-                                 blockCount, block.data());
-            for (int k = 0; k < blockCount; ++k)
-                targets[k] = ring.data() + size_t((nextRow + k) % window) * rowLength;
-            filterBlock<Channels>(block.data(), across, targets, blockCount);
+        for (nextRow = std::max(nextRow, first); nextRow < first + count; ++nextRow) {
+            const uint8_t *in = bits + nextRow * bytesPerLine;
+            int16_t *target = ring.data() + size_t(nextRow % window) * rowLength;
+#ifdef PIXWAND_AVX2
+            if (vectorAcross) {
+                // A lone last row goes through as its own pair.
+                const bool pair = nextRow + 1 < first + count;
+                const int second = pair ? nextRow + 1 : nextRow;
+                filterRowsAvx2(in, bits + second * bytesPerLine, across, spread.data(), target,
+                               ring.data() + size_t(second % window) * rowLength);
+                nextRow += pair ? 1 : 0;
+                continue;
+            }
+#endif
+            filterRow<Channels>(in, across, target);
         }
         for (int t = 0; t < count; ++t)
             rows[t] = ring.data() + size_t((first + t) % window) * rowLength;
-        sumRows(rows.data(), down.weightsOf(y), count, rowLength, sum.data());
-        storeRow(sum.data(), rowLength, outBits + y * outBytesPerLine);
+        uint8_t *out = outBits + y * outBytesPerLine;
+        int done = 0;
+#ifdef PIXWAND_AVX2
+        if (vector)
+            done = sumRowsAvx2(rows.data(), down.weightsOf(y), count, rowLength, out);
+#endif
+        sumRows(rows.data(), down.weightsOf(y), count, done, rowLength, out);
     }
-    return true;
 }
 
 // The filter's ringing can lift a colour above its alpha near a transparent edge, which
