@@ -31,7 +31,7 @@ constexpr int kRowBits = 6;
 constexpr int kAcrossShift = kPrecision - kRowBits;
 constexpr int kDownShift = kPrecision + kRowBits;
 
-// Taps read across in groups of four pixels by the vector path.
+// The vector path across reads four pixels a step, so its taps are padded to a multiple of four.
 constexpr int kGroup = 4;
 
 double sinc(double x)
