@@ -18,6 +18,11 @@
 # (with optimize_coding) and ImageMagick, and, where heif-enc is installed, the seconds per
 # photo of $BENCH_HEIF (default 4) HEIC and AVIF copies of the first photo beside as many
 # JPEG copies of it.
+# It also prints how sharp each kind's outputs are: the PSNR of ours, of vipsthumbnail's and of
+# ImageMagick's Lanczos output (same size, quality and 4:2:0 subsampling) against a Lanczos
+# reference made from the full-resolution photo, over the first $BENCH_PSNR (default 6)
+# photos. With PIXWAND_OLD set to another build of pixwand (say the previous commit's), both
+# are timed in the same run and the ratio is printed.
 # Needs a Release build in build/release (cmake -B build/release -DCMAKE_BUILD_TYPE=Release).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
@@ -30,6 +35,8 @@ UNIQUE=${BENCH_UNIQUE:-20}
 CACHE=${BENCH_CACHE:-/tmp/pixwand-bench-photos}
 MAGICK=${MAGICK:-/usr/bin/convert} # ImageMagick itself, not a wrapper earlier in PATH
 PIXWAND=${PIXWAND:-build/release/pixwand}
+PIXWAND_OLD=${PIXWAND_OLD:-}
+PSNR_COUNT=${BENCH_PSNR:-6}
 WORK=$(mktemp -d /tmp/pixwand-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 SETTINGS="$WORK/empty.ini" # every key at its default; the settings must be a regular file
@@ -91,10 +98,10 @@ vips_pipeline() {
     local i=0
     for photo in "$@"; do
         cp "$photo" "$out/orgpic$i.jpg"
-        vipsthumbnail "$photo" -s '2400x1800!' -o "$out/big$i.jpg[Q=50,strip,optimize_coding]"
-        vipsthumbnail "$photo" -s '640x480!' -o "$out/pic$i.jpg[Q=90,strip,optimize_coding]"
-        vipsthumbnail "$photo" -s '120x90!' -o "$out/tn$i.jpg[Q=80,strip,optimize_coding]"
-        vipsthumbnail "$photo" -s 100x100 -m centre -o "$out/quad$i.jpg[Q=85,strip,optimize_coding]"
+        vipsthumbnail "$photo" -s '2400x1800!' -o "$out/big$i.jpg[Q=50,$VIPS_JPEG]"
+        vipsthumbnail "$photo" -s '640x480!' -o "$out/pic$i.jpg[Q=90,$VIPS_JPEG]"
+        vipsthumbnail "$photo" -s '120x90!' -o "$out/tn$i.jpg[Q=80,$VIPS_JPEG]"
+        vipsthumbnail "$photo" -s 100x100 -m centre -o "$out/quad$i.jpg[Q=85,$VIPS_JPEG]"
         i=$((i + 1))
     done
 }
@@ -104,7 +111,7 @@ magick_pipeline() {
     local i=0
     for photo in "$@"; do
         cp "$photo" "$out/orgpic$i.jpg"
-        "$MAGICK" "$photo" -strip \
+        "$MAGICK" "$photo" -strip -sampling-factor 2x2 \
             \( +clone -resize '2400x1800!' -quality 50 -write "$out/big$i.jpg" +delete \) \
             \( +clone -resize '640x480!' -quality 90 -write "$out/pic$i.jpg" +delete \) \
             \( +clone -resize '120x90!' -quality 80 -write "$out/tn$i.jpg" +delete \) \
@@ -142,8 +149,11 @@ same_photo_folder() {
     for n in $(seq 1 "$HEIF_COUNT"); do cp "$cached" "$folder/same$n.$suffix"; done
     echo "$folder"
 }
+# Our JPEGs are 4:2:0 at every quality (Qt's writer); the others are told the same, since
+# both would keep full colour at quality 90 and above.
+VIPS_JPEG=strip,optimize_coding,subsample_mode=on
 export -f vips_pipeline magick_pipeline limit_one limit_pipeline
-export MAGICK
+export MAGICK VIPS_JPEG
 
 echo "photos: $TOTAL in $SOURCE (compared on $COMPARE), $(nproc) cores"
 
@@ -158,6 +168,22 @@ for photo in "${SUBSET[@]}"; do ln -s "$photo" "$WORK/subset/"; done
 measure "$PIXWAND" convert --settings "$SETTINGS" --set CHECK_ZIP=0 --existing keep \
     --target "$WORK/pixwand-subset" "$WORK/subset"
 PW_SUB=$SECONDS_TAKEN
+PW_OLD_SUB=
+if [ -n "$PIXWAND_OLD" ]; then
+    mkdir -p "$WORK/old-subset"
+    measure "$PIXWAND_OLD" convert --settings "$SETTINGS" --set CHECK_ZIP=0 --existing keep \
+        --target "$WORK/old-subset" "$WORK/subset"
+    PW_OLD_SUB=$SECONDS_TAKEN
+    # Once more each, alternating, so that a busy machine weighs on both alike.
+    rm -rf "$WORK/pixwand-subset" && mkdir -p "$WORK/pixwand-subset"
+    measure "$PIXWAND" convert --settings "$SETTINGS" --set CHECK_ZIP=0 --existing keep \
+        --target "$WORK/pixwand-subset" "$WORK/subset"
+    PW_SUB=$(awk -v a="$PW_SUB" -v b="$SECONDS_TAKEN" 'BEGIN {print a + b}')
+    rm -rf "$WORK/old-subset" && mkdir -p "$WORK/old-subset"
+    measure "$PIXWAND_OLD" convert --settings "$SETTINGS" --set CHECK_ZIP=0 --existing keep \
+        --target "$WORK/old-subset" "$WORK/subset"
+    PW_OLD_SUB=$(awk -v a="$PW_OLD_SUB" -v b="$SECONDS_TAKEN" 'BEGIN {print a + b}')
+fi
 
 mkdir -p "$WORK/vips"
 measure bash -c 'vips_pipeline "$@"' _ "$WORK/vips" "${SUBSET[@]}"
@@ -192,7 +218,9 @@ else
     echo "note: heif-enc missing (libheif-examples): no HEIC/AVIF figures" >&2
 fi
 
-PW=$(per_photo "$PW_SUB" "$COMPARE")
+RUNS=1
+[ -n "$PIXWAND_OLD" ] && RUNS=2
+PW=$(per_photo "$PW_SUB" $((COMPARE * RUNS)))
 printf '%-34s %8s s/photo  peak %5s MB\n' \
     "pixwand convert ($TOTAL photos)" "$(per_photo "$PW_ALL" "$TOTAL")" "$PW_MB" \
     "pixwand convert ($COMPARE photos)" "$PW" "-" \
@@ -204,6 +232,8 @@ awk -v p="$PW" -v v="$(per_photo "$VIPS" "$COMPARE")" -v m="$(per_photo "$IM_SEC
     printf "vipsthumbnail / pixwand: %.1fx (target >= 4)\n", v / p;
     printf "ImageMagick / pixwand:   %.1fx (target >= 10)\n", m / p;
     printf "pixwand peak memory:     %d MB (target < 300 for 200 photos)\n", mb }'
+[ -n "$PW_OLD_SUB" ] && awk -v p="$PW" -v o="$(per_photo "$PW_OLD_SUB" $((COMPARE * RUNS)))" 'BEGIN {
+    printf "%s: %.3f s/photo; new / old: %.2fx (target <= 1.15)\n", "'"$PIXWAND_OLD"'", o, p / o }'
 [ -n "$LIMIT" ] && awk -v p="$PW" -v l="$(per_photo "$LIMIT" "$COMPARE")" 'BEGIN {
     printf "limit (djpeg -scale 5/8 | cjpeg -optimize, all cores): %.3f s/photo\n", l;
     printf "pixwand / limit:         %.2fx\n", p / l }'
@@ -219,3 +249,50 @@ if [ ${#HEIF_LINES[@]} -gt 0 ]; then
     printf '\nthe same %s photo as JPEG, HEIC and AVIF (%d copies each):\n' "$IDENTIFY" "$HEIF_COUNT"
     printf '%-6s %8s s/photo  peak %5s MB\n' "${HEIF_LINES[@]}"
 fi
+
+# PSNR in dB of a JPEG against a reference picture of the same size.
+psnr() { compare -metric PSNR "$1" "$2" null: 2>&1 | awk '{print $1}'; }
+
+# For each kind: the reference from the full photo with ImageMagick's Lanczos, then ours,
+# vipsthumbnail's and ImageMagick's own output of that size and quality against it. The
+# sizes come from our outputs, so photos of any size can be measured.
+sharpness() {
+    local out="$WORK/psnr" n=0 first=0
+    mkdir -p "$out"
+    [ -f "$WORK/pixwand-subset/big0.jpg" ] || first=1
+    : >"$out/table"
+    for photo in "${SUBSET[@]:0:$PSNR_COUNT}"; do
+        local i=$((n + first)) crop
+        crop=$(identify -format '%[fx:min(w,h)]x%[fx:min(w,h)]+%[fx:(w-min(w,h))/2|0]+%[fx:(h-min(w,h))/2|0]' "$photo")
+        for kind in big:50 pic:90 tn:80 quad:85; do
+            local stem=${kind%%:*} quality=${kind##*:} ours size pre=()
+            ours="$WORK/pixwand-subset/$stem$i.jpg"
+            [ -f "$ours" ] || continue
+            size=$(identify -format '%wx%h' "$ours")
+            [ "$stem" = quad ] && pre=(-crop "$crop" +repage)
+            "$MAGICK" "$photo" "${pre[@]}" -filter Lanczos -resize "$size!" "$out/ref.png"
+            "$MAGICK" "$photo" "${pre[@]}" -filter Lanczos -resize "$size!" -strip \
+                -sampling-factor 2x2 -quality "$quality" "$out/magick.jpg"
+            if [ "$stem" = quad ]; then
+                vipsthumbnail "$photo" -s "${size%%x*}" -m centre -o "$out/vips.jpg[Q=$quality,$VIPS_JPEG]"
+            else
+                vipsthumbnail "$photo" -s "$size!" -o "$out/vips.jpg[Q=$quality,$VIPS_JPEG]"
+            fi
+            printf '%s %s %s %s\n' "$stem" "$(psnr "$ours" "$out/ref.png")" \
+                "$(psnr "$out/vips.jpg" "$out/ref.png")" "$(psnr "$out/magick.jpg" "$out/ref.png")" \
+                >>"$out/table"
+        done
+        n=$((n + 1))
+    done
+    printf '\nPSNR (dB) against a full-resolution Lanczos reference, mean over %d photos:\n' "$n"
+    printf '%-6s %9s %14s %12s %14s %14s\n' kind pixwand vipsthumbnail ImageMagick \
+        "pixwand - IM" "worst photo"
+    for stem in big pic tn quad; do
+        awk -v k="$stem" '$1 == k {p += $2; v += $3; m += $4; d = $2 - $4; n++;
+            if (n == 1 || d < worst) worst = d}
+            END {if (n) printf "%-6s %9.2f %14.2f %12.2f %14.2f %14.2f\n", k, p / n, v / n, m / n,
+                (p - m) / n, worst}' "$out/table"
+    done
+}
+[ "$PSNR_COUNT" -gt 0 ] && sharpness
+exit 0

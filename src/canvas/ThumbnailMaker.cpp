@@ -132,8 +132,8 @@ void ThumbnailMaker::startPreview(const PictureEntry &entry)
     m_pool.start(
             [this, id, ticket, picture, box] {
                 const QImage preview = EmbeddedPreview::read(*picture, box);
-                const QImage fitted
-                        = makeScaledImage(preview, picture->size(), QRect(QPoint(0, 0), box), 0);
+                const QImage fitted = makeScaledImage(
+                        preview, picture->size(), QRect(QPoint(0, 0), box), 0, ScaleFilter::Fast);
                 QMetaObject::invokeMethod(
                         this, [this, id, ticket, fitted] { deliverPreview(id, ticket, fitted); },
                         Qt::QueuedConnection);

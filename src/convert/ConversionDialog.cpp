@@ -205,9 +205,12 @@ void ConversionDialog::enableFileBrowseButton(QLineEdit *edit)
 
 void ConversionDialog::addTooltips()
 {
-    for (Kind kind : kindsInDialogOrder())
+    for (Kind kind : kindsInDialogOrder()) {
         m_toolTip.setTip(m_rows[kind]->nameEdit(),
                          QString::fromUtf8(kindDescription(kind).nameTooltip));
+        if (QCheckBox *option = m_rows[kind]->optionBox())
+            m_toolTip.setTip(option, QString::fromUtf8(kindDescription(kind).optionTooltip));
+    }
     m_toolTip.setTip(m_btnPhp,
                      QStringLiteral("Bilden der benötigten PHP-Datei für das Bilder-Verzeichnis"));
     m_toolTip.setTip(m_btnStart, QStringLiteral("Start der Dateibildung der angekreuzten Dateien"));

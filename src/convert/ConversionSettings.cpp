@@ -18,7 +18,7 @@ const QString section()
 // One key of the section: a kind's flag, name or number, or one of the two paths.
 struct Key
 {
-    enum class Field { Flag, Name, Number, ZipProgram, TargetDir, Progressive };
+    enum class Field { Flag, Name, Number, ZipProgram, TargetDir, Progressive, Option };
     QString name;
     Field field;
     Kind kind = Kind::Original; // unused for the two paths and PROGRESSIV
@@ -43,6 +43,10 @@ std::vector<Key> buildKeys()
     keys.push_back({QStringLiteral("ERG_VERZ"), Key::Field::TargetDir});
     // Ours alone, last: the Windows program reads the keys before it and ignores this one.
     keys.push_back({QStringLiteral("PROGRESSIV"), Key::Field::Progressive});
+    for (Kind kind : kindsInSettingsOrder()) {
+        if (kindDescription(kind).hasOption())
+            keys.push_back({kindDescription(kind).optionKey(), Key::Field::Option, kind});
+    }
     return keys;
 }
 
@@ -236,6 +240,9 @@ void ConversionSettings::save(SettingsFile &profile) const
         case Key::Field::Progressive:
             stored.writeInt(section(), key.name, progressive ? 1 : 0);
             break;
+        case Key::Field::Option:
+            stored.writeInt(section(), key.name, kinds[key.kind].option ? 1 : 0);
+            break;
         }
     }
     profile.write(stored);
@@ -276,6 +283,15 @@ bool ConversionSettings::set(const QString &keyName, const QString &value, QStri
             return true;
         }
         *message = QStringLiteral("Progressive JPEGs (%1): ").arg(key->name) + notANumberPrompt();
+        return false;
+    case Key::Field::Option:
+        if (const std::optional<quint32> number = parseNumberText(value)) {
+            kinds[key->kind].option = flagOf(*number);
+            return true;
+        }
+        *message = fieldName(key->kind, QString::fromUtf8(kindDescription(key->kind).optionLabel),
+                             key->name)
+                + QStringLiteral(": ") + notANumberPrompt();
         return false;
     case Key::Field::Name:
         kinds[key->kind].name = value;

@@ -80,7 +80,9 @@ PictureOutcome makeJpeg(const KindJob &job, const QImage &decoded, QSize picture
 {
     PictureOutcome outcome {job.m_kind, false, QString()};
     const QImage bitmap = job.isSquare()
-            ? makeSquareImage(decoded, pictureSize, job.m_box)
+            ? makeSquareImage(decoded, pictureSize, job.m_box,
+                              job.m_followsSubject ? SquarePlacement::Subject
+                                                   : SquarePlacement::Centre)
             : makeScaledImage(decoded, pictureSize, job.m_box, job.m_percent);
     if (bitmap.isNull()) {
         outcome.m_message = pictureNotMadeText(path);

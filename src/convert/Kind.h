@@ -69,8 +69,15 @@ struct KindDescription
     int dialogRow; // top to bottom
     int settingsOrder; // the order of its keys in the settings file
     int startOrder; // the order in which a run sets the kinds up
+    // A choice of the kind's own, a check box after its name, kept under stem + suffix:
+    // the square's "Motiv statt Mitte" (QUAD_MOTIV). Null for a kind without one.
+    const char *optionSuffix;
+    const char *optionLabel;
+    const char *optionTooltip;
 
     bool has(KindNumber number) const { return numbers[int(number)].present; }
+    bool hasOption() const { return optionSuffix != nullptr; }
+    QString optionKey() const { return stemText() + QString::fromLatin1(optionSuffix); }
     bool isJpeg() const { return shape == KindShape::Fitted || shape == KindShape::Square; }
     bool isPerPicture() const { return shape != KindShape::Archive; }
     QString stemText() const { return QString::fromLatin1(stem); }

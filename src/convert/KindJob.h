@@ -21,6 +21,7 @@ struct KindJob
     quint32 m_percent = 0; // GROSS only
     quint32 m_quality = 0; // JPEG kinds only
     bool m_progressive = false; // JPEG kinds only: progressive scans instead of one
+    bool m_followsSubject = false; // the square only: cut where the subject is (QUAD_MOTIV)
     QString m_zipProgram; // ZIP only
     QString m_archiveName; // ZIP only
     QString m_originalStem; // ZIP only

@@ -71,6 +71,10 @@ KindRow::KindRow(Kind kind, QWidget *dialog)
         if (description.numbers[n].present)
             addNumber(KindNumber(n));
     }
+    // The choice takes the room of the percent, which a kind with a choice does not have.
+    if (description.hasOption())
+        m_option = place(new QCheckBox(QString::fromUtf8(description.optionLabel), this),
+                         kNumberColumns[int(KindNumber::Percent)].labelX, 13, 64, 10);
     if (description.heightReadOnly)
         m_numbers[int(KindNumber::Height)]->setReadOnly(true);
     m_progress = place(new ProgressBar(this), kProgressX, 13, 78, 10);
@@ -97,6 +101,8 @@ void KindRow::exchange(DataExchange &dx, ConversionSettings &settings)
     KindSettings &kind = settings[m_kind];
     dx.check(m_check, kind.enabled);
     dx.text(m_name, kind.name);
+    if (m_option)
+        dx.check(m_option, kind.option);
     for (int n = 0; n < kKindNumberCount; ++n) {
         if (QLineEdit *field = m_numbers[n]) {
             dx.number(field, kind.numbers[n], [&settings, this, n](const QString &text) {

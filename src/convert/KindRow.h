@@ -34,6 +34,8 @@ public:
 
     QCheckBox *checkBox() const { return m_check; }
     QLineEdit *nameEdit() const { return m_name; }
+    // Null for a kind without a choice of its own.
+    QCheckBox *optionBox() const { return m_option; }
     // Null for a number the kind does not have.
     QLineEdit *numberEdit(KindNumber number) const { return m_numbers[int(number)]; }
     ProgressBar *progress() const { return m_progress; }
@@ -53,6 +55,7 @@ private:
     Kind m_kind;
     QCheckBox *m_check = nullptr;
     QLineEdit *m_name = nullptr;
+    QCheckBox *m_option = nullptr;
     std::array<QLineEdit *, kKindNumberCount> m_numbers {};
     ProgressBar *m_progress = nullptr;
     QLabel *m_counter = nullptr;

@@ -13,6 +13,7 @@ struct KindSettings
     bool enabled = false;
     QString name;
     std::array<quint32, kKindNumberCount> numbers {};
+    bool option = false; // the kind's own choice (KindDescription::optionSuffix), off by default
 
     quint32 number(KindNumber which) const { return numbers[int(which)]; }
     quint32 &number(KindNumber which) { return numbers[int(which)]; }

@@ -3,12 +3,14 @@
 #include "files/AtomicFile.h"
 #include "files/ErrorText.h"
 #include "imaging/PictureEntry.h"
+#include "imaging/Resampling.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageWriter>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -135,7 +137,79 @@ QImage flattenForJpeg(const QImage &bitmap)
             owner->format(), [](void *image) { delete static_cast<QImage *>(image); }, owner);
 }
 
+// How much a pixel draws the eye, after the measure of libvips' attention crop: edges
+// (the luma's Laplacian), saturated colour and skin tones. Summed per column (or row) of a
+// small copy, it is enough to find the strip of the picture that holds the subject.
+QList<double> interestAlong(const QImage &small, bool acrossColumns)
+{
+    const int width = small.width();
+    const int height = small.height();
+    QList<double> interest(acrossColumns ? width : height, 0.0);
+    auto luma = [&](int x, int y) {
+        const QRgb p = reinterpret_cast<const QRgb *>(small.constScanLine(y))[x];
+        return 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
+    };
+    for (int y = 1; y + 1 < height; ++y) {
+        for (int x = 1; x + 1 < width; ++x) {
+            const QRgb p = reinterpret_cast<const QRgb *>(small.constScanLine(y))[x];
+            const double edge = std::abs(4 * luma(x, y) - luma(x - 1, y) - luma(x + 1, y)
+                                         - luma(x, y - 1) - luma(x, y + 1));
+            const int high = std::max({qRed(p), qGreen(p), qBlue(p)});
+            const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+            const double saturation = high - low;
+            // Skin: red above green above blue, with a clear step from red to blue.
+            const bool skin = qRed(p) > 95 && qRed(p) > qGreen(p) && qGreen(p) > qBlue(p)
+                    && qRed(p) - qBlue(p) > 40 && qRed(p) - qBlue(p) < 170;
+            interest[acrossColumns ? x : y] += edge + 0.5 * saturation + (skin ? 60.0 : 0.0);
+        }
+    }
+    return interest;
+}
+
 } // namespace
+
+QRect subjectSquareRect(const QImage &decoded)
+{
+    const QRect centred = squareSourceRect(decoded.size());
+    if (decoded.width() == decoded.height() || decoded.isNull())
+        return centred;
+    // A copy of at most 256 pixels along the longer side: the subject is large, and the
+    // measure then costs a fraction of the output's own scaling.
+    const bool landscape = decoded.width() > decoded.height();
+    const double shrink = std::min(1.0, 256.0 / std::max(decoded.width(), decoded.height()));
+    const QImage small = decoded.scaled(qMax(3, int(decoded.width() * shrink)),
+                                        qMax(3, int(decoded.height() * shrink)),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_RGB32);
+    const QList<double> interest = interestAlong(small, landscape);
+    const int length = int(interest.size());
+    const int window = std::min(length, landscape ? small.height() : small.width());
+    double sum = 0;
+    for (int i = 0; i < window; ++i)
+        sum += interest[i];
+    // The window with the most interest. It must beat the middle one clearly: a shaded sky
+    // or a vignette is no subject, and such a picture keeps its centred square.
+    const int middle = (length - window) / 2;
+    int best = 0;
+    double bestSum = sum;
+    double middleSum = middle == 0 ? sum : 0.0;
+    for (int start = 1; start + window <= length; ++start) {
+        sum += interest[start + window - 1] - interest[start - 1];
+        if (start == middle)
+            middleSum = sum;
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = start;
+        }
+    }
+    if (bestSum <= middleSum * 1.1)
+        return centred;
+    const int longSide = landscape ? decoded.width() : decoded.height();
+    const int side = landscape ? decoded.height() : decoded.width();
+    const int offset
+            = std::clamp(int(std::lround(best / double(length) * longSide)), 0, longSide - side);
+    return landscape ? QRect(offset, 0, side, side) : QRect(0, offset, side, side);
+}
 
 bool fitRect(QSize picture, const QRect &box, quint32 percent, QRect *out)
 {
@@ -181,16 +255,21 @@ QSize decodeSizeForSquare(QSize pictureSize, const QRect &target)
     return ceilScaled(pictureSize, factor).boundedTo(pictureSize);
 }
 
-QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent)
+QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent,
+                       ScaleFilter filter)
 {
     QRect fit;
     if (decoded.isNull() || !fitRect(pictureSize, box, percent, &fit)
         || !isUsableOutput(fit.size()))
         return QImage();
-    return toSRgb(decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return toSRgb(
+            filter == ScaleFilter::Lanczos
+                    ? resampleLanczos(decoded, decoded.rect(), fit.size())
+                    : decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 percent, QString *error)
+QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 percent, QString *error,
+                       ScaleFilter filter)
 {
     if (!entry.hasImage()) {
         setError(error, QStringLiteral("Kein Bild"));
@@ -203,16 +282,18 @@ QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 perc
         return QImage();
     }
     const QImage decoded = entry.m_file->decode(needed, error);
-    return decoded.isNull() ? QImage() : makeScaledImage(decoded, size, box, percent);
+    return decoded.isNull() ? QImage() : makeScaledImage(decoded, size, box, percent, filter);
 }
 
-QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &target)
+QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &target,
+                       SquarePlacement placement)
 {
     if (decoded.isNull() || pictureSize.isEmpty() || !isUsableOutput(target.size()))
         return QImage();
-    const QRect source = mapToDecoded(squareSourceRect(pictureSize), pictureSize, decoded.size());
-    const QImage square = toSRgb(decoded.copy(source).scaled(target.size(), Qt::IgnoreAspectRatio,
-                                                             Qt::SmoothTransformation));
+    const QRect source = placement == SquarePlacement::Subject
+            ? subjectSquareRect(decoded)
+            : mapToDecoded(squareSourceRect(pictureSize), pictureSize, decoded.size());
+    const QImage square = toSRgb(resampleLanczos(decoded, source, target.size()));
     if (square.isNull() || target.topLeft() == QPoint(0, 0))
         return square;
     QImage shifted(target.size(), QImage::Format_ARGB32_Premultiplied);
@@ -242,7 +323,7 @@ QImage makeSquareImage(const PictureEntry &entry, const QRect &target, QString *
 
 QImage createThumbnail(const PictureEntry &entry, QSize cell)
 {
-    return makeScaledImage(entry, QRect(QPoint(0, 0), cell), 0);
+    return makeScaledImage(entry, QRect(QPoint(0, 0), cell), 0, nullptr, ScaleFilter::Fast);
 }
 
 QImage decodeToFit(const PictureFile &picture, QSize box, QString *error)

@@ -28,23 +28,38 @@ bool fitRect(const PictureEntry &entry, const QRect &box, quint32 percent, QRect
 // The centred square of a picture; an odd pixel left over goes to the right or the bottom.
 QRect squareSourceRect(QSize picture);
 
+// Where the square of an output is cut: from the middle, or shifted along the longer side to
+// where the picture's subject is (its detail, saturated colour and skin tones).
+enum class SquarePlacement { Centre, Subject };
+
+// The square of the shorter side of decoded (the picture at any scale) that holds the most
+// of its subject, in decoded's pixels; the centred square when nothing stands out.
+QRect subjectSquareRect(const QImage &decoded);
+
 // The smallest upright decode size that serves each output at full quality; an empty size
 // when the output cannot be made. The largest over several outputs serves them all.
 QSize decodeSizeFor(QSize pictureSize, const QRect &box, quint32 percent);
 QSize decodeSizeForSquare(QSize pictureSize, const QRect &target);
 
-// A new image of exactly the fitted width x height, scaled smoothly from decoded (the
-// picture of pictureSize, decoded at any scale) and converted to sRGB. Null on failure.
-QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent);
+// How a bitmap is scaled: the outputs with a Lanczos-3 filter, as sharp as the best
+// resamplers; the canvas with Qt's area average, five times faster and plenty for a
+// thumbnail on screen.
+enum class ScaleFilter { Lanczos, Fast };
+
+// A new image of exactly the fitted width x height, scaled from decoded (the picture of
+// pictureSize, decoded at any scale) and converted to sRGB. Null on failure.
+QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent,
+                       ScaleFilter filter = ScaleFilter::Lanczos);
 // The same for a record: decodes its picture at the scale needed. Null without picture or
 // when decoding fails (*error tells why).
 QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 percent,
-                       QString *error = nullptr);
+                       QString *error = nullptr, ScaleFilter filter = ScaleFilter::Lanczos);
 
 // A new image of target's width x height holding the centred square of the picture,
 // stretched when the target is not square, in sRGB. A target offset leaves a transparent
 // margin at the top left. Null on failure.
-QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &target);
+QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &target,
+                       SquarePlacement placement = SquarePlacement::Centre);
 QImage makeSquareImage(const PictureEntry &entry, const QRect &target, QString *error = nullptr);
 
 // The canvas thumbnail: the picture fitted into a box of the cell's size, in sRGB. Safe off

@@ -213,12 +213,16 @@ QSize PictureFile::storedSize(QImageReader &reader)
 // libjpeg decodes at M/8 of the stored size (M = 1..8) for little more than the cost of
 // reading the file. Qt picks M as ceil(8 / factor) from the size we ask for, so asking for
 // floor(size * M / 8) gets exactly scale M and at most a one-pixel resize afterwards.
+// Only 1/8, 1/4, 1/2 and 1/1 are asked for: libjpeg-turbo decodes those through its SIMD
+// paths, the others through a generic one that is slower and softer (a 5/8 decode is slower
+// than the whole picture, and the outputs scaled from it lose a dB against a Lanczos
+// reference).
 int PictureFile::shrinkNumerator(QSize minimumUprightSize) const
 {
     if (!isJpeg() || minimumUprightSize.isEmpty())
         return 8;
     const QSize minimum = transposed(minimumUprightSize, swapsAxes());
-    for (int m = 1; m < 8; ++m) {
+    for (int m = 1; m < 8; m *= 2) {
         const qint64 w = qint64(m_storedSize.width()) * m / 8;
         const qint64 h = qint64(m_storedSize.height()) * m / 8;
         if (w >= minimum.width() && h >= minimum.height())

@@ -54,10 +54,10 @@ public:
 
     // Decodes the picture upright (by the EXIF orientation, also of a PNG or WebP) and in
     // sRGB (its embedded colour profile applied, see ColourManagement). With
-    // minimumUprightSize given, a JPEG is shrunk while it is decoded to the smallest scale
-    // whose size is at least that in both dimensions; other formats and an empty size give
-    // the full size. A damaged or truncated file, or one that changed since Open, gives a
-    // null image with *error set. The file is read by readBytes.
+    // minimumUprightSize given, a JPEG is shrunk while it is decoded to the smallest of the scales
+    // 1/8, 1/4, 1/2 and 1/1 whose size is at least that in both dimensions; other formats and an
+    // empty size give the full size. A damaged or truncated file, or one that changed since Open,
+    // gives a null image with *error set. The file is read by readBytes.
     QImage decode(QSize minimumUprightSize = QSize(), QString *error = nullptr) const;
     // The same from bytes that readBytes gave.
     QImage decodeFrom(const QByteArray &bytes, QSize minimumUprightSize = QSize(),

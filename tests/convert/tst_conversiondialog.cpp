@@ -85,6 +85,7 @@ private Q_SLOTS:
     void orgOffUnticksZipForTheRunOnly();
     void phpButtonSavesAndOpensThePageDialog();
     void progressiveBoxIsLoadedSavedAndUsed();
+    void subjectBoxOfTheSquareIsLoadedAndSaved();
 
 private:
     ConversionDialog *open(const QString &sourceDir = QString());
@@ -651,6 +652,28 @@ void TestConversionDialog::progressiveBoxIsLoadedSavedAndUsed()
 
     dlg = open();
     QVERIFY(dlg->progressiveBox()->isChecked());
+}
+
+// Only the square's row has the box; it shows the stored key, explains itself and "Start"
+// saves it.
+void TestConversionDialog::subjectBoxOfTheSquareIsLoadedAndSaved()
+{
+    readPictures({"a.jpg"});
+    m_profile.writeString(kSection, "ERG_VERZ", target());
+    m_profile.writeInt(kSection, "CHECK_ZIP", 0);
+    m_profile.writeInt(kSection, "QUAD_MOTIV", 1);
+    ConversionDialog *dlg = open();
+    for (Kind kind : kAllKinds)
+        QCOMPARE(dlg->row(kind)->optionBox() != nullptr, kind == Kind::Square);
+    QCheckBox *box = dlg->row(Kind::Square)->optionBox();
+    QCOMPARE(box->text(), QString("Motiv statt Mitte"));
+    QVERIFY(box->toolTip().contains("Motiv"));
+    QVERIFY(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QVERIFY(!box->isChecked());
+    startAndWaitForTheEnd(dlg);
+    QCOMPARE(m_profile.readInt(kSection, "QUAD_MOTIV", -1), 0);
+    QVERIFY(QFile::exists(QDir(target()).filePath("quad0.jpg")));
 }
 
 QTEST_MAIN(TestConversionDialog)

@@ -15,7 +15,8 @@ private Q_SLOTS:
     void emptyFileGivesTheDefaults();
     void savesAndLoadsEveryKey();
     void writesTheKeysOfTheWindowsProgram();
-    void progressiveKeyIsReadWrittenAndSet();
+    void flagKeysAreReadWrittenAndSet_data();
+    void flagKeysAreReadWrittenAndSet();
     void storedNumberThatCannotBeReadIsNamed();
     void setAndValidate_data();
     void setAndValidate();
@@ -68,13 +69,13 @@ void TestConversionSettings::savesAndLoadsEveryKey()
     QCOMPARE(again.m_targetDir, "/srv/web");
     QCOMPARE(again[Kind::Square].name, "q 50%");
     QCOMPARE(again[Kind::Small].number(KindNumber::Quality), 150u);
-    QCOMPARE(ConversionSettings::keys().size(), 28);
+    QCOMPARE(ConversionSettings::keys().size(), 29);
 }
 
 void TestConversionSettings::writesTheKeysOfTheWindowsProgram()
 {
     // Made from the kind table; a file written by either program reads in the other. Our own
-    // key comes last, where the Windows program never looks.
+    // keys come last, where the Windows program never looks.
     QCOMPARE(ConversionSettings::keys().mid(0, 27),
              QStringList({"CHECK_KLEIN",    "CHECK_MITTEL",     "CHECK_ORG",       "CHECK_GROSS",
                           "CHECK_QUAD",     "CHECK_ZIP",        "KLEIN_NAME",      "MITTEL_NAME",
@@ -83,28 +84,41 @@ void TestConversionSettings::writesTheKeysOfTheWindowsProgram()
                           "MITTEL_HOEHE",   "MITTEL_QUALITAET", "GROSS_PROZENT",   "GROSS_BREITE",
                           "GROSS_HOEHE",    "GROSS_QUALITAET",  "QUAD_BREITE",     "QUAD_HOEHE",
                           "QUAD_QUALITAET", "ZIP_PROG",         "ERG_VERZ"}));
-    QCOMPARE(ConversionSettings::keys().mid(27), QStringList {"PROGRESSIV"});
+    QCOMPARE(ConversionSettings::keys().mid(27), QStringList({"PROGRESSIV", "QUAD_MOTIV"}));
 }
 
-void TestConversionSettings::progressiveKeyIsReadWrittenAndSet()
+void TestConversionSettings::flagKeysAreReadWrittenAndSet_data()
 {
-    const QString path = m_dir.filePath("progressive.ini");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("field"); // how a refused value names the field
+    QTest::newRow("PROGRESSIV") << "PROGRESSIV"
+                                << "Progressive JPEGs (PROGRESSIV)";
+    QTest::newRow("QUAD_MOTIV") << "QUAD_MOTIV"
+                                << "Quadrarische Bilder, Motiv statt Mitte (QUAD_MOTIV)";
+}
+
+// Each flag is off without its key, read from the file, set by --set and written back.
+void TestConversionSettings::flagKeysAreReadWrittenAndSet()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, field);
+    const QString path = m_dir.filePath(key + ".ini");
     SettingsFile profile(path);
-    QVERIFY(!ConversionSettings::load(profile).progressive); // off without the key
-    TestFiles::write(path, "[KONVERTDLG]\r\nPROGRESSIV=1\r\n");
+    ConversionSettings::load(profile).save(profile);
+    QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 0); // off without the key
+    TestFiles::write(path, "[KONVERTDLG]\r\n" + key.toUtf8() + "=1\r\n");
     ConversionSettings s = ConversionSettings::load(profile);
-    QVERIFY(s.progressive);
+    s.save(profile);
+    QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 1);
     QString message;
-    QVERIFY(s.set("PROGRESSIV", "0", &message));
-    QVERIFY(!s.progressive);
-    QVERIFY(!s.set("PROGRESSIV", "ja", &message));
-    QCOMPARE(message, "Progressive JPEGs (PROGRESSIV): " + notANumberPrompt());
-    QVERIFY(s.set("progressiv", "1", &message));
+    QVERIFY(s.set(key, "0", &message));
     s.save(profile);
-    QCOMPARE(profile.readInt("KONVERTDLG", "PROGRESSIV", -1), 1);
-    s.progressive = false;
+    QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 0);
+    QVERIFY(!s.set(key, "ja", &message));
+    QCOMPARE(message, field + ": " + notANumberPrompt());
+    QVERIFY(s.set(key.toLower(), "1", &message));
     s.save(profile);
-    QCOMPARE(profile.readInt("KONVERTDLG", "PROGRESSIV", -1), 0);
+    QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 1);
 }
 
 void TestConversionSettings::storedNumberThatCannotBeReadIsNamed()

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void targetFolderIsMadeOrTheRunStops();
     void userSettingsFileThatCannotBeTakenIsRefused_data();
     void userSettingsFileThatCannotBeTakenIsRefused();
+    void subjectKeyOffLeavesTheSquareAsItWas();
 
 private:
     int run(const QStringList &arguments);
@@ -382,6 +383,23 @@ void TestConvertMode::progressiveKeyCodesEveryJpeg()
     }
     QCOMPARE(TestFiles::read(target + "/orgpic1.jpg"),
              TestFiles::read(m_dir->filePath("pics/p1.jpg")));
+}
+
+// QUAD_MOTIV=0 is the square of every earlier run, byte for byte; 1 is taken by --set.
+void TestConvertMode::subjectKeyOffLeavesTheSquareAsItWas()
+{
+    const QString pics = m_dir->filePath("pics");
+    QByteArray squares[3];
+    const QStringList settings[3] = {{}, {"--set", "QUAD_MOTIV=0"}, {"--set", "QUAD_MOTIV=1"}};
+    for (int i = 0; i < 3; ++i) {
+        const QString target = m_dir->filePath(QString("web%1").arg(i));
+        QCOMPARE(run(QStringList {"--settings", m_settings} + settings[i]
+                     + QStringList {"--target", target, pics}),
+                 0);
+        squares[i] = TestFiles::read(target + "/quad1.jpg");
+        QCOMPARE(QImage::fromData(squares[i]).size(), QSize(100, 100));
+    }
+    QCOMPARE(squares[1], squares[0]);
 }
 
 void TestConvertMode::folderWithoutPicturesWritesNothing()

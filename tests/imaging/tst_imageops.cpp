@@ -64,6 +64,8 @@ private Q_SLOTS:
     void squareShowsCentreOfPicture();
     void decodesToFitUprightWithoutEnlarging_data();
     void decodesToFitUprightWithoutEnlarging();
+    void subjectSquareHoldsTheSubject_data();
+    void subjectSquareHoldsTheSubject();
     void convertsEmbeddedProfileToSRgb_data();
     void convertsEmbeddedProfileToSRgb();
     void writesNoMetadata();
@@ -339,6 +341,60 @@ void TestImageOps::qualityChangesFileSize()
     }
     QVERIFY(saveAsJpeg(noise, path("q250.jpg"), 250));
     QCOMPARE(TestFiles::read(path("q250.jpg")), TestFiles::read(path("q100.jpg")));
+}
+
+void TestImageOps::subjectSquareHoldsTheSubject_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("subject"); // empty: nothing stands out
+    QTest::newRow("landscape, subject at the left") << QSize(900, 400) << QRect(20, 120, 140, 160);
+    QTest::newRow("landscape, subject at the right") << QSize(900, 400) << QRect(740, 40, 140, 160);
+    QTest::newRow("portrait, subject at the bottom") << QSize(300, 800) << QRect(60, 650, 160, 130);
+    QTest::newRow("nothing stands out: the centre") << QSize(900, 400) << QRect();
+}
+
+// A figure with detail and colour on a calm, softly shaded ground near one edge: the square
+// cut where the subject lies holds it whole, the centred square does not.
+void TestImageOps::subjectSquareHoldsTheSubject()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, subject);
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient ground(0, 0, size.width(), size.height());
+    ground.setColorAt(0, QColor(120, 140, 160));
+    ground.setColorAt(1, QColor(135, 150, 165));
+    painter.fillRect(picture.rect(), ground);
+    for (int y = subject.top(); y < subject.bottom(); y += 10)
+        for (int x = subject.left(); x < subject.right(); x += 10)
+            painter.fillRect(x, y, 10, 10, (x + y) / 10 % 2 ? QColor(230, 40, 20) : Qt::yellow);
+    painter.end();
+
+    const QRect centred = squareSourceRect(size);
+    const QRect square = subjectSquareRect(picture);
+    QCOMPARE(square.width(), qMin(size.width(), size.height()));
+    QCOMPARE(square.height(), square.width());
+    QVERIFY(picture.rect().contains(square));
+    if (subject.isEmpty()) {
+        QCOMPARE(square, centred);
+        return;
+    }
+    QVERIFY2(square.contains(subject),
+             qPrintable(QStringLiteral("square at %1, %2").arg(square.x()).arg(square.y())));
+    QVERIFY(!centred.contains(subject));
+    // The output itself: the subject's red fills a good part of it, where the centred square
+    // shows none.
+    auto redPixels = [&](SquarePlacement placement) {
+        const QImage output = makeSquareImage(picture, size, QRect(0, 0, 100, 100), placement);
+        int count = 0;
+        for (int y = 0; y < output.height(); ++y)
+            for (int x = 0; x < output.width(); ++x)
+                count += QColor(output.pixel(x, y)).red() > 200
+                        && QColor(output.pixel(x, y)).blue() < 90;
+        return count;
+    };
+    QVERIFY(redPixels(SquarePlacement::Subject) > 500);
+    QCOMPARE(redPixels(SquarePlacement::Centre), 0);
 }
 
 void TestImageOps::failedSaveLeavesNoFile()

@@ -79,7 +79,10 @@ void TestPictureFile::shrinksJpegWhileDecoding_data()
     QTest::newRow("eighth") << QSize(800, 600) << 1 << QSize(100, 75) << QSize(100, 75);
     QTest::newRow("one pixel more needs a quarter")
             << QSize(800, 600) << 1 << QSize(101, 75) << QSize(200, 150);
-    QTest::newRow("three eighths") << QSize(800, 600) << 1 << QSize(300, 10) << QSize(300, 225);
+    QTest::newRow("three eighths needed: a half, the next power of two")
+            << QSize(800, 600) << 1 << QSize(300, 10) << QSize(400, 300);
+    QTest::newRow("five eighths needed: the whole picture")
+            << QSize(800, 600) << 1 << QSize(500, 10) << QSize(800, 600);
     QTest::newRow("rotated: minimum is upright")
             << QSize(600, 800) << 6 << QSize(75, 100) << QSize(75, 100);
     QTest::newRow("rotated: the upright height decides")

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+// Scales the part area of source to exactly size with a separable Lanczos-3 filter, the
+// filter ImageMagick and libvips use for their sharpest downscaling. Qt's smooth scaling is
+// an area average, which costs the outputs 0.5 to 2 dB of detail against a Lanczos reference.
+//
+// Taps that would fall outside area are left out and the rest renormalised, so the edges
+// neither darken nor take colour from beyond a crop. A picture with alpha is filtered
+// premultiplied; a grey one stays grey (one channel). The result keeps source's colour
+// space. Null for an empty area or size or when memory runs out. Safe from any thread: it
+// holds no state and allocates only a few rows besides the result.
+QImage resampleLanczos(const QImage &source, const QRect &area, QSize size);
