@@ -153,6 +153,9 @@ void ConversionDialog::createButtonRow()
             = place(new QPushButton(QStringLiteral("Abbrechen"), this), 424, kButtonTop, 60, 16);
     m_progressiveBox = place(new QCheckBox(QStringLiteral("Progressive JPEGs"), this), 210,
                              kButtonTop + 3, 100, 10);
+    // Below the rows, in the gap above the buttons: it concerns every JPEG kind at once.
+    m_authorshipBox = place(new QCheckBox(QStringLiteral("Urheberangaben übernehmen"), this), 14,
+                            kButtonTop - 14, 160, 10);
     // No default button: Enter is the dialog's OK command, not a press of "Start".
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
@@ -221,6 +224,11 @@ void ConversionDialog::addTooltips()
                      QStringLiteral("Die JPEG-Dateien bauen sich im Browser beim Laden "
                                     "schrittweise auf;\nnicht angekreuzt werden sie von oben "
                                     "nach unten gezeichnet."));
+    m_toolTip.setTip(m_authorshipBox,
+                     QStringLiteral("Fotograf, Copyright und Aufnahmezeit des Originalbildes in "
+                                    "die JPEG-Dateien übernehmen;\nGPS-Ort, Kameradaten und "
+                                    "Vorschaubild bleiben weg.\nNicht angekreuzt tragen sie keine "
+                                    "Metadaten."));
     m_toolTip.setTip(m_btnSourceAsTarget,
                      QStringLiteral("Das Verzeichnis der Originalbilder ( %1 )\nals "
                                     "Zielverzeichnis setzen.")
@@ -245,6 +253,7 @@ void ConversionDialog::loadSettings()
     m_editZipProgram->setText(m_fields.m_zipProgram);
     m_editTargetDir->setText(m_fields.m_targetDir);
     m_progressiveBox->setChecked(m_fields.progressive);
+    m_authorshipBox->setChecked(m_fields.authorship);
     updateData(false);
 }
 
@@ -261,6 +270,7 @@ ConversionSettings ConversionDialog::currentSettings() const
     settings.m_zipProgram = m_editZipProgram->text();
     settings.m_targetDir = m_editTargetDir->text();
     settings.progressive = m_progressiveBox->isChecked();
+    settings.authorship = m_authorshipBox->isChecked();
     return settings;
 }
 

@@ -82,6 +82,7 @@ public:
     BrowseEdit *targetDirEdit() const { return m_editTargetDir; }
     BrowseEdit *zipProgramEdit() const { return m_editZipProgram; }
     QCheckBox *progressiveBox() const { return m_progressiveBox; }
+    QCheckBox *authorshipBox() const { return m_authorshipBox; }
     QPushButton *startButton() const { return m_btnStart; }
     QPushButton *defaultsButton() const { return m_btnDefaults; }
     QPushButton *phpButton() const { return m_btnPhp; }
@@ -141,6 +142,7 @@ private:
     BrowseEdit *m_editTargetDir = nullptr;
     BrowseEdit *m_editZipProgram = nullptr;
     QCheckBox *m_progressiveBox = nullptr;
+    QCheckBox *m_authorshipBox = nullptr;
     PerKind<KindRow *> m_rows {};
     QPushButton *m_btnSourceAsTarget = nullptr;
     QPushButton *m_btnStart = nullptr;

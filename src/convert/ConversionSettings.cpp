@@ -18,10 +18,10 @@ const QString section()
 // One key of the section: a kind's flag, name or number, or one of the two paths.
 struct Key
 {
-    enum class Field { Flag, Name, Number, ZipProgram, TargetDir, Progressive, Option };
+    enum class Field { Flag, Name, Number, ZipProgram, TargetDir, Progressive, Option, Authorship };
     QString name;
     Field field;
-    Kind kind = Kind::Original; // unused for the two paths and PROGRESSIV
+    Kind kind = Kind::Original; // unused for the two paths, PROGRESSIV and URHEBER
     KindNumber number = KindNumber::Width;
 };
 
@@ -47,6 +47,7 @@ std::vector<Key> buildKeys()
         if (kindDescription(kind).hasOption())
             keys.push_back({kindDescription(kind).optionKey(), Key::Field::Option, kind});
     }
+    keys.push_back({QStringLiteral("URHEBER"), Key::Field::Authorship});
     return keys;
 }
 
@@ -243,6 +244,9 @@ void ConversionSettings::save(SettingsFile &profile) const
         case Key::Field::Option:
             stored.writeInt(section(), key.name, kinds[key.kind].option ? 1 : 0);
             break;
+        case Key::Field::Authorship:
+            stored.writeInt(section(), key.name, authorship ? 1 : 0);
+            break;
         }
     }
     profile.write(stored);
@@ -283,6 +287,13 @@ bool ConversionSettings::set(const QString &keyName, const QString &value, QStri
             return true;
         }
         *message = QStringLiteral("Progressive JPEGs (%1): ").arg(key->name) + notANumberPrompt();
+        return false;
+    case Key::Field::Authorship:
+        if (const std::optional<quint32> number = parseNumberText(value)) {
+            authorship = flagOf(*number);
+            return true;
+        }
+        *message = QStringLiteral("Urheberangaben (%1): ").arg(key->name) + notANumberPrompt();
         return false;
     case Key::Field::Option:
         if (const std::optional<quint32> number = parseNumberText(value)) {

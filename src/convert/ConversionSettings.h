@@ -30,6 +30,9 @@ struct ConversionSettings
     // Every JPEG output written with progressive scans (key "PROGRESSIV"); off by default,
     // as the Windows program wrote baseline JPEGs.
     bool progressive = false;
+    // Every JPEG output carries the source's author, rights and capture time and nothing else
+    // of its metadata (key "URHEBER"); off by default, so the outputs carry no metadata at all.
+    bool authorship = false;
 
     KindSettings &operator[](Kind kind) { return kinds[kind]; }
     const KindSettings &operator[](Kind kind) const { return kinds[kind]; }

@@ -7,6 +7,7 @@
 #include "files/PrivateFolder.h"
 #include "files/ProtectedFiles.h"
 #include "files/RawPath.h"
+#include "imaging/Authorship.h"
 #include "imaging/ImageOps.h"
 #include "imaging/PictureFile.h"
 #include "process/ChildProcess.h"
@@ -72,11 +73,22 @@ QImage sourceFor(const QList<QImage> &scaledSources, QSize needed)
     return *best;
 }
 
+// The author, rights and capture time for the jobs that carry them, parsed from the bytes
+// already read; without such a job exiv2 is not called at all.
+Authorship authorshipFor(const QList<const KindJob *> &jobs, const QByteArray &bytes)
+{
+    const bool wanted = std::any_of(jobs.begin(), jobs.end(), [](const KindJob *job) {
+        return job->isJpeg() && job->m_keepsAuthorship;
+    });
+    return wanted ? Authorship::readFrom(bytes) : Authorship();
+}
+
 // Writes the JPEG of job from an image of the whole picture. A fitted or scaled bitmap
 // shows the whole picture too, so it joins the sources of the smaller outputs: scaling 12
 // megapixels down once, not once per output, is most of the run's speed.
 PictureOutcome makeJpeg(const KindJob &job, const QImage &decoded, QSize pictureSize,
-                        const QString &path, QList<QImage> *scaledSources)
+                        const Authorship &authorship, const QString &path,
+                        QList<QImage> *scaledSources)
 {
     PictureOutcome outcome {job.m_kind, false, QString()};
     const QImage bitmap = job.isSquare()
@@ -97,6 +109,8 @@ PictureOutcome makeJpeg(const KindJob &job, const QImage &decoded, QSize picture
         outcome.m_message = notWrittenText(path, error);
         return outcome;
     }
+    if (job.m_keepsAuthorship)
+        bytes = authorship.insertInto(bytes);
     const AtomicFile::Result staged = AtomicFile::stage(path, bytes, &outcome.m_staged);
     outcome.m_ok = staged.ok;
     if (!staged.ok)
@@ -142,6 +156,7 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
     }
     const QSize pictureSize = source.m_picture->size();
     const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
+    const Authorship authorship = authorshipFor(jobs, bytes);
     QList<QImage> scaledSources; // the whole picture at falling sizes, the decode first
     QString decodeError;
     if (decodeSize.isValid() && !decodeSize.isEmpty())
@@ -158,7 +173,7 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
                            decodeError.isEmpty() ? pictureNotMadeText(path) : decodeError};
         else
             outcomes[i] = makeJpeg(job, sourceFor(scaledSources, decodeSizeFor(job, pictureSize)),
-                                   pictureSize, path, &scaledSources);
+                                   pictureSize, authorship, path, &scaledSources);
     }
     return outcomes;
 }

@@ -40,7 +40,9 @@ struct PictureOutcome
 // bytes: a picture that is no longer the file read into the list fails every kind here.
 // Every output is left complete under a temporary name (PictureOutcome::m_staged) for the
 // run to put in place. An output whose path is one of
-// the protected source pictures is not written: that kind fails at this picture.
+// the protected source pictures is not written: that kind fails at this picture. A JPEG job
+// that keeps the authorship (KindJob::m_keepsAuthorship) gets the source's author, rights
+// and capture time, read from the same bytes, and no other metadata; the copy stays as read.
 // Returns one outcome per job, in the order of jobs.
 QList<PictureOutcome> convertPicture(const ConversionSource &source, int position,
                                      const QList<const KindJob *> &jobs,

@@ -26,6 +26,7 @@ KindJob KindJob::forKind(Kind kind, const ConversionSettings &s, const QString &
         job.m_percent = kindSettings.number(KindNumber::Percent);
         job.m_quality = kindSettings.number(KindNumber::Quality);
         job.m_progressive = s.progressive;
+        job.m_keepsAuthorship = s.authorship;
         job.m_followsSubject = job.isSquare() && kindSettings.option;
     }
     return job;

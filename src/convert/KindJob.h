@@ -21,6 +21,8 @@ struct KindJob
     quint32 m_percent = 0; // GROSS only
     quint32 m_quality = 0; // JPEG kinds only
     bool m_progressive = false; // JPEG kinds only: progressive scans instead of one
+    // JPEG kinds only: the source's author, rights and capture time in an EXIF block (URHEBER)
+    bool m_keepsAuthorship = false;
     bool m_followsSubject = false; // the square only: cut where the subject is (QUAD_MOTIV)
     QString m_zipProgram; // ZIP only
     QString m_archiveName; // ZIP only

@@ -1,5 +1,7 @@
 #include "imaging/CaptureTime.h"
 
+#include "imaging/Exiv2Setup.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -15,14 +17,9 @@ namespace {
 
 void prepareLibraries()
 {
-    // The XMP toolkit must be set up before two threads parse metadata at once; a photo with
-    // odd tags is no concern of its capture time.
+    prepareExiv2();
     static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::XmpParser::initialize();
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        heif_init(nullptr);
-    });
+    std::call_once(once, [] { heif_init(nullptr); });
 }
 
 QString valueOf(const Exiv2::ExifData &exif, const char *key)

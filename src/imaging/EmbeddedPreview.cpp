@@ -1,5 +1,6 @@
 #include "imaging/EmbeddedPreview.h"
 
+#include "imaging/Exiv2Setup.h"
 #include "imaging/HeifDecoder.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureFormat.h"
@@ -11,8 +12,6 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include <mutex>
-
 namespace EmbeddedPreview {
 
 namespace {
@@ -21,17 +20,6 @@ namespace {
 // ICC and table segments before the first scan a camera's header stays well below this. A
 // header that is longer simply has no preview for us.
 constexpr qint64 kJpegHeadBytes = 256 * 1024;
-
-void prepareExiv2()
-{
-    // The XMP toolkit must be set up before two threads parse metadata at once; warnings
-    // about odd tags are no concern of a preview.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::XmpParser::initialize();
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    });
-}
 
 QImage upright(const QImage &stored, QImageIOHandler::Transformations transformation)
 {

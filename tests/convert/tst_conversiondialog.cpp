@@ -1,3 +1,4 @@
+#include "MetadataFixtures.h"
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void phpButtonSavesAndOpensThePageDialog();
     void progressiveBoxIsLoadedSavedAndUsed();
     void subjectBoxOfTheSquareIsLoadedAndSaved();
+    void authorshipBoxIsLoadedSavedAndUsed();
 
 private:
     ConversionDialog *open(const QString &sourceDir = QString());
@@ -674,6 +676,42 @@ void TestConversionDialog::subjectBoxOfTheSquareIsLoadedAndSaved()
     startAndWaitForTheEnd(dlg);
     QCOMPARE(m_profile.readInt(kSection, "QUAD_MOTIV", -1), 0);
     QVERIFY(QFile::exists(QDir(target()).filePath("quad0.jpg")));
+}
+
+// The box sits below the rows, above the buttons, wide enough for its text; it shows the
+// stored key, explains itself, "Start" saves it and the run carries the photographer.
+void TestConversionDialog::authorshipBoxIsLoadedSavedAndUsed()
+{
+    TestPictures::writeJpegs(source(), {"a.jpg"});
+    const QString photo = QDir(source()).filePath("a.jpg");
+    TestFiles::write(photo,
+                     MetadataFixtures::withTags(TestFiles::read(photo),
+                                                {{"Exif.Image.Artist", "Anna Berger"}}));
+    auto *entry = new PictureEntry;
+    entry->loadFromFile(photo);
+    m_images.append(entry);
+    m_profile.writeString(kSection, "ERG_VERZ", target());
+    m_profile.writeInt(kSection, "CHECK_ZIP", 0);
+    m_profile.writeInt(kSection, "URHEBER", 0);
+    ConversionDialog *dlg = open();
+    QCheckBox *box = dlg->authorshipBox();
+    QCOMPARE(box->text(), QString("Urheberangaben übernehmen"));
+    QVERIFY(box->toolTip().contains("Copyright"));
+    QVERIFY(box->sizeHint().width() <= box->width());
+    QVERIFY(box->geometry().top() > dlg->row(kindsInDialogOrder().back())->geometry().bottom());
+    QVERIFY(box->geometry().bottom() < dlg->startButton()->geometry().top());
+    QVERIFY(!box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QVERIFY(box->isChecked());
+    startAndWaitForTheEnd(dlg);
+    QCOMPARE(m_profile.readInt(kSection, "URHEBER", -1), 1);
+    const QByteArray output = TestFiles::read(QDir(target()).filePath("pic0.jpg"));
+    QCOMPARE(MetadataFixtures::tagsOf(output).value("Exif.Image.Artist"), QString("Anna Berger"));
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QTRY_VERIFY(!m_dlg);
+
+    dlg = open();
+    QVERIFY(dlg->authorshipBox()->isChecked());
 }
 
 QTEST_MAIN(TestConversionDialog)

@@ -69,7 +69,7 @@ void TestConversionSettings::savesAndLoadsEveryKey()
     QCOMPARE(again.m_targetDir, "/srv/web");
     QCOMPARE(again[Kind::Square].name, "q 50%");
     QCOMPARE(again[Kind::Small].number(KindNumber::Quality), 150u);
-    QCOMPARE(ConversionSettings::keys().size(), 29);
+    QCOMPARE(ConversionSettings::keys().size(), 30);
 }
 
 void TestConversionSettings::writesTheKeysOfTheWindowsProgram()
@@ -84,7 +84,8 @@ void TestConversionSettings::writesTheKeysOfTheWindowsProgram()
                           "MITTEL_HOEHE",   "MITTEL_QUALITAET", "GROSS_PROZENT",   "GROSS_BREITE",
                           "GROSS_HOEHE",    "GROSS_QUALITAET",  "QUAD_BREITE",     "QUAD_HOEHE",
                           "QUAD_QUALITAET", "ZIP_PROG",         "ERG_VERZ"}));
-    QCOMPARE(ConversionSettings::keys().mid(27), QStringList({"PROGRESSIV", "QUAD_MOTIV"}));
+    QCOMPARE(ConversionSettings::keys().mid(27),
+             QStringList({"PROGRESSIV", "QUAD_MOTIV", "URHEBER"}));
 }
 
 void TestConversionSettings::flagKeysAreReadWrittenAndSet_data()
@@ -95,6 +96,8 @@ void TestConversionSettings::flagKeysAreReadWrittenAndSet_data()
                                 << "Progressive JPEGs (PROGRESSIV)";
     QTest::newRow("QUAD_MOTIV") << "QUAD_MOTIV"
                                 << "Quadrarische Bilder, Motiv statt Mitte (QUAD_MOTIV)";
+    QTest::newRow("URHEBER") << "URHEBER"
+                             << "Urheberangaben (URHEBER)";
 }
 
 // Each flag is off without its key, read from the file, set by --set and written back.

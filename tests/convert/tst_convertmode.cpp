@@ -1,4 +1,5 @@
 #include "ConversionTestKit.h"
+#include "MetadataFixtures.h"
 #include "TestPictures.h"
 
 #include <QProcess>
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void userSettingsFileThatCannotBeTakenIsRefused_data();
     void userSettingsFileThatCannotBeTakenIsRefused();
     void subjectKeyOffLeavesTheSquareAsItWas();
+    void authorshipKeyCarriesTheArtist_data();
+    void authorshipKeyCarriesTheArtist();
 
 private:
     int run(const QStringList &arguments);
@@ -400,6 +403,36 @@ void TestConvertMode::subjectKeyOffLeavesTheSquareAsItWas()
         QCOMPARE(QImage::fromData(squares[i]).size(), QSize(100, 100));
     }
     QCOMPARE(squares[1], squares[0]);
+}
+
+void TestConvertMode::authorshipKeyCarriesTheArtist_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("artist"); // empty: no metadata at all
+    QTest::newRow("default: nothing") << QStringList() << QString();
+    QTest::newRow("URHEBER=1") << QStringList {"--set", "URHEBER=1"} << "Anna Berger";
+}
+
+// The photographer of the source reaches every JPEG output only when --set asks for it.
+void TestConvertMode::authorshipKeyCarriesTheArtist()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, artist);
+    const QString photo = m_dir->filePath("pics/p1.jpg");
+    const QByteArray stamped = MetadataFixtures::withTags(TestFiles::read(photo),
+                                                          {{"Exif.Image.Artist", "Anna Berger"}});
+    QVERIFY(!stamped.isEmpty());
+    TestFiles::write(photo, stamped);
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run(QStringList {"--settings", m_settings} + arguments
+                 + QStringList {"--target", target, m_dir->filePath("pics")}),
+             0);
+    for (const char *stem : {"big", "pic", "small", "quad"}) {
+        const QByteArray jpeg = TestFiles::read(target + "/" + stem + "1.jpg");
+        QCOMPARE(MetadataFixtures::tagsOf(jpeg).value("Exif.Image.Artist"), artist);
+        QCOMPARE(TestPictures::headerMarkers(jpeg).contains(0xE1), !artist.isEmpty());
+    }
+    QCOMPARE(TestFiles::read(target + "/orgpic1.jpg"), stamped);
 }
 
 void TestConvertMode::folderWithoutPicturesWritesNothing()
