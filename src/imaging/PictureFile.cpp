@@ -23,6 +23,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <webp/decode.h>
 
 namespace {
 
@@ -189,6 +190,8 @@ PictureOpening PictureFile::open(const QString &path)
     // libheif turns HEIF pictures upright itself; Qt leaves that to us.
     picture->m_transformation
             = isHeif ? QImageIOHandler::TransformationNone : reader.transformation();
+    if (format == "webp")
+        picture->readWebpFeatures(file);
     if (!isHeif && picture->m_transformation == QImageIOHandler::TransformationNone
         && (format == "png" || format == "webp")) {
         // Qt ignores the orientation of these two formats; we turn them ourselves.
@@ -210,16 +213,36 @@ QSize PictureFile::storedSize(QImageReader &reader)
     return size;
 }
 
+// The features sit in the first chunks; a profile of more than this before the picture's own
+// chunk leaves the file to Qt, at full size as before.
+void PictureFile::readWebpFeatures(QFile &file)
+{
+    constexpr qint64 kFeatureBytes = 256 * 1024;
+    const QByteArray head = file.peek(kFeatureBytes);
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size()),
+                        &features)
+                != VP8_STATUS_OK
+        || features.has_animation || QSize(features.width, features.height) != m_storedSize)
+        return;
+    m_scalesWebp = true;
+    // libwebp rescales row by row, but a lossless picture is first decoded whole at four bytes
+    // a pixel (its back references reach anywhere above), and a lossy one's alpha plane whole
+    // at one.
+    m_webpHeldBytesPerPixel = features.format == 2 ? 4 : features.has_alpha ? 1 : 0;
+}
+
 // libjpeg decodes at M/8 of the stored size (M = 1..8) for little more than the cost of
 // reading the file. Qt picks M as ceil(8 / factor) from the size we ask for, so asking for
 // floor(size * M / 8) gets exactly scale M and at most a one-pixel resize afterwards.
 // Only 1/8, 1/4, 1/2 and 1/1 are asked for: libjpeg-turbo decodes those through its SIMD
 // paths, the others through a generic one that is slower and softer (a 5/8 decode is slower
 // than the whole picture, and the outputs scaled from it lose a dB against a Lanczos
-// reference).
+// reference). A still WebP is shrunk by libwebp to the same sizes, which keeps the outputs
+// scaled from the same kind of source as a JPEG's.
 int PictureFile::shrinkNumerator(QSize minimumUprightSize) const
 {
-    if (!isJpeg() || minimumUprightSize.isEmpty())
+    if (!(isJpeg() || m_scalesWebp) || minimumUprightSize.isEmpty())
         return 8;
     const QSize minimum = transposed(minimumUprightSize, swapsAxes());
     for (int m = 1; m < 8; m *= 2) {
@@ -306,9 +329,9 @@ QImage PictureFile::decodeFrom(const QByteArray &bytes, QSize minimumUprightSize
     buffer.open(QIODevice::ReadOnly);
     const EmbeddedMetadata metadata = readEmbeddedMetadata(buffer, m_format);
     buffer.seek(0);
-    QImage image = m_format == "tiff" && needsLibtiff(bytes)
-            ? decodeTiff(bytes, error)
-            : decodeWithQt(buffer, minimumUprightSize, error);
+    QImage image = m_format == "tiff" && needsLibtiff(bytes) ? decodeTiff(bytes, error)
+            : m_scalesWebp ? decodeWebp(bytes, minimumUprightSize, error)
+                           : decodeWithQt(buffer, minimumUprightSize, error);
     if (image.isNull())
         return image;
     // A header that promises another size than the pixels have (a GIF whose screen is wider
@@ -352,6 +375,54 @@ QImage PictureFile::decodeTiff(const QByteArray &bytes, QString *error) const
     return turnedUpright(std::move(image));
 }
 
+// Straight into the image at the size needed: Qt's reader would decode the whole picture
+// first, a gigabyte for the largest. Same pixel format as Qt's reader gives.
+QImage PictureFile::decodeWebp(const QByteArray &bytes, QSize minimumUprightSize,
+                               QString *error) const
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const auto size = size_t(bytes.size());
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)
+        || WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK
+        || config.input.has_animation) {
+        setError(error, QStringLiteral("Die WebP-Datei ist unvollständig oder beschädigt"));
+        return QImage();
+    }
+    if (QSize(config.input.width, config.input.height) != m_storedSize) {
+        setError(error, QStringLiteral("Die Datei hat sich geändert"));
+        return QImage();
+    }
+    // The scaled size applies before the rotation, so it is the stored orientation.
+    const QSize stored = transposed(decodedSizeFor(minimumUprightSize), swapsAxes());
+    QImage image(stored, config.input.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        setError(error, QStringLiteral("Zu wenig Speicher für das Bild"));
+        return QImage();
+    }
+    if (stored != m_storedSize) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = stored.width();
+        config.options.scaled_height = stored.height();
+    }
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    config.output.colorspace = MODE_BGRA;
+#else
+    config.output.colorspace = MODE_ARGB;
+#endif
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.bits();
+    config.output.u.RGBA.stride = int(image.bytesPerLine());
+    config.output.u.RGBA.size = size_t(image.sizeInBytes());
+    const VP8StatusCode status = WebPDecode(data, size, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        setError(error, QStringLiteral("Die WebP-Datei ist unvollständig oder beschädigt"));
+        return QImage();
+    }
+    return turnedUpright(std::move(image));
+}
+
 // The turn Qt's readers make with automatic transformation: mirror and flip first, then a
 // quarter turn clockwise.
 QImage PictureFile::turnedUpright(QImage image) const
@@ -384,5 +455,7 @@ qint64 PictureFile::decodeBytesFor(QSize minimumUprightSize) const
 {
     const QSize decoded = decodedSizeFor(minimumUprightSize);
     const qint64 pixels = qint64(decoded.width()) * decoded.height();
-    return pixels * (m_isHeif ? HeifDecoder::kPeakBytesPerPixel : 4);
+    const qint64 stored = qint64(m_storedSize.width()) * m_storedSize.height();
+    return pixels * (m_isHeif ? HeifDecoder::kPeakBytesPerPixel : 4)
+            + stored * m_webpHeldBytesPerPixel;
 }

@@ -54,10 +54,10 @@ public:
 
     // Decodes the picture upright (by the EXIF orientation, also of a PNG or WebP) and in
     // sRGB (its embedded colour profile applied, see ColourManagement). With
-    // minimumUprightSize given, a JPEG is shrunk while it is decoded to the smallest of the scales
-    // 1/8, 1/4, 1/2 and 1/1 whose size is at least that in both dimensions; other formats and an
-    // empty size give the full size. A damaged or truncated file, or one that changed since Open,
-    // gives a null image with *error set. The file is read by readBytes.
+    // minimumUprightSize given, a JPEG or a still WebP is shrunk while it is decoded to the
+    // smallest of the scales 1/8, 1/4, 1/2 and 1/1 whose size is at least that in both dimensions;
+    // other formats and an empty size give the full size. A damaged or truncated file, or one that
+    // changed since Open, gives a null image with *error set. The file is read by readBytes.
     QImage decode(QSize minimumUprightSize = QSize(), QString *error = nullptr) const;
     // The same from bytes that readBytes gave.
     QImage decodeFrom(const QByteArray &bytes, QSize minimumUprightSize = QSize(),
@@ -66,7 +66,9 @@ public:
     // The size Decode gives for a minimum upright size, without decoding anything.
     QSize decodedSizeFor(QSize minimumUprightSize) const;
     // The bytes of pixels Decode holds at its peak for that size: the image at four bytes a
-    // pixel, and for HEIF the decoder's frames beside it. The file's bytes are not counted.
+    // pixel, and for HEIF the decoder's frames beside it, for a still WebP what libwebp holds
+    // at full size beside it (the lossless picture, a lossy one's alpha). The file's bytes
+    // are not counted.
     qint64 decodeBytesFor(QSize minimumUprightSize) const;
 
     const QString &path() const { return m_path; }
@@ -81,6 +83,8 @@ private:
 
     static QSize storedSize(QImageReader &reader);
     QImage decodeWithQt(QIODevice &device, QSize minimumUprightSize, QString *error) const;
+    void readWebpFeatures(QFile &file);
+    QImage decodeWebp(const QByteArray &bytes, QSize minimumUprightSize, QString *error) const;
     QImage decodeTiff(const QByteArray &bytes, QString *error) const;
     QImage turnedUpright(QImage image) const;
     int shrinkNumerator(QSize minimumUprightSize) const;
@@ -103,4 +107,8 @@ private:
     // Whether Decode applies m_transformation itself after Qt's reader: PNG and WebP, whose
     // orientation Qt does not know. (A TIFF that libtiff decodes is always turned by us.)
     bool m_turnsItself = false;
+    // A WebP without animation: libwebp decodes it, shrunk like a JPEG. An animated one is
+    // left to Qt's reader, which gives its first frame.
+    bool m_scalesWebp = false;
+    int m_webpHeldBytesPerPixel = 0; // see decodeBytesFor
 };

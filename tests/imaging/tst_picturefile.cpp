@@ -20,6 +20,8 @@ private Q_SLOTS:
     void decodesEveryOrientationUpright();
     void shrinksJpegWhileDecoding_data();
     void shrinksJpegWhileDecoding();
+    void shrinksWebpWhileDecoding_data();
+    void shrinksWebpWhileDecoding();
     void readsCommonFormats_data();
     void readsCommonFormats();
     void refusesBadFilesAtOpen_data();
@@ -109,6 +111,55 @@ void TestPictureFile::shrinksJpegWhileDecoding()
     QVERIFY(isNear(sample(image, Quadrant::TopRight), quadrantColor(Quadrant::TopRight)));
 }
 
+void TestPictureFile::shrinksWebpWhileDecoding_data()
+{
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QSize>("expected");
+    for (int quality : {80, 100}) {
+        const char *kind = quality == 100 ? "lossless" : "lossy";
+        QTest::addRow("%s, a quarter", kind) << quality << 1 << QSize(750, 500) << QSize(750, 500);
+        QTest::addRow("%s, one pixel more needs a half", kind)
+                << quality << 1 << QSize(751, 500) << QSize(1500, 1000);
+        QTest::addRow("%s, turned by its EXIF", kind)
+                << quality << 6 << QSize(750, 500) << QSize(750, 500);
+        QTest::addRow("%s, no minimum: full size", kind)
+                << quality << 8 << QSize() << QSize(3000, 2000);
+    }
+}
+
+void TestPictureFile::shrinksWebpWhileDecoding()
+{
+    QFETCH(int, quality);
+    QFETCH(int, orientation);
+    QFETCH(QSize, minimum);
+    QFETCH(QSize, expected);
+    if (!QImageWriter::supportedImageFormats().contains("webp"))
+        QSKIP("Qt has no WebP plugin here");
+    const QSize upright(3000, 2000);
+    const QString file = path("shrink.webp");
+    TestFiles::write(file, orientedBytes(upright, orientation, "webp", quality));
+    const auto picture = PictureFile::open(file).file;
+    QVERIFY(picture);
+    QCOMPARE(picture->size(), upright);
+    QCOMPARE(picture->decodedSizeFor(minimum), expected);
+    // The budget counts the shrunk picture, and what libwebp holds whole beside it: a lossless
+    // picture, decoded whole at four bytes a pixel before it is scaled.
+    const qint64 full = qint64(upright.width()) * upright.height() * 4;
+    const qint64 decoded = qint64(expected.width()) * expected.height() * 4;
+    QCOMPARE(picture->decodeBytesFor(minimum), quality == 100 ? decoded + full : decoded);
+    QString error;
+    const QImage image = picture->decode(minimum, &error);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    QCOMPARE(image.size(), expected);
+    for (Quadrant q : kQuadrants)
+        QVERIFY2(isNear(sample(image, q), quadrantColor(q), 40),
+                 qPrintable(QStringLiteral("quadrant %1 is %2")
+                                    .arg(int(q))
+                                    .arg(sample(image, q).name())));
+}
+
 void TestPictureFile::readsCommonFormats_data()
 {
     QTest::addColumn<QString>("format");
@@ -138,7 +189,8 @@ void TestPictureFile::readsCommonFormats()
     QCOMPARE(picture->format(), format.toLatin1());
     QCOMPARE(picture->size(), QSize(40, 30));
     const QImage image = picture->decode(QSize(10, 10), &error);
-    QCOMPARE(image.size(), QSize(40, 30)); // only JPEG shrinks while decoding
+    // Of these only WebP shrinks while decoding, to a quarter: a half would be 10 x 7.
+    QCOMPARE(image.size(), format == "webp" ? QSize(20, 15) : QSize(40, 30));
     for (Quadrant q : kQuadrants)
         QVERIFY(isNear(sample(image, q), quadrantColor(q), 40));
 }
