@@ -73,14 +73,24 @@ make_sets() {
 }
 
 # A 16383 x 16383 WebP made by cwebp from a PNG, lossy unless told. A million macroblocks
-# overflow the first partition of a lossy WebP at cwebp's defaults; one segment and the
-# partition limit keep its modes within it.
+# overflow the 512 KiB first partition of a lossy WebP at cwebp's defaults; one segment, the
+# partition limit and no spatial noise shaping keep its modes within it, and a lower quality
+# is the last resort. cwebp leaves a stub behind when it fails, so it writes beside the path.
 make_huge() { # photo path [cwebp options]
-    local photo=$1 path=$2
+    local photo=$1 path=$2 options
     shift 2
-    [ $# -gt 0 ] || set -- -q 80 -segments 1 -partition_limit 100
     vips thumbnail "$photo" "$WORK/huge.png[compression=1]" 16383 --height 16383 --size force
-    cwebp -quiet "$@" "$WORK/huge.png" -o "$path"
+    if [ $# -gt 0 ]; then
+        cwebp -quiet "$@" "$WORK/huge.png" -o "$WORK/huge.webp"
+    else
+        for options in "-q 80" "-q 60" "-q 40"; do
+            # shellcheck disable=SC2086
+            cwebp -quiet $options -segments 1 -partition_limit 100 -sns 0 -m 2 \
+                "$WORK/huge.png" -o "$WORK/huge.webp" 2>/dev/null && break
+        done
+    fi
+    [ "$(stat -c %s "$WORK/huge.webp")" -gt 1000000 ] || { echo "cwebp failed" >&2; exit 1; }
+    mv "$WORK/huge.webp" "$path"
     rm -f "$WORK/huge.png"
 }
 

@@ -84,8 +84,16 @@ bool isUsableOutput(QSize size)
             && qint64(size.width()) * size.height() <= PictureFile::kMaxPixels;
 }
 
+// The layouts resampleLanczos gives; a decode in another one is converted by scaling it.
+bool isFilterFormat(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied
+            || format == QImage::Format_Grayscale8;
+}
+
 // Converting a 12-megapixel picture costs about 170 ms, a thumbnail almost nothing, so this
 // runs on the small result. An image without profile counts as sRGB already.
+
 QImage toSRgb(QImage image)
 {
     const QColorSpace space = image.colorSpace();
@@ -262,6 +270,10 @@ QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &bo
     if (decoded.isNull() || !fitRect(pictureSize, box, percent, &fit)
         || !isUsableOutput(fit.size()))
         return QImage();
+    // A decode already at the output's size (a PNG scaled while read) is the output itself;
+    // a copy of it would double the memory of a huge picture's big output.
+    if (decoded.size() == fit.size() && isFilterFormat(decoded.format()))
+        return toSRgb(decoded);
     return toSRgb(
             filter == ScaleFilter::Lanczos
                     ? resampleLanczos(decoded, decoded.rect(), fit.size())

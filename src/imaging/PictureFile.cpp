@@ -8,6 +8,8 @@
 #include "imaging/HeifDecoder.h"
 #include "imaging/JpegStructure.h"
 #include "imaging/PictureFormat.h"
+#include "imaging/PngRows.h"
+#include "imaging/Resampling.h"
 #include "imaging/TiffDecoding.h"
 
 #include <QBuffer>
@@ -54,6 +56,16 @@ bool isWithinCap(QSize size)
 QSize transposed(QSize size, bool swap)
 {
     return swap ? size.transposed() : size;
+}
+
+// The smallest size of picture's shape that is at least minimum both ways, in whole numbers
+// so that a minimum already of that shape comes back as it is.
+QSize coveringSize(QSize picture, QSize minimum)
+{
+    const qint64 w = picture.width(), h = picture.height();
+    if (qint64(minimum.width()) * h >= qint64(minimum.height()) * w)
+        return QSize(minimum.width(), int((h * minimum.width() + w - 1) / w));
+    return QSize(int((w * minimum.height() + h - 1) / h), minimum.height());
 }
 
 PictureOpening refused(PictureStatus status, const QString &reason)
@@ -192,6 +204,7 @@ PictureOpening PictureFile::open(const QString &path)
             = isHeif ? QImageIOHandler::TransformationNone : reader.transformation();
     if (format == "webp")
         picture->readWebpFeatures(file);
+    picture->m_scalesPng = format == "png" && !PngRows::isInterlaced(head);
     if (!isHeif && picture->m_transformation == QImageIOHandler::TransformationNone
         && (format == "png" || format == "webp")) {
         // Qt ignores the orientation of these two formats; we turn them ourselves.
@@ -240,22 +253,40 @@ void PictureFile::readWebpFeatures(QFile &file)
 // than the whole picture, and the outputs scaled from it lose a dB against a Lanczos
 // reference). A still WebP is shrunk by libwebp to the same sizes, which keeps the outputs
 // scaled from the same kind of source as a JPEG's.
+//
+// A huge picture whose largest output needs more than half of it would be decoded whole:
+// a gigabyte for 16000 x 16000 pixels. There the smallest of 5/8, 6/8 and 7/8 that serves is
+// taken instead; the slower path costs a few seconds once, and the output is still scaled
+// from more pixels than it has.
 int PictureFile::shrinkNumerator(QSize minimumUprightSize) const
 {
     if (!(isJpeg() || m_scalesWebp) || minimumUprightSize.isEmpty())
         return 8;
     const QSize minimum = transposed(minimumUprightSize, swapsAxes());
+    const auto serves = [&](int m) {
+        return qint64(m_storedSize.width()) * m / 8 >= minimum.width()
+                && qint64(m_storedSize.height()) * m / 8 >= minimum.height();
+    };
     for (int m = 1; m < 8; m *= 2) {
-        const qint64 w = qint64(m_storedSize.width()) * m / 8;
-        const qint64 h = qint64(m_storedSize.height()) * m / 8;
-        if (w >= minimum.width() && h >= minimum.height())
+        if (serves(m))
             return m;
+    }
+    if (qint64(m_storedSize.width()) * m_storedSize.height() > kLargePixels) {
+        for (int m = 5; m < 8; ++m) {
+            if (serves(m))
+                return m;
+        }
     }
     return 8;
 }
 
 QSize PictureFile::decodedSizeFor(QSize minimumUprightSize) const
 {
+    if (m_scalesPng && !minimumUprightSize.isEmpty()) {
+        const QSize scaled = coveringSize(m_uprightSize, minimumUprightSize);
+        if (scaled.width() < m_uprightSize.width() && scaled.height() < m_uprightSize.height())
+            return scaled;
+    }
     const int m = shrinkNumerator(minimumUprightSize);
     const QSize stored(int(qint64(m_storedSize.width()) * m / 8),
                        int(qint64(m_storedSize.height()) * m / 8));
@@ -331,7 +362,9 @@ QImage PictureFile::decodeFrom(const QByteArray &bytes, QSize minimumUprightSize
     buffer.seek(0);
     QImage image = m_format == "tiff" && needsLibtiff(bytes) ? decodeTiff(bytes, error)
             : m_scalesWebp ? decodeWebp(bytes, minimumUprightSize, error)
-                           : decodeWithQt(buffer, minimumUprightSize, error);
+            : m_scalesPng && decodedSizeFor(minimumUprightSize) != m_uprightSize
+            ? decodePng(bytes, buffer, minimumUprightSize, error)
+            : decodeWithQt(buffer, minimumUprightSize, error);
     if (image.isNull())
         return image;
     // A header that promises another size than the pixels have (a GIF whose screen is wider
@@ -419,6 +452,32 @@ QImage PictureFile::decodeWebp(const QByteArray &bytes, QSize minimumUprightSize
     if (status != VP8_STATUS_OK) {
         setError(error, QStringLiteral("Die WebP-Datei ist unvollständig oder beschädigt"));
         return QImage();
+    }
+    return turnedUpright(std::move(image));
+}
+
+// Scaled while it is read, a row at a time, with the filter of the outputs: a PNG has no
+// cheap smaller decode, and Qt's reader would hold the whole picture. One that cannot be read
+// by rows (see PngRows) is decoded whole by Qt and scaled the same way.
+QImage PictureFile::decodePng(const QByteArray &bytes, QIODevice &device, QSize minimumUprightSize,
+                              QString *error) const
+{
+    const QSize stored = transposed(decodedSizeFor(minimumUprightSize), swapsAxes());
+    std::unique_ptr<PngRows> rows = PngRows::open(bytes);
+    if (!rows) {
+        const QImage whole = decodeWithQt(device, QSize(), error);
+        return whole.isNull()
+                ? whole
+                : resampleLanczos(whole, whole.rect(), decodedSizeFor(minimumUprightSize));
+    }
+    if (rows->size() != m_storedSize) {
+        setError(error, QStringLiteral("Die Datei hat sich geändert"));
+        return QImage();
+    }
+    QImage image = resampleLanczos(*rows, stored);
+    if (image.isNull()) {
+        setError(error, QStringLiteral("Die PNG-Datei ist unvollständig oder beschädigt"));
+        return image;
     }
     return turnedUpright(std::move(image));
 }

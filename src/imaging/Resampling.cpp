@@ -268,9 +268,11 @@ __attribute__((target("avx2"))) int sumRowsAvx2(const int16_t *const *rows, cons
 // Filters the rows across only when the pass down needs them, keeping just the window of the
 // last few: a 16000-pixel-wide picture needs a few megabytes, not the gigabytes a whole
 // intermediate picture would take.
-template<int Channels>
-void resampleChannels(const uint8_t *bits, qsizetype bytesPerLine, QSize areaSize, uchar *outBits,
-                      qsizetype outBytesPerLine, QSize size)
+// rowAt(y) gives input row y; it is asked in rising order, and a row stays valid while the
+// next one is asked for (the vector path filters two at once).
+template<int Channels, typename Rows>
+void resampleChannels(Rows rowAt, QSize areaSize, uchar *outBits, qsizetype outBytesPerLine,
+                      QSize size)
 {
 #ifdef PIXWAND_AVX2
     const bool vector = hasAvx2();
@@ -294,15 +296,15 @@ void resampleChannels(const uint8_t *bits, qsizetype bytesPerLine, QSize areaSiz
         const int first = down.first[y];
         const int count = down.maxCount;
         for (nextRow = std::max(nextRow, first); nextRow < first + count; ++nextRow) {
-            const uint8_t *in = bits + nextRow * bytesPerLine;
+            const uint8_t *in = rowAt(nextRow);
             int16_t *target = ring.data() + size_t(nextRow % window) * rowLength;
 #ifdef PIXWAND_AVX2
             if (vectorAcross) {
                 // A lone last row goes through as its own pair.
                 const bool pair = nextRow + 1 < first + count;
                 const int second = pair ? nextRow + 1 : nextRow;
-                filterRowsAvx2(in, bits + second * bytesPerLine, across, spread.data(), target,
-                               ring.data() + size_t(second % window) * rowLength);
+                filterRowsAvx2(in, second == nextRow ? in : rowAt(second), across, spread.data(),
+                               target, ring.data() + size_t(second % window) * rowLength);
                 nextRow += pair ? 1 : 0;
                 continue;
             }
@@ -355,17 +357,47 @@ QImage resampleLanczos(const QImage &source, const QRect &area, QSize size)
     const int channels = grey ? 1 : 4;
     const uint8_t *bits
             = pixels.constBits() + part.y() * pixels.bytesPerLine() + part.x() * channels;
+    const qsizetype bytesPerLine = pixels.bytesPerLine();
+    const auto rowAt = [&](int y) { return bits + y * bytesPerLine; };
     try {
         if (grey)
-            resampleChannels<1>(bits, pixels.bytesPerLine(), part.size(), scaled.bits(),
-                                scaled.bytesPerLine(), size);
+            resampleChannels<1>(rowAt, part.size(), scaled.bits(), scaled.bytesPerLine(), size);
         else
-            resampleChannels<4>(bits, pixels.bytesPerLine(), part.size(), scaled.bits(),
-                                scaled.bytesPerLine(), size);
+            resampleChannels<4>(rowAt, part.size(), scaled.bits(), scaled.bytesPerLine(), size);
     } catch (const std::bad_alloc &) {
         return QImage();
     }
     if (format == QImage::Format_ARGB32_Premultiplied)
+        clampToAlpha(&scaled);
+    return scaled;
+}
+
+QImage resampleLanczos(RowReader &reader, QSize size)
+{
+    const QSize area = reader.size();
+    if (area.isEmpty() || size.isEmpty())
+        return QImage();
+    QImage scaled(size,
+                  reader.hasAlpha() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (scaled.isNull())
+        return QImage();
+    struct Unreadable
+    {
+    };
+    const auto rowAt = [&](int y) {
+        const uint8_t *row = reader.row(y);
+        if (!row)
+            throw Unreadable();
+        return row;
+    };
+    try {
+        resampleChannels<4>(rowAt, area, scaled.bits(), scaled.bytesPerLine(), size);
+    } catch (const std::bad_alloc &) {
+        return QImage();
+    } catch (const Unreadable &) {
+        return QImage();
+    }
+    if (reader.hasAlpha())
         clampToAlpha(&scaled);
     return scaled;
 }

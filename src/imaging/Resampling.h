@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/RowReader.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -14,3 +16,7 @@
 // space. Null for an empty area or size or when memory runs out. Safe from any thread: it
 // holds no state and allocates only a few rows besides the result.
 QImage resampleLanczos(const QImage &source, const QRect &area, QSize size);
+
+// The same for a picture read row by row, never held whole: the whole of reader's picture to
+// exactly size. Null when a row cannot be read or memory runs out.
+QImage resampleLanczos(RowReader &reader, QSize size);

@@ -189,8 +189,12 @@ void TestPictureFile::readsCommonFormats()
     QCOMPARE(picture->format(), format.toLatin1());
     QCOMPARE(picture->size(), QSize(40, 30));
     const QImage image = picture->decode(QSize(10, 10), &error);
-    // Of these only WebP shrinks while decoding, to a quarter: a half would be 10 x 7.
-    QCOMPARE(image.size(), format == "webp" ? QSize(20, 15) : QSize(40, 30));
+    // WebP shrinks while decoding, to a quarter (a half would be 10 x 7); PNG is scaled while
+    // read to the smallest size of its shape that covers 10 x 10; the others come whole.
+    QCOMPARE(image.size(),
+             format == "webp"          ? QSize(20, 15)
+                     : format == "png" ? QSize(14, 10)
+                                       : QSize(40, 30));
     for (Quadrant q : kQuadrants)
         QVERIFY(isNear(sample(image, q), quadrantColor(q), 40));
 }
