@@ -9,8 +9,9 @@
 # /tmp/pixwand-bench-huge): two lossy WebP of 16383 x 16383, one JPEG of 16000 x 16000 and
 # twenty photos of 4000 x 3000, mixed so that the huge ones meet photos in flight. A lossless
 # WebP of 16383 x 16383 among the same photos runs apart: libwebp decodes it whole before it
-# scales it, so it must still convert, only not lean. The ordinary set is $BENCH_COUNT (default
-# 200) copies of the twenty photos. Every kind but ZIP is made (7-Zip is timed in convert.sh).
+# scales it, so it must still convert, only not lean; so does a PNG of 16383 x 16383, read by
+# rows (the file itself is read whole). The ordinary set is $BENCH_COUNT (default 200) copies of
+# the twenty photos. Every kind but ZIP is made (7-Zip is timed in convert.sh).
 # Prints the wall time and the peak resident memory (/usr/bin/time -v) of each run.
 #
 # PIXWAND names the binary (default build/release/pixwand, a Release build);
@@ -70,6 +71,9 @@ make_sets() {
     [ -f "$huge/23-huge.webp" ] || make_huge "$CACHE/photos/photo03.jpg" "$huge/23-huge.webp"
     [ -f "$lossless/08-huge.webp" ] \
         || make_huge "$CACHE/photos/photo04.jpg" "$lossless/08-huge.webp" -lossless -z 0
+    mkdir -p "$CACHE/huge-png"
+    [ -f "$CACHE/huge-png/huge.png" ] || vips thumbnail "$CACHE/photos/photo05.jpg" \
+        "$CACHE/huge-png/huge.png[compression=6]" 16383 --height 16383 --size force
 }
 
 # A 16383 x 16383 WebP made by cwebp from a PNG, lossy unless told. A million macroblocks
@@ -128,5 +132,9 @@ measure "$CACHE/huge-lossless" "$WORK/out-lossless"
 printf '%-46s %7s s  peak %5s MiB\n' "lossless set (16383² lossless WebP, 20 x 12 MP)" \
     "$SECONDS_TAKEN" "$PEAK_MB"
 rm -rf "$WORK/out-lossless"
+measure "$CACHE/huge-png" "$WORK/out-png"
+printf '%-46s %7s s  peak %5s MiB\n' "PNG (16383², read by rows; its 600 MB file whole)" \
+    "$SECONDS_TAKEN" "$PEAK_MB"
+rm -rf "$WORK/out-png"
 measure "$WORK/ordinary" "$WORK/out-ordinary"
 printf '%-46s %7s s  peak %5s MiB\n' "ordinary set ($COUNT x 12 MP)" "$SECONDS_TAKEN" "$PEAK_MB"

@@ -84,7 +84,7 @@ bool PngRows::readHeader()
     const int colourType = png_get_color_type(png, info);
     const bool transparent = png_get_valid(png, info, PNG_INFO_tRNS);
     m_hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) || transparent;
-    png_set_strip_16(png);
+    png_set_scale_16(png);
     png_set_packing(png);
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);

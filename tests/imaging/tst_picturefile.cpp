@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "imaging/PictureFile.h"
+#include "imaging/Resampling.h"
 
 #include <QImageReader>
 #include <QImageWriter>
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void shrinksJpegWhileDecoding();
     void shrinksWebpWhileDecoding_data();
     void shrinksWebpWhileDecoding();
+    void scalesPngWhileReading_data();
+    void scalesPngWhileReading();
     void readsCommonFormats_data();
     void readsCommonFormats();
     void refusesBadFilesAtOpen_data();
@@ -158,6 +161,89 @@ void TestPictureFile::shrinksWebpWhileDecoding()
                  qPrintable(QStringLiteral("quadrant %1 is %2")
                                     .arg(int(q))
                                     .arg(sample(image, q).name())));
+}
+
+namespace {
+
+// Fine detail in every channel and in alpha, so that a filter or a channel order gone wrong
+// shows at almost every pixel.
+QImage patterned(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, (x * y) & 255,
+                                       255 - ((x + y) & 127)));
+    }
+    return image;
+}
+
+int largestDifference(const QImage &a, const QImage &b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y), q = right.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                                std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+void TestPictureFile::scalesPngWhileReading_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QByteArray>("chunk"); // added before the pixels
+    const QByteArray none;
+    QTest::newRow("RGB") << QImage::Format_RGB32 << none;
+    QTest::newRow("RGBA") << QImage::Format_ARGB32 << none;
+    QTest::newRow("palette") << QImage::Format_Indexed8 << none;
+    QTest::newRow("grey") << QImage::Format_Grayscale8 << none;
+    QTest::newRow("16 bits with alpha") << QImage::Format_RGBA64 << none;
+    // Qt turns a gamma of 1.0 into a colour space; such a file is read whole by Qt.
+    QTest::newRow("gamma only") << QImage::Format_RGB32 << QByteArray("gAMA\0\x01\x86\xa0", 8);
+}
+
+// Scaled while it is read, a PNG must come out as Qt's whole decode scaled by the same filter.
+void TestPictureFile::scalesPngWhileReading()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QByteArray, chunk);
+    const QString file = path("rows.png");
+    writeImage(file, patterned(QSize(301, 201)).convertToFormat(format), "png");
+    if (!chunk.isEmpty())
+        TestFiles::write(file, withPngChunk(TestFiles::read(file), chunk.left(4).constData(),
+                                            chunk.mid(4)));
+    const auto picture = PictureFile::open(file).file;
+    QVERIFY(picture);
+    // The smallest size of the picture's shape that covers 100 x 50.
+    QCOMPARE(picture->decodedSizeFor(QSize(100, 50)), QSize(100, 67));
+    QCOMPARE(picture->decodedSizeFor(QSize(301, 10)), QSize(301, 201));
+    QString error;
+    const QImage image = picture->decode(QSize(100, 50), &error);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    QCOMPARE(image.size(), QSize(100, 67));
+    // Colours are made sRGB after the scaling, as for every decode.
+    const QImage whole = QImageReader(file).read();
+    QImage expected = resampleLanczos(whole, whole.rect(), QSize(100, 67));
+    if (expected.colorSpace().isValid())
+        expected.convertToColorSpace(QColorSpace::SRgb);
+    QCOMPARE_LE(largestDifference(image, expected), 2);
+
+    // Cut in the middle of its pixels, the file fails at the decode, not with a grey bottom.
+    const QByteArray bytes = TestFiles::read(file);
+    TestFiles::write(file, bytes.left(bytes.size() * 2 / 3));
+    const auto cut = PictureFile::open(file).file;
+    QVERIFY(cut);
+    error.clear();
+    QVERIFY(cut->decode(QSize(100, 50), &error).isNull());
+    QVERIFY(!error.isEmpty());
 }
 
 void TestPictureFile::readsCommonFormats_data()
