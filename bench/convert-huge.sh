@@ -5,11 +5,13 @@
 #
 #   bench/convert-huge.sh
 #
-# The huge set is made here with libvips (kept in $BENCH_CACHE, default
-# /tmp/pixwand-bench-huge): two pictures of 16383 x 16383 (lossless WebP when Qt's WebP plugin
-# is installed, else PNG), one JPEG of 16000 x 16000 and twenty photos of 4000 x 3000, mixed so
-# that the huge ones meet photos in flight. The ordinary set is $BENCH_COUNT (default 200)
-# copies of the twenty photos. Every kind but ZIP is made (7-Zip is timed in convert.sh).
+# The huge set is made here with libvips and cwebp (kept in $BENCH_CACHE, default
+# /tmp/pixwand-bench-huge): two lossy WebP of 16383 x 16383, one JPEG of 16000 x 16000 and
+# twenty photos of 4000 x 3000, mixed so that the huge ones meet photos in flight. A lossless
+# WebP of 16383 x 16383 among the same photos runs apart: libwebp decodes it whole before it
+# scales it, so it must still convert, only not lean; so does a PNG of 16383 x 16383, read by
+# rows (the file itself is read whole). The ordinary set is $BENCH_COUNT (default 200) copies of
+# the twenty photos. Every kind but ZIP is made (7-Zip is timed in convert.sh).
 # Prints the wall time and the peak resident memory (/usr/bin/time -v) of each run.
 #
 # PIXWAND names the binary (default build/release/pixwand, a Release build);
@@ -31,13 +33,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The format of the two largest pictures: WebP stops at 16383 pixels a side, which is also our
-# own limit, and Qt decodes it only at full size, as it does PNG.
-HUGE_FORMAT=png
-if find /usr/lib -path '*/qt6/plugins/imageformats/libqwebp.so' 2>/dev/null | grep -q .; then
-    HUGE_FORMAT=webp
-    command -v cwebp >/dev/null || apt-get install -y -qq --no-install-recommends webp >/dev/null
-fi
+command -v cwebp >/dev/null || apt-get install -y -qq --no-install-recommends webp >/dev/null
 
 # A photo-like picture: smooth shapes in three colours with some grain, about 5 MB as JPEG.
 make_photo() { # path width height seed
@@ -56,34 +52,50 @@ make_photo() { # path width height seed
 }
 
 make_sets() {
-    mkdir -p "$CACHE/photos" "$CACHE/huge-$HUGE_FORMAT"
+    mkdir -p "$CACHE/photos" "$CACHE/huge" "$CACHE/huge-lossless"
     for i in $(seq -w 1 20); do
         local photo="$CACHE/photos/photo$i.jpg"
         [ -f "$photo" ] || { echo "making $photo" >&2; make_photo "$photo[Q=90]" 4000 3000 "$i" || exit 1; }
     done
     # Names in the order of the run: photos, a huge one, photos, the JPEG, photos, a huge one.
-    local huge="$CACHE/huge-$HUGE_FORMAT"
+    local huge="$CACHE/huge" lossless="$CACHE/huge-lossless"
     for i in $(seq -w 1 20); do
         local n=$((10#$i < 8 ? 10#$i : 10#$i < 15 ? 10#$i + 1 : 10#$i + 2))
         ln -sf "../photos/photo$i.jpg" "$huge/$(printf %02d "$n")-photo.jpg"
+        ln -sf "../photos/photo$i.jpg" "$lossless/$(printf %02d "$n")-photo.jpg"
     done
     # Upscaled photos, not noise, to keep the files (and the time to make them) reasonable.
-    [ -f "$huge/08-huge.$HUGE_FORMAT" ] || make_huge "$CACHE/photos/photo01.jpg" "$huge/08-huge"
+    [ -f "$huge/08-huge.webp" ] || make_huge "$CACHE/photos/photo01.jpg" "$huge/08-huge.webp"
     [ -f "$huge/16-huge.jpg" ] || vips thumbnail "$CACHE/photos/photo02.jpg" \
         "$huge/16-huge.jpg[Q=90]" 16000 --height 16000 --size force
-    [ -f "$huge/23-huge.$HUGE_FORMAT" ] || make_huge "$CACHE/photos/photo03.jpg" "$huge/23-huge"
+    [ -f "$huge/23-huge.webp" ] || make_huge "$CACHE/photos/photo03.jpg" "$huge/23-huge.webp"
+    [ -f "$lossless/08-huge.webp" ] \
+        || make_huge "$CACHE/photos/photo04.jpg" "$lossless/08-huge.webp" -lossless -z 0
+    mkdir -p "$CACHE/huge-png"
+    [ -f "$CACHE/huge-png/huge.png" ] || vips thumbnail "$CACHE/photos/photo05.jpg" \
+        "$CACHE/huge-png/huge.png[compression=6]" 16383 --height 16383 --size force
 }
 
-# A 16383 x 16383 picture in HUGE_FORMAT. Lossy WebP cannot hold a million macroblocks (its
-# first partition overflows), so the WebP is lossless, made by cwebp from a PNG.
-make_huge() { # photo stem
-    vips thumbnail "$1" "$WORK/huge.png[compression=1]" 16383 --height 16383 --size force
-    if [ "$HUGE_FORMAT" = webp ]; then
-        cwebp -quiet -lossless -z 0 "$WORK/huge.png" -o "$2.webp"
-        rm -f "$WORK/huge.png"
+# A 16383 x 16383 WebP made by cwebp from a PNG, lossy unless told. A million macroblocks
+# overflow the 512 KiB first partition of a lossy WebP at cwebp's defaults; one segment, the
+# partition limit and no spatial noise shaping keep its modes within it, and a lower quality
+# is the last resort. cwebp leaves a stub behind when it fails, so it writes beside the path.
+make_huge() { # photo path [cwebp options]
+    local photo=$1 path=$2 options
+    shift 2
+    vips thumbnail "$photo" "$WORK/huge.png[compression=1]" 16383 --height 16383 --size force
+    if [ $# -gt 0 ]; then
+        cwebp -quiet "$@" "$WORK/huge.png" -o "$WORK/huge.webp"
     else
-        mv "$WORK/huge.png" "$2.png"
+        for options in "-q 80" "-q 60" "-q 40"; do
+            # shellcheck disable=SC2086
+            cwebp -quiet $options -segments 1 -partition_limit 100 -sns 0 -m 2 \
+                "$WORK/huge.png" -o "$WORK/huge.webp" 2>/dev/null && break
+        done
     fi
+    [ "$(stat -c %s "$WORK/huge.webp")" -gt 1000000 ] || { echo "cwebp failed" >&2; exit 1; }
+    mv "$WORK/huge.webp" "$path"
+    rm -f "$WORK/huge.png"
 }
 
 # Runs pixwand convert under /usr/bin/time; sets SECONDS_TAKEN and PEAK_MB (MiB).
@@ -112,9 +124,17 @@ for n in $(seq 0 $((COUNT - 1))); do
 done
 
 echo "$PIXWAND on $(nproc) cores${BENCH_MEMORY_MB:+, --memory-mb $BENCH_MEMORY_MB}"
-measure "$CACHE/huge-$HUGE_FORMAT" "$WORK/out-huge"
-printf '%-46s %7s s  peak %5s MiB (target < 1500)\n' \
-    "huge set (2 x 16383² $HUGE_FORMAT, 16000² JPEG, 20 x 12 MP)" "$SECONDS_TAKEN" "$PEAK_MB"
+measure "$CACHE/huge" "$WORK/out-huge"
+printf '%-46s %7s s  peak %5s MiB (target < 1200)\n' \
+    "huge set (2 x 16383² lossy WebP, 16000² JPEG, 20 x 12 MP)" "$SECONDS_TAKEN" "$PEAK_MB"
 rm -rf "$WORK/out-huge"
+measure "$CACHE/huge-lossless" "$WORK/out-lossless"
+printf '%-46s %7s s  peak %5s MiB\n' "lossless set (16383² lossless WebP, 20 x 12 MP)" \
+    "$SECONDS_TAKEN" "$PEAK_MB"
+rm -rf "$WORK/out-lossless"
+measure "$CACHE/huge-png" "$WORK/out-png"
+printf '%-46s %7s s  peak %5s MiB\n' "PNG (16383², read by rows; its 600 MB file whole)" \
+    "$SECONDS_TAKEN" "$PEAK_MB"
+rm -rf "$WORK/out-png"
 measure "$WORK/ordinary" "$WORK/out-ordinary"
 printf '%-46s %7s s  peak %5s MiB\n' "ordinary set ($COUNT x 12 MP)" "$SECONDS_TAKEN" "$PEAK_MB"

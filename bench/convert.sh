@@ -263,7 +263,8 @@ sharpness() {
     : >"$out/table"
     for photo in "${SUBSET[@]:0:$PSNR_COUNT}"; do
         local i=$((n + first)) crop
-        crop=$(identify -format '%[fx:min(w,h)]x%[fx:min(w,h)]+%[fx:(w-min(w,h))/2|0]+%[fx:(h-min(w,h))/2|0]' "$photo")
+        # The square's offset is rounded down, as pixwand cuts it (fx's "|0" rounds half up).
+        crop=$(identify -format '%[fx:min(w,h)]x%[fx:min(w,h)]+%[fx:floor((w-min(w,h))/2)]+%[fx:floor((h-min(w,h))/2)]' "$photo")
         for kind in big:50 pic:90 tn:80 quad:85; do
             local stem=${kind%%:*} quality=${kind##*:} ours size pre=()
             ours="$WORK/pixwand-subset/$stem$i.jpg"

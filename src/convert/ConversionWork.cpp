@@ -61,6 +61,18 @@ QList<qsizetype> largestFirst(const QList<const KindJob *> &jobs, QSize pictureS
     return order;
 }
 
+// What the JPEG jobs at the given indices need of the whole picture.
+QList<QSize> neededAfter(const QList<const KindJob *> &jobs, const QList<qsizetype> &indices,
+                         QSize pictureSize)
+{
+    QList<QSize> needed;
+    for (qsizetype i : indices) {
+        if (jobs[i]->isJpeg())
+            needed.append(decodeSizeFor(*jobs[i], pictureSize));
+    }
+    return needed;
+}
+
 // The smallest image of the whole picture that is at least needed in both directions.
 QImage sourceFor(const QList<QImage> &scaledSources, QSize needed)
 {
@@ -83,12 +95,28 @@ Authorship authorshipFor(const QList<const KindJob *> &jobs, const QByteArray &b
     return wanted ? Authorship::readFrom(bytes) : Authorship();
 }
 
+// Drops the images of the whole picture that none of the jobs still to come would be scaled
+// from: of a huge picture, the decode is let go before the big output is encoded, whose
+// coefficients libjpeg holds whole for the optimised Huffman tables.
+void keepSourcesFor(QList<QImage> *scaledSources, const QList<QSize> &stillNeeded)
+{
+    QList<QImage> kept;
+    for (const QImage &image : std::as_const(*scaledSources)) {
+        const bool serves = std::any_of(stillNeeded.begin(), stillNeeded.end(), [&](QSize needed) {
+            return sourceFor(*scaledSources, needed).constBits() == image.constBits();
+        });
+        if (serves)
+            kept.append(image);
+    }
+    *scaledSources = std::move(kept);
+}
+
 // Writes the JPEG of job from an image of the whole picture. A fitted or scaled bitmap
 // shows the whole picture too, so it joins the sources of the smaller outputs: scaling 12
 // megapixels down once, not once per output, is most of the run's speed.
-PictureOutcome makeJpeg(const KindJob &job, const QImage &decoded, QSize pictureSize,
+PictureOutcome makeJpeg(const KindJob &job, QImage decoded, QSize pictureSize,
                         const Authorship &authorship, const QString &path,
-                        QList<QImage> *scaledSources)
+                        QList<QImage> *scaledSources, const QList<QSize> &stillNeeded)
 {
     PictureOutcome outcome {job.m_kind, false, QString()};
     const QImage bitmap = job.isSquare()
@@ -100,8 +128,10 @@ PictureOutcome makeJpeg(const KindJob &job, const QImage &decoded, QSize picture
         outcome.m_message = pictureNotMadeText(path);
         return outcome;
     }
+    decoded = QImage();
     if (!job.isSquare())
         scaledSources->append(bitmap);
+    keepSourcesFor(scaledSources, stillNeeded);
     QString error;
     QByteArray bytes;
     const JpegCoding coding = job.m_progressive ? JpegCoding::Progressive : JpegCoding::Baseline;
@@ -161,19 +191,23 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
     QString decodeError;
     if (decodeSize.isValid() && !decodeSize.isEmpty())
         scaledSources.append(source.m_picture->decodeFrom(bytes, decodeSize, &decodeError));
-    for (qsizetype i : largestFirst(jobs, pictureSize)) {
+    const bool decoded = !scaledSources.isEmpty() && !scaledSources.first().isNull();
+    const QList<qsizetype> order = largestFirst(jobs, pictureSize);
+    for (qsizetype n = 0; n < order.size(); ++n) {
+        const qsizetype i = order[n];
         const KindJob &job = *jobs[i];
         const QString path = job.outputPath(position);
         if (protectedFiles.contains(path))
             outcomes[i] = {job.m_kind, false, sourceClashText(path)};
         else if (job.isCopy())
             outcomes[i] = copyOriginal(job, source, bytes, path);
-        else if (scaledSources.isEmpty() || scaledSources.first().isNull())
+        else if (!decoded)
             outcomes[i] = {job.m_kind, false,
                            decodeError.isEmpty() ? pictureNotMadeText(path) : decodeError};
         else
             outcomes[i] = makeJpeg(job, sourceFor(scaledSources, decodeSizeFor(job, pictureSize)),
-                                   pictureSize, authorship, path, &scaledSources);
+                                   pictureSize, authorship, path, &scaledSources,
+                                   neededAfter(jobs, order.mid(n + 1), pictureSize));
     }
     return outcomes;
 }
@@ -189,16 +223,23 @@ qint64 pictureMemoryCost(const ConversionSource &source, const QList<const KindJ
     if (!decodeSize.isValid() || decodeSize.isEmpty())
         return cost;
     cost += picture.decodeBytesFor(decodeSize);
+    qint64 largestOutput = 0;
     for (const KindJob *job : jobs) {
         if (!job->isJpeg())
             continue;
         const QSize needed = decodeSizeFor(*job, pictureSize);
+        qint64 output = 0;
         if (job->isSquare()) {
             const int side = qMin(needed.width(), needed.height());
-            cost += pixelBytes(QSize(side, side)) + pixelBytes(job->m_box.size());
+            output = pixelBytes(job->m_box.size());
+            cost += pixelBytes(QSize(side, side)) + output;
         } else {
-            cost += pixelBytes(needed); // a fitted output is as big as the decode it needs
+            output = pixelBytes(needed); // a fitted output is as big as the decode it needs
+            cost += output;
         }
+        largestOutput = qMax(largestOutput, output);
     }
-    return cost;
+    // The encoder holds every coefficient of the picture it writes (optimised Huffman tables,
+    // progressive scans): 3 bytes a pixel with the chroma halved both ways, one output at a time.
+    return cost + largestOutput / 4 * 3;
 }

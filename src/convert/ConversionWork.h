@@ -50,9 +50,11 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
 
 // The bytes that convertPicture will hold at most for this picture and these jobs, judged
 // from the header before anything is decoded: the file (read whole before decoding), the
-// decode at the size that PictureFile::decode really gives (a JPEG shrunk while it is decoded,
-// other formats at full size, HEIF with its decoder's frames: PictureFile::decodeBytesFor),
-// every fitted output (each stays at hand as a source of the smaller ones) and the square
-// with the part cut out for it. Pixels count four bytes, as the decoders give 8-bit
-// pictures. 0 for a record without picture.
+// decode at the size that PictureFile::decode really gives (a JPEG or still WebP shrunk while
+// it is decoded, other formats at full size, HEIF with its decoder's frames, what libwebp
+// holds at full size: PictureFile::decodeBytesFor),
+// every fitted output (each stays at hand as a source of the smaller ones), the square
+// with the part cut out for it and the JPEG encoder's coefficients of the largest output.
+// Pixels count four bytes, as the decoders give 8-bit pictures. 0 for a record without
+// picture.
 qint64 pictureMemoryCost(const ConversionSource &source, const QList<const KindJob *> &jobs);

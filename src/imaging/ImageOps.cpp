@@ -84,8 +84,16 @@ bool isUsableOutput(QSize size)
             && qint64(size.width()) * size.height() <= PictureFile::kMaxPixels;
 }
 
+// The layouts resampleLanczos gives; a decode in another one is converted by scaling it.
+bool isFilterFormat(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied
+            || format == QImage::Format_Grayscale8;
+}
+
 // Converting a 12-megapixel picture costs about 170 ms, a thumbnail almost nothing, so this
 // runs on the small result. An image without profile counts as sRGB already.
+
 QImage toSRgb(QImage image)
 {
     const QColorSpace space = image.colorSpace();
@@ -95,14 +103,15 @@ QImage toSRgb(QImage image)
 }
 
 // The part of decoded that shows source (given in the picture's own pixels).
-QRect mapToDecoded(const QRect &source, QSize pictureSize, QSize decodedSize)
+// Not rounded to whole pixels: at an eighth, rounding would move the square by up to four
+// pixels of the picture and cost it a third of a dB.
+QRectF mapToDecoded(const QRect &source, QSize pictureSize, QSize decodedSize)
 {
     const double sx = double(decodedSize.width()) / pictureSize.width();
     const double sy = double(decodedSize.height()) / pictureSize.height();
-    const QRect mapped(
-            QPoint(qRound(source.x() * sx), qRound(source.y() * sy)),
-            QSize(qMax(1, qRound(source.width() * sx)), qMax(1, qRound(source.height() * sy))));
-    return mapped.intersected(QRect(QPoint(0, 0), decodedSize));
+    const QRectF mapped(source.x() * sx, source.y() * sy, source.width() * sx,
+                        source.height() * sy);
+    return mapped.intersected(QRectF(QPointF(0, 0), QSizeF(decodedSize)));
 }
 
 QSize ceilScaled(QSize size, double factor)
@@ -262,6 +271,10 @@ QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &bo
     if (decoded.isNull() || !fitRect(pictureSize, box, percent, &fit)
         || !isUsableOutput(fit.size()))
         return QImage();
+    // A decode already at the output's size (a PNG scaled while read) is the output itself;
+    // a copy of it would double the memory of a huge picture's big output.
+    if (decoded.size() == fit.size() && isFilterFormat(decoded.format()))
+        return toSRgb(decoded);
     return toSRgb(
             filter == ScaleFilter::Lanczos
                     ? resampleLanczos(decoded, decoded.rect(), fit.size())
@@ -290,8 +303,8 @@ QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &ta
 {
     if (decoded.isNull() || pictureSize.isEmpty() || !isUsableOutput(target.size()))
         return QImage();
-    const QRect source = placement == SquarePlacement::Subject
-            ? subjectSquareRect(decoded)
+    const QRectF source = placement == SquarePlacement::Subject
+            ? QRectF(subjectSquareRect(decoded))
             : mapToDecoded(squareSourceRect(pictureSize), pictureSize, decoded.size());
     const QImage square = toSRgb(resampleLanczos(decoded, source, target.size()));
     if (square.isNull() || target.topLeft() == QPoint(0, 0))

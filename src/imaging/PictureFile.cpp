@@ -8,6 +8,8 @@
 #include "imaging/HeifDecoder.h"
 #include "imaging/JpegStructure.h"
 #include "imaging/PictureFormat.h"
+#include "imaging/PngRows.h"
+#include "imaging/Resampling.h"
 #include "imaging/TiffDecoding.h"
 
 #include <QBuffer>
@@ -23,6 +25,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <webp/decode.h>
 
 namespace {
 
@@ -53,6 +56,16 @@ bool isWithinCap(QSize size)
 QSize transposed(QSize size, bool swap)
 {
     return swap ? size.transposed() : size;
+}
+
+// The smallest size of picture's shape that is at least minimum both ways, in whole numbers
+// so that a minimum already of that shape comes back as it is.
+QSize coveringSize(QSize picture, QSize minimum)
+{
+    const qint64 w = picture.width(), h = picture.height();
+    if (qint64(minimum.width()) * h >= qint64(minimum.height()) * w)
+        return QSize(minimum.width(), int((h * minimum.width() + w - 1) / w));
+    return QSize(int((w * minimum.height() + h - 1) / h), minimum.height());
 }
 
 PictureOpening refused(PictureStatus status, const QString &reason)
@@ -189,6 +202,9 @@ PictureOpening PictureFile::open(const QString &path)
     // libheif turns HEIF pictures upright itself; Qt leaves that to us.
     picture->m_transformation
             = isHeif ? QImageIOHandler::TransformationNone : reader.transformation();
+    if (format == "webp")
+        picture->readWebpFeatures(file);
+    picture->m_scalesPng = format == "png" && !PngRows::isInterlaced(head);
     if (!isHeif && picture->m_transformation == QImageIOHandler::TransformationNone
         && (format == "png" || format == "webp")) {
         // Qt ignores the orientation of these two formats; we turn them ourselves.
@@ -210,29 +226,67 @@ QSize PictureFile::storedSize(QImageReader &reader)
     return size;
 }
 
+// The features sit in the first chunks; a profile of more than this before the picture's own
+// chunk leaves the file to Qt, at full size as before.
+void PictureFile::readWebpFeatures(QFile &file)
+{
+    constexpr qint64 kFeatureBytes = 256 * 1024;
+    const QByteArray head = file.peek(kFeatureBytes);
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size()),
+                        &features)
+                != VP8_STATUS_OK
+        || features.has_animation || QSize(features.width, features.height) != m_storedSize)
+        return;
+    m_scalesWebp = true;
+    // libwebp rescales row by row, but a lossless picture is first decoded whole at four bytes
+    // a pixel (its back references reach anywhere above), and a lossy one's alpha plane whole
+    // at one.
+    m_webpHeldBytesPerPixel = features.format == 2 ? 4 : features.has_alpha ? 1 : 0;
+}
+
 // libjpeg decodes at M/8 of the stored size (M = 1..8) for little more than the cost of
 // reading the file. Qt picks M as ceil(8 / factor) from the size we ask for, so asking for
 // floor(size * M / 8) gets exactly scale M and at most a one-pixel resize afterwards.
 // Only 1/8, 1/4, 1/2 and 1/1 are asked for: libjpeg-turbo decodes those through its SIMD
 // paths, the others through a generic one that is slower and softer (a 5/8 decode is slower
 // than the whole picture, and the outputs scaled from it lose a dB against a Lanczos
-// reference).
+// reference). A still WebP is shrunk by libwebp to the same sizes, which keeps the outputs
+// scaled from the same kind of source as a JPEG's.
+//
+// A huge picture whose largest output needs more than half of it would be decoded whole:
+// a gigabyte for 16000 x 16000 pixels. There the smallest of 5/8, 6/8 and 7/8 that serves is
+// taken instead; the slower path costs a few seconds once, and the output is still scaled
+// from more pixels than it has.
 int PictureFile::shrinkNumerator(QSize minimumUprightSize) const
 {
-    if (!isJpeg() || minimumUprightSize.isEmpty())
+    if (!(isJpeg() || m_scalesWebp) || minimumUprightSize.isEmpty())
         return 8;
     const QSize minimum = transposed(minimumUprightSize, swapsAxes());
+    const auto serves = [&](int m) {
+        return qint64(m_storedSize.width()) * m / 8 >= minimum.width()
+                && qint64(m_storedSize.height()) * m / 8 >= minimum.height();
+    };
     for (int m = 1; m < 8; m *= 2) {
-        const qint64 w = qint64(m_storedSize.width()) * m / 8;
-        const qint64 h = qint64(m_storedSize.height()) * m / 8;
-        if (w >= minimum.width() && h >= minimum.height())
+        if (serves(m))
             return m;
+    }
+    if (qint64(m_storedSize.width()) * m_storedSize.height() > kLargePixels) {
+        for (int m = 5; m < 8; ++m) {
+            if (serves(m))
+                return m;
+        }
     }
     return 8;
 }
 
 QSize PictureFile::decodedSizeFor(QSize minimumUprightSize) const
 {
+    if (m_scalesPng && !minimumUprightSize.isEmpty()) {
+        const QSize scaled = coveringSize(m_uprightSize, minimumUprightSize);
+        if (scaled.width() < m_uprightSize.width() && scaled.height() < m_uprightSize.height())
+            return scaled;
+    }
     const int m = shrinkNumerator(minimumUprightSize);
     const QSize stored(int(qint64(m_storedSize.width()) * m / 8),
                        int(qint64(m_storedSize.height()) * m / 8));
@@ -306,8 +360,10 @@ QImage PictureFile::decodeFrom(const QByteArray &bytes, QSize minimumUprightSize
     buffer.open(QIODevice::ReadOnly);
     const EmbeddedMetadata metadata = readEmbeddedMetadata(buffer, m_format);
     buffer.seek(0);
-    QImage image = m_format == "tiff" && needsLibtiff(bytes)
-            ? decodeTiff(bytes, error)
+    QImage image = m_format == "tiff" && needsLibtiff(bytes) ? decodeTiff(bytes, error)
+            : m_scalesWebp ? decodeWebp(bytes, minimumUprightSize, error)
+            : m_scalesPng && decodedSizeFor(minimumUprightSize) != m_uprightSize
+            ? decodePng(bytes, buffer, minimumUprightSize, error)
             : decodeWithQt(buffer, minimumUprightSize, error);
     if (image.isNull())
         return image;
@@ -352,6 +408,80 @@ QImage PictureFile::decodeTiff(const QByteArray &bytes, QString *error) const
     return turnedUpright(std::move(image));
 }
 
+// Straight into the image at the size needed: Qt's reader would decode the whole picture
+// first, a gigabyte for the largest. Same pixel format as Qt's reader gives.
+QImage PictureFile::decodeWebp(const QByteArray &bytes, QSize minimumUprightSize,
+                               QString *error) const
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const auto size = size_t(bytes.size());
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)
+        || WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK
+        || config.input.has_animation) {
+        setError(error, QStringLiteral("Die WebP-Datei ist unvollständig oder beschädigt"));
+        return QImage();
+    }
+    if (QSize(config.input.width, config.input.height) != m_storedSize) {
+        setError(error, QStringLiteral("Die Datei hat sich geändert"));
+        return QImage();
+    }
+    // The scaled size applies before the rotation, so it is the stored orientation.
+    const QSize stored = transposed(decodedSizeFor(minimumUprightSize), swapsAxes());
+    QImage image(stored, config.input.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        setError(error, QStringLiteral("Zu wenig Speicher für das Bild"));
+        return QImage();
+    }
+    if (stored != m_storedSize) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = stored.width();
+        config.options.scaled_height = stored.height();
+    }
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    config.output.colorspace = MODE_BGRA;
+#else
+    config.output.colorspace = MODE_ARGB;
+#endif
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.bits();
+    config.output.u.RGBA.stride = int(image.bytesPerLine());
+    config.output.u.RGBA.size = size_t(image.sizeInBytes());
+    const VP8StatusCode status = WebPDecode(data, size, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        setError(error, QStringLiteral("Die WebP-Datei ist unvollständig oder beschädigt"));
+        return QImage();
+    }
+    return turnedUpright(std::move(image));
+}
+
+// Scaled while it is read, a row at a time, with the filter of the outputs: a PNG has no
+// cheap smaller decode, and Qt's reader would hold the whole picture. One that cannot be read
+// by rows (see PngRows) is decoded whole by Qt and scaled the same way.
+QImage PictureFile::decodePng(const QByteArray &bytes, QIODevice &device, QSize minimumUprightSize,
+                              QString *error) const
+{
+    const QSize stored = transposed(decodedSizeFor(minimumUprightSize), swapsAxes());
+    std::unique_ptr<PngRows> rows = PngRows::open(bytes);
+    if (!rows) {
+        const QImage whole = decodeWithQt(device, QSize(), error);
+        return whole.isNull()
+                ? whole
+                : resampleLanczos(whole, whole.rect(), decodedSizeFor(minimumUprightSize));
+    }
+    if (rows->size() != m_storedSize) {
+        setError(error, QStringLiteral("Die Datei hat sich geändert"));
+        return QImage();
+    }
+    QImage image = resampleLanczos(*rows, stored);
+    if (image.isNull()) {
+        setError(error, QStringLiteral("Die PNG-Datei ist unvollständig oder beschädigt"));
+        return image;
+    }
+    return turnedUpright(std::move(image));
+}
+
 // The turn Qt's readers make with automatic transformation: mirror and flip first, then a
 // quarter turn clockwise.
 QImage PictureFile::turnedUpright(QImage image) const
@@ -384,5 +514,7 @@ qint64 PictureFile::decodeBytesFor(QSize minimumUprightSize) const
 {
     const QSize decoded = decodedSizeFor(minimumUprightSize);
     const qint64 pixels = qint64(decoded.width()) * decoded.height();
-    return pixels * (m_isHeif ? HeifDecoder::kPeakBytesPerPixel : 4);
+    const qint64 stored = qint64(m_storedSize.width()) * m_storedSize.height();
+    return pixels * (m_isHeif ? HeifDecoder::kPeakBytesPerPixel : 4)
+            + stored * m_webpHeldBytesPerPixel;
 }

@@ -26,6 +26,9 @@ class PictureFile
 public:
     // The largest picture we decode: 16383 x 16383 pixels (about 268 million).
     static constexpr qint64 kMaxPixels = qint64(16383) * 16383;
+    // Beyond this many pixels (512 MB decoded) a JPEG or still WebP is decoded at any
+    // eighth that serves, not only at a power of two (see decode).
+    static constexpr qint64 kLargePixels = qint64(128) << 20;
 
     // Reads the header of the file and checks that it is a picture we can decode, whatever its
     // extension (its first bytes tell the format, see PictureFormat): what Qt reads, and HEIC,
@@ -54,10 +57,13 @@ public:
 
     // Decodes the picture upright (by the EXIF orientation, also of a PNG or WebP) and in
     // sRGB (its embedded colour profile applied, see ColourManagement). With
-    // minimumUprightSize given, a JPEG is shrunk while it is decoded to the smallest of the scales
-    // 1/8, 1/4, 1/2 and 1/1 whose size is at least that in both dimensions; other formats and an
-    // empty size give the full size. A damaged or truncated file, or one that changed since Open,
-    // gives a null image with *error set. The file is read by readBytes.
+    // minimumUprightSize given, a JPEG or a still WebP is shrunk while it is decoded to the
+    // smallest of the scales 1/8, 1/4, 1/2 and 1/1 whose size is at least that in both dimensions
+    // (one of more than kLargePixels to the smallest of 1/8, 1/4, 1/2, 5/8, 6/8, 7/8 and 1/1);
+    // a PNG that is not interlaced is scaled while it is read to the smallest size of its shape
+    // that covers that, when that is smaller both ways; other formats and an empty size give
+    // the full size. A damaged or truncated file, or one that
+    // changed since Open, gives a null image with *error set. The file is read by readBytes.
     QImage decode(QSize minimumUprightSize = QSize(), QString *error = nullptr) const;
     // The same from bytes that readBytes gave.
     QImage decodeFrom(const QByteArray &bytes, QSize minimumUprightSize = QSize(),
@@ -66,7 +72,9 @@ public:
     // The size Decode gives for a minimum upright size, without decoding anything.
     QSize decodedSizeFor(QSize minimumUprightSize) const;
     // The bytes of pixels Decode holds at its peak for that size: the image at four bytes a
-    // pixel, and for HEIF the decoder's frames beside it. The file's bytes are not counted.
+    // pixel, and for HEIF the decoder's frames beside it, for a still WebP what libwebp holds
+    // at full size beside it (the lossless picture, a lossy one's alpha). The file's bytes
+    // are not counted.
     qint64 decodeBytesFor(QSize minimumUprightSize) const;
 
     const QString &path() const { return m_path; }
@@ -81,7 +89,11 @@ private:
 
     static QSize storedSize(QImageReader &reader);
     QImage decodeWithQt(QIODevice &device, QSize minimumUprightSize, QString *error) const;
+    void readWebpFeatures(QFile &file);
+    QImage decodeWebp(const QByteArray &bytes, QSize minimumUprightSize, QString *error) const;
     QImage decodeTiff(const QByteArray &bytes, QString *error) const;
+    QImage decodePng(const QByteArray &bytes, QIODevice &device, QSize minimumUprightSize,
+                     QString *error) const;
     QImage turnedUpright(QImage image) const;
     int shrinkNumerator(QSize minimumUprightSize) const;
     QImage decodeHeif(const QByteArray &bytes, QString *error) const;
@@ -103,4 +115,10 @@ private:
     // Whether Decode applies m_transformation itself after Qt's reader: PNG and WebP, whose
     // orientation Qt does not know. (A TIFF that libtiff decodes is always turned by us.)
     bool m_turnsItself = false;
+    // A WebP without animation: libwebp decodes it, shrunk like a JPEG. An animated one is
+    // left to Qt's reader, which gives its first frame.
+    bool m_scalesWebp = false;
+    int m_webpHeldBytesPerPixel = 0; // see decodeBytesFor
+    // A PNG that is not interlaced: read by rows and scaled while it is read (PngRows).
+    bool m_scalesPng = false;
 };

@@ -71,9 +71,11 @@ struct Taps
     const int16_t *weightsOf(int out) const { return weights.data() + size_t(out) * maxCount; }
 };
 
-Taps makeTaps(int inSize, int outSize, int padTo = 1)
+// The output spans span input pixels from start, which may fall between pixels (a square
+// cut from a decode at an eighth of the picture): inSize is the whole pixels around it.
+Taps makeTaps(int inSize, int outSize, int padTo, double start, double span)
 {
-    const double scale = double(inSize) / outSize;
+    const double scale = span / outSize;
     const double widen = std::max(1.0, scale);
     const double support = kLobes * widen;
     Taps taps;
@@ -85,7 +87,7 @@ Taps makeTaps(int inSize, int outSize, int padTo = 1)
     taps.weights.assign(size_t(outSize) * taps.maxCount, 0);
     std::vector<double> weights(taps.maxCount);
     for (int out = 0; out < outSize; ++out) {
-        const double centre = (out + 0.5) * scale - 0.5;
+        const double centre = start + (out + 0.5) * scale - 0.5;
         int left = std::max(0, int(std::ceil(centre - support)));
         const int right = std::min(inSize - 1, int(std::floor(centre + support)));
         int count = std::max(1, right - left + 1);
@@ -268,8 +270,10 @@ __attribute__((target("avx2"))) int sumRowsAvx2(const int16_t *const *rows, cons
 // Filters the rows across only when the pass down needs them, keeping just the window of the
 // last few: a 16000-pixel-wide picture needs a few megabytes, not the gigabytes a whole
 // intermediate picture would take.
-template<int Channels>
-void resampleChannels(const uint8_t *bits, qsizetype bytesPerLine, QSize areaSize, uchar *outBits,
+// rowAt(y) gives input row y; it is asked in rising order, and a row stays valid while the
+// next one is asked for (the vector path filters two at once).
+template<int Channels, typename Rows>
+void resampleChannels(Rows rowAt, QSize areaSize, const QRectF &span, uchar *outBits,
                       qsizetype outBytesPerLine, QSize size)
 {
 #ifdef PIXWAND_AVX2
@@ -277,9 +281,9 @@ void resampleChannels(const uint8_t *bits, qsizetype bytesPerLine, QSize areaSiz
 #else
     const bool vector = false;
 #endif
-    const Taps across
-            = makeTaps(areaSize.width(), size.width(), vector && Channels == 4 ? kGroup : 1);
-    const Taps down = makeTaps(areaSize.height(), size.height());
+    const Taps across = makeTaps(areaSize.width(), size.width(),
+                                 vector && Channels == 4 ? kGroup : 1, span.x(), span.width());
+    const Taps down = makeTaps(areaSize.height(), size.height(), 1, span.y(), span.height());
     const bool vectorAcross = vector && Channels == 4 && across.maxCount % kGroup == 0;
 #ifdef PIXWAND_AVX2
     const std::vector<int16_t> spread
@@ -294,15 +298,15 @@ void resampleChannels(const uint8_t *bits, qsizetype bytesPerLine, QSize areaSiz
         const int first = down.first[y];
         const int count = down.maxCount;
         for (nextRow = std::max(nextRow, first); nextRow < first + count; ++nextRow) {
-            const uint8_t *in = bits + nextRow * bytesPerLine;
+            const uint8_t *in = rowAt(nextRow);
             int16_t *target = ring.data() + size_t(nextRow % window) * rowLength;
 #ifdef PIXWAND_AVX2
             if (vectorAcross) {
                 // A lone last row goes through as its own pair.
                 const bool pair = nextRow + 1 < first + count;
                 const int second = pair ? nextRow + 1 : nextRow;
-                filterRowsAvx2(in, bits + second * bytesPerLine, across, spread.data(), target,
-                               ring.data() + size_t(second % window) * rowLength);
+                filterRowsAvx2(in, second == nextRow ? in : rowAt(second), across, spread.data(),
+                               target, ring.data() + size_t(second % window) * rowLength);
                 nextRow += pair ? 1 : 0;
                 continue;
             }
@@ -339,9 +343,17 @@ void clampToAlpha(QImage *image)
 
 QImage resampleLanczos(const QImage &source, const QRect &area, QSize size)
 {
-    const QRect part = area.intersected(source.rect());
-    if (source.isNull() || part.isEmpty() || size.isEmpty())
+    return resampleLanczos(source, QRectF(area.intersected(source.rect())), size);
+}
+
+QImage resampleLanczos(const QImage &source, const QRectF &area, QSize size)
+{
+    const QRectF within = area.intersected(QRectF(source.rect()));
+    const QRect part = within.toAlignedRect();
+    if (source.isNull() || within.isEmpty() || part.isEmpty() || size.isEmpty())
         return QImage();
+    const QRectF span(within.x() - part.x(), within.y() - part.y(), within.width(),
+                      within.height());
     const bool grey = source.format() == QImage::Format_Grayscale8;
     const QImage::Format format = grey ? QImage::Format_Grayscale8
             : source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -355,17 +367,50 @@ QImage resampleLanczos(const QImage &source, const QRect &area, QSize size)
     const int channels = grey ? 1 : 4;
     const uint8_t *bits
             = pixels.constBits() + part.y() * pixels.bytesPerLine() + part.x() * channels;
+    const qsizetype bytesPerLine = pixels.bytesPerLine();
+    const auto rowAt = [&](int y) { return bits + y * bytesPerLine; };
     try {
         if (grey)
-            resampleChannels<1>(bits, pixels.bytesPerLine(), part.size(), scaled.bits(),
-                                scaled.bytesPerLine(), size);
+            resampleChannels<1>(rowAt, part.size(), span, scaled.bits(), scaled.bytesPerLine(),
+                                size);
         else
-            resampleChannels<4>(bits, pixels.bytesPerLine(), part.size(), scaled.bits(),
-                                scaled.bytesPerLine(), size);
+            resampleChannels<4>(rowAt, part.size(), span, scaled.bits(), scaled.bytesPerLine(),
+                                size);
     } catch (const std::bad_alloc &) {
         return QImage();
     }
     if (format == QImage::Format_ARGB32_Premultiplied)
+        clampToAlpha(&scaled);
+    return scaled;
+}
+
+QImage resampleLanczos(RowReader &reader, QSize size)
+{
+    const QSize area = reader.size();
+    if (area.isEmpty() || size.isEmpty())
+        return QImage();
+    QImage scaled(size,
+                  reader.hasAlpha() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (scaled.isNull())
+        return QImage();
+    struct Unreadable
+    {
+    };
+    const auto rowAt = [&](int y) {
+        const uint8_t *row = reader.row(y);
+        if (!row)
+            throw Unreadable();
+        return row;
+    };
+    try {
+        resampleChannels<4>(rowAt, area, QRectF(QPointF(0, 0), QSizeF(area)), scaled.bits(),
+                            scaled.bytesPerLine(), size);
+    } catch (const std::bad_alloc &) {
+        return QImage();
+    } catch (const Unreadable &) {
+        return QImage();
+    }
+    if (reader.hasAlpha())
         clampToAlpha(&scaled);
     return scaled;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "imaging/RowReader.h"
+
 #include <QImage>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 
 // Scales the part area of source to exactly size with a separable Lanczos-3 filter, the
@@ -14,3 +17,10 @@
 // space. Null for an empty area or size or when memory runs out. Safe from any thread: it
 // holds no state and allocates only a few rows besides the result.
 QImage resampleLanczos(const QImage &source, const QRect &area, QSize size);
+// The same for an area whose edges may fall between pixels: the filter is centred where the
+// area maps, not on the nearest whole pixel (a square of a picture decoded at an eighth).
+QImage resampleLanczos(const QImage &source, const QRectF &area, QSize size);
+
+// The same for a picture read row by row, never held whole: the whole of reader's picture to
+// exactly size. Null when a row cannot be read or memory runs out.
+QImage resampleLanczos(RowReader &reader, QSize size);

@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "imaging/PictureFile.h"
+#include "imaging/Resampling.h"
 
 #include <QImageReader>
 #include <QImageWriter>
@@ -20,6 +21,10 @@ private Q_SLOTS:
     void decodesEveryOrientationUpright();
     void shrinksJpegWhileDecoding_data();
     void shrinksJpegWhileDecoding();
+    void shrinksWebpWhileDecoding_data();
+    void shrinksWebpWhileDecoding();
+    void scalesPngWhileReading_data();
+    void scalesPngWhileReading();
     void readsCommonFormats_data();
     void readsCommonFormats();
     void refusesBadFilesAtOpen_data();
@@ -109,6 +114,138 @@ void TestPictureFile::shrinksJpegWhileDecoding()
     QVERIFY(isNear(sample(image, Quadrant::TopRight), quadrantColor(Quadrant::TopRight)));
 }
 
+void TestPictureFile::shrinksWebpWhileDecoding_data()
+{
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QSize>("expected");
+    for (int quality : {80, 100}) {
+        const char *kind = quality == 100 ? "lossless" : "lossy";
+        QTest::addRow("%s, a quarter", kind) << quality << 1 << QSize(750, 500) << QSize(750, 500);
+        QTest::addRow("%s, one pixel more needs a half", kind)
+                << quality << 1 << QSize(751, 500) << QSize(1500, 1000);
+        QTest::addRow("%s, turned by its EXIF", kind)
+                << quality << 6 << QSize(750, 500) << QSize(750, 500);
+        QTest::addRow("%s, no minimum: full size", kind)
+                << quality << 8 << QSize() << QSize(3000, 2000);
+    }
+}
+
+void TestPictureFile::shrinksWebpWhileDecoding()
+{
+    QFETCH(int, quality);
+    QFETCH(int, orientation);
+    QFETCH(QSize, minimum);
+    QFETCH(QSize, expected);
+    if (!QImageWriter::supportedImageFormats().contains("webp"))
+        QSKIP("Qt has no WebP plugin here");
+    const QSize upright(3000, 2000);
+    const QString file = path("shrink.webp");
+    TestFiles::write(file, orientedBytes(upright, orientation, "webp", quality));
+    const auto picture = PictureFile::open(file).file;
+    QVERIFY(picture);
+    QCOMPARE(picture->size(), upright);
+    QCOMPARE(picture->decodedSizeFor(minimum), expected);
+    // The budget counts the shrunk picture, and what libwebp holds whole beside it: a lossless
+    // picture, decoded whole at four bytes a pixel before it is scaled.
+    const qint64 full = qint64(upright.width()) * upright.height() * 4;
+    const qint64 decoded = qint64(expected.width()) * expected.height() * 4;
+    QCOMPARE(picture->decodeBytesFor(minimum), quality == 100 ? decoded + full : decoded);
+    QString error;
+    const QImage image = picture->decode(minimum, &error);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    QCOMPARE(image.size(), expected);
+    for (Quadrant q : kQuadrants)
+        QVERIFY2(isNear(sample(image, q), quadrantColor(q), 40),
+                 qPrintable(QStringLiteral("quadrant %1 is %2")
+                                    .arg(int(q))
+                                    .arg(sample(image, q).name())));
+}
+
+namespace {
+
+// Fine detail in every channel and in alpha, so that a filter or a channel order gone wrong
+// shows at almost every pixel.
+QImage patterned(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, (x * y) & 255,
+                                       255 - ((x + y) & 127)));
+    }
+    return image;
+}
+
+int largestDifference(const QImage &a, const QImage &b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y), q = right.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                                std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+void TestPictureFile::scalesPngWhileReading_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QByteArray>("chunk"); // added before the pixels
+    const QByteArray none;
+    QTest::newRow("RGB") << QImage::Format_RGB32 << none;
+    QTest::newRow("RGBA") << QImage::Format_ARGB32 << none;
+    QTest::newRow("palette") << QImage::Format_Indexed8 << none;
+    QTest::newRow("grey") << QImage::Format_Grayscale8 << none;
+    QTest::newRow("16 bits with alpha") << QImage::Format_RGBA64 << none;
+    // Qt turns a gamma of 1.0 into a colour space; such a file is read whole by Qt.
+    QTest::newRow("gamma only") << QImage::Format_RGB32 << QByteArray("gAMA\0\x01\x86\xa0", 8);
+}
+
+// Scaled while it is read, a PNG must come out as Qt's whole decode scaled by the same filter.
+void TestPictureFile::scalesPngWhileReading()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QByteArray, chunk);
+    const QString file = path("rows.png");
+    writeImage(file, patterned(QSize(301, 201)).convertToFormat(format), "png");
+    if (!chunk.isEmpty())
+        TestFiles::write(file, withPngChunk(TestFiles::read(file), chunk.left(4).constData(),
+                                            chunk.mid(4)));
+    const auto picture = PictureFile::open(file).file;
+    QVERIFY(picture);
+    // The smallest size of the picture's shape that covers 100 x 50.
+    QCOMPARE(picture->decodedSizeFor(QSize(100, 50)), QSize(100, 67));
+    QCOMPARE(picture->decodedSizeFor(QSize(301, 10)), QSize(301, 201));
+    QString error;
+    const QImage image = picture->decode(QSize(100, 50), &error);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    QCOMPARE(image.size(), QSize(100, 67));
+    // Colours are made sRGB after the scaling, as for every decode.
+    const QImage whole = QImageReader(file).read();
+    QImage expected = resampleLanczos(whole, whole.rect(), QSize(100, 67));
+    if (expected.colorSpace().isValid())
+        expected.convertToColorSpace(QColorSpace::SRgb);
+    QCOMPARE_LE(largestDifference(image, expected), 2);
+
+    // Cut in the middle of its pixels, the file fails at the decode, not with a grey bottom.
+    const QByteArray bytes = TestFiles::read(file);
+    TestFiles::write(file, bytes.left(bytes.size() * 2 / 3));
+    const auto cut = PictureFile::open(file).file;
+    QVERIFY(cut);
+    error.clear();
+    QVERIFY(cut->decode(QSize(100, 50), &error).isNull());
+    QVERIFY(!error.isEmpty());
+}
+
 void TestPictureFile::readsCommonFormats_data()
 {
     QTest::addColumn<QString>("format");
@@ -138,7 +275,12 @@ void TestPictureFile::readsCommonFormats()
     QCOMPARE(picture->format(), format.toLatin1());
     QCOMPARE(picture->size(), QSize(40, 30));
     const QImage image = picture->decode(QSize(10, 10), &error);
-    QCOMPARE(image.size(), QSize(40, 30)); // only JPEG shrinks while decoding
+    // WebP shrinks while decoding, to a quarter (a half would be 10 x 7); PNG is scaled while
+    // read to the smallest size of its shape that covers 10 x 10; the others come whole.
+    QCOMPARE(image.size(),
+             format == "webp"          ? QSize(20, 15)
+                     : format == "png" ? QSize(14, 10)
+                                       : QSize(40, 30));
     for (Quadrant q : kQuadrants)
         QVERIFY(isNear(sample(image, q), quadrantColor(q), 40));
 }

@@ -72,12 +72,14 @@ double lanczos3(double x)
 }
 
 // The filter written out in doubles, straight from its definition: the weights of the taps
-// inside inSize, renormalised, for output index out.
-std::vector<std::pair<int, double>> referenceTaps(int inSize, int outSize, int out)
+// inside inSize, renormalised, for output index out, when the output spans span input pixels
+// from start.
+std::vector<std::pair<int, double>> referenceTaps(double start, double span, int inSize,
+                                                  int outSize, int out)
 {
-    const double scale = double(inSize) / outSize;
+    const double scale = span / outSize;
     const double widen = std::max(1.0, scale);
-    const double centre = (out + 0.5) * scale - 0.5;
+    const double centre = start + (out + 0.5) * scale - 0.5;
     std::vector<std::pair<int, double>> taps;
     double sum = 0;
     for (int i = int(std::ceil(centre - 3 * widen)); i <= int(std::floor(centre + 3 * widen));
@@ -93,13 +95,17 @@ std::vector<std::pair<int, double>> referenceTaps(int inSize, int outSize, int o
 }
 
 // The largest difference in any channel between resampleLanczos and the filter in doubles.
-int largestDifference(const QImage &source, const QRect &area, const QSize size)
+int largestDifference(const QImage &source, const QRectF &exact, const QSize size)
 {
-    const QImage scaled = resampleLanczos(source, area, size).convertToFormat(QImage::Format_RGB32);
+    const QImage scaled
+            = resampleLanczos(source, exact, size).convertToFormat(QImage::Format_RGB32);
     const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
+    const QRect area = exact.toAlignedRect();
+    const double startX = exact.x() - area.x(), startY = exact.y() - area.y();
     std::vector<double> across(size_t(size.width()) * area.height() * 3);
     for (int x = 0; x < size.width(); ++x) {
-        for (const auto &[i, weight] : referenceTaps(area.width(), size.width(), x)) {
+        for (const auto &[i, weight] :
+             referenceTaps(startX, exact.width(), area.width(), size.width(), x)) {
             for (int y = 0; y < area.height(); ++y) {
                 const QRgb pixel = pixels.pixel(area.x() + i, area.y() + y);
                 double *sum = &across[(size_t(y) * size.width() + x) * 3];
@@ -111,7 +117,7 @@ int largestDifference(const QImage &source, const QRect &area, const QSize size)
     }
     int largest = 0;
     for (int y = 0; y < size.height(); ++y) {
-        const auto taps = referenceTaps(area.height(), size.height(), y);
+        const auto taps = referenceTaps(startY, exact.height(), area.height(), size.height(), y);
         for (int x = 0; x < size.width(); ++x) {
             double sum[3] = {};
             for (const auto &[i, weight] : taps)
@@ -202,24 +208,28 @@ void TestResampling::staysWithinTwoLevelsOfTheExactFilter_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<QSize>("sourceSize");
-    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRectF>("area");
     QTest::addColumn<QSize>("target");
 
     const QSize photo(400, 300);
-    QTest::newRow("down by 5/3") << int(QImage::Format_RGB32) << photo << QRect(0, 0, 400, 300)
+    QTest::newRow("down by 5/3") << int(QImage::Format_RGB32) << photo << QRectF(0, 0, 400, 300)
                                  << QSize(240, 180);
     QTest::newRow("down by 25, odd sizes")
-            << int(QImage::Format_RGB32) << photo << QRect(0, 0, 400, 300) << QSize(17, 13);
-    QTest::newRow("up") << int(QImage::Format_RGB32) << QSize(61, 47) << QRect(0, 0, 61, 47)
+            << int(QImage::Format_RGB32) << photo << QRectF(0, 0, 400, 300) << QSize(17, 13);
+    QTest::newRow("up") << int(QImage::Format_RGB32) << QSize(61, 47) << QRectF(0, 0, 61, 47)
                         << QSize(203, 99);
     QTest::newRow("crop off the middle")
-            << int(QImage::Format_RGB32) << photo << QRect(53, 21, 211, 250) << QSize(71, 83);
+            << int(QImage::Format_RGB32) << photo << QRectF(53, 21, 211, 250) << QSize(71, 83);
     QTest::newRow("narrower than the taps")
-            << int(QImage::Format_RGB32) << QSize(5, 40) << QRect(0, 0, 5, 40) << QSize(3, 9);
-    QTest::newRow("grey") << int(QImage::Format_Grayscale8) << photo << QRect(0, 0, 400, 300)
+            << int(QImage::Format_RGB32) << QSize(5, 40) << QRectF(0, 0, 5, 40) << QSize(3, 9);
+    QTest::newRow("grey") << int(QImage::Format_Grayscale8) << photo << QRectF(0, 0, 400, 300)
                           << QSize(133, 101);
+    // A square of a picture decoded at an eighth falls between whole pixels.
+    QTest::newRow("an area between pixels")
+            << int(QImage::Format_RGB32) << QSize(180, 120) << QRectF(30.25, 0.5, 119.25, 119.25)
+            << QSize(100, 100);
     QTest::newRow("three-byte pixels")
-            << int(QImage::Format_RGB888) << photo << QRect(0, 0, 400, 300) << QSize(150, 77);
+            << int(QImage::Format_RGB888) << photo << QRectF(0, 0, 400, 300) << QSize(150, 77);
 }
 
 // Fixed-point weights and 8-bit rows between the passes may round differently from exact
@@ -229,7 +239,7 @@ void TestResampling::staysWithinTwoLevelsOfTheExactFilter()
 {
     QFETCH(int, format);
     QFETCH(QSize, sourceSize);
-    QFETCH(QRect, area);
+    QFETCH(QRectF, area);
     QFETCH(QSize, target);
     const QImage source = noise(sourceSize, QImage::Format(format));
     QCOMPARE_LE(largestDifference(source, area, target), 2);

@@ -291,10 +291,10 @@ QByteArray withPngChunk(const QByteArray &png, const char *type, const QByteArra
     return png.left(afterHeader) + pngChunk(type, data) + png.mid(afterHeader);
 }
 
-QByteArray orientedBytes(QSize uprightSize, int orientation, const char *format)
+QByteArray orientedBytes(QSize uprightSize, int orientation, const char *format, int quality)
 {
     const QImage stored = storedFor(quadrants(uprightSize), orientation);
-    const QByteArray plain = encode(stored, format, 100);
+    const QByteArray plain = encode(stored, format, quality);
     if (orientation == 1)
         return plain;
     const QByteArray name(format);

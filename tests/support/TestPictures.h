@@ -48,8 +48,9 @@ QByteArray exifBlock(int orientation);
 
 // quadrants(uprightSize) stored in format ("jpeg", "png" or "webp") turned as the EXIF
 // orientation says, which the file carries where that format keeps it: a JPEG's APP1, a
-// PNG's eXIf chunk, a WebP's EXIF chunk. Orientation 1 writes no EXIF at all.
-QByteArray orientedBytes(QSize uprightSize, int orientation, const char *format);
+// PNG's eXIf chunk, a WebP's EXIF chunk. Orientation 1 writes no EXIF at all. Quality 100
+// makes Qt's WebP writer lossless.
+QByteArray orientedBytes(QSize uprightSize, int orientation, const char *format, int quality = 100);
 
 // A PNG chunk with its length and checksum, and a PNG with one put right after its header.
 QByteArray pngChunk(const char *type, const QByteArray &data);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "imaging/RowReader.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <vector>
+
+struct png_struct_def;
+struct png_info_def;
+
+// A PNG read row by row with libpng, for scaling without holding the picture: Qt's reader
+// gives only the whole picture, four bytes a pixel, a gigabyte for the largest we take.
+// Every kind of PNG comes as four bytes a pixel (palette, grey, 16 bits and transparency
+// expanded; alpha premultiplied). An interlaced PNG cannot be read by rows and is not opened,
+// nor one whose colours only a gamma or chromaticities tell (Qt's reader turns those into a
+// colour space).
+class PngRows : public RowReader
+{
+public:
+    // The reader over bytes, which must outlive it; null when it cannot read them by rows.
+    static std::unique_ptr<PngRows> open(const QByteArray &bytes);
+    ~PngRows() override;
+
+    QSize size() const override { return m_size; }
+    bool hasAlpha() const override { return m_hasAlpha; }
+    const uint8_t *row(int y) override;
+
+    // Whether the IHDR at the start of a PNG file says its rows are interlaced.
+    static bool isInterlaced(const QByteArray &head);
+
+private:
+    explicit PngRows(const QByteArray &bytes);
+    bool readHeader();
+    bool readNextRow(uint8_t *target);
+    void premultiply(uint8_t *row) const;
+    static void readBytes(png_struct_def *png, unsigned char *data, size_t length);
+
+    const QByteArray &m_bytes;
+    qsizetype m_offset = 0;
+    png_struct_def *m_png = nullptr;
+    png_info_def *m_info = nullptr;
+    QSize m_size;
+    bool m_hasAlpha = false;
+    std::vector<uint8_t> m_rows; // the last two rows read
+    int m_next = 0; // the row libpng gives next
+    bool m_failed = false;
+};
