@@ -202,9 +202,14 @@ PictureOpening PictureFile::open(const QString &path)
     // libheif turns HEIF pictures upright itself; Qt leaves that to us.
     picture->m_transformation
             = isHeif ? QImageIOHandler::TransformationNone : reader.transformation();
+    // Qt's reader has read on; the chunks these look at stand at the start.
+    file.seek(0);
     if (format == "webp")
         picture->readWebpFeatures(file);
-    picture->m_scalesPng = format == "png" && !PngRows::isInterlaced(head);
+    // The chunks before the pixels fit in this unless a big profile stands among them; such a
+    // PNG is decoded whole, as an interlaced one.
+    constexpr qint64 kPngHeadBytes = 64 * 1024;
+    picture->m_scalesPng = format == "png" && PngRows::canRead(file.peek(kPngHeadBytes));
     if (!isHeif && picture->m_transformation == QImageIOHandler::TransformationNone
         && (format == "png" || format == "webp")) {
         // Qt ignores the orientation of these two formats; we turn them ourselves.
@@ -457,8 +462,9 @@ QImage PictureFile::decodeWebp(const QByteArray &bytes, QSize minimumUprightSize
 }
 
 // Scaled while it is read, a row at a time, with the filter of the outputs: a PNG has no
-// cheap smaller decode, and Qt's reader would hold the whole picture. One that cannot be read
-// by rows (see PngRows) is decoded whole by Qt and scaled the same way.
+// cheap smaller decode, and Qt's reader would hold the whole picture. PngRows accepted its
+// head at the open; should it refuse the whole file now, the picture is decoded whole by Qt
+// and scaled the same way.
 QImage PictureFile::decodePng(const QByteArray &bytes, QIODevice &device, QSize minimumUprightSize,
                               QString *error) const
 {

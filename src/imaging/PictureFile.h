@@ -60,10 +60,10 @@ public:
     // minimumUprightSize given, a JPEG or a still WebP is shrunk while it is decoded to the
     // smallest of the scales 1/8, 1/4, 1/2 and 1/1 whose size is at least that in both dimensions
     // (one of more than kLargePixels to the smallest of 1/8, 1/4, 1/2, 5/8, 6/8, 7/8 and 1/1);
-    // a PNG that is not interlaced is scaled while it is read to the smallest size of its shape
-    // that covers that, when that is smaller both ways; other formats and an empty size give
-    // the full size. A damaged or truncated file, or one that
-    // changed since Open, gives a null image with *error set. The file is read by readBytes.
+    // a PNG that can be read by rows (see PngRows) is scaled while it is read to the smallest size
+    // of its shape that covers that, when that is smaller both ways; other formats and an empty
+    // size give the full size. A damaged or truncated file, or one that changed since Open, gives a
+    // null image with *error set. The file is read by readBytes.
     QImage decode(QSize minimumUprightSize = QSize(), QString *error = nullptr) const;
     // The same from bytes that readBytes gave.
     QImage decodeFrom(const QByteArray &bytes, QSize minimumUprightSize = QSize(),
@@ -119,6 +119,7 @@ private:
     // left to Qt's reader, which gives its first frame.
     bool m_scalesWebp = false;
     int m_webpHeldBytesPerPixel = 0; // see decodeBytesFor
-    // A PNG that is not interlaced: read by rows and scaled while it is read (PngRows).
+    // A PNG that PngRows reads by rows (not interlaced, colours not by gamma only): scaled
+    // while it is read.
     bool m_scalesPng = false;
 };

@@ -34,12 +34,9 @@ PngRows::~PngRows()
     png_destroy_read_struct(&m_png, m_info ? &m_info : nullptr, nullptr);
 }
 
-bool PngRows::isInterlaced(const QByteArray &head)
+bool PngRows::canRead(const QByteArray &head)
 {
-    // Signature (8), IHDR length and type (8), width, height, depth, colour type,
-    // compression and filter (12): the interlace method is the 29th byte.
-    constexpr int kInterlaceAt = 28;
-    return head.size() <= kInterlaceAt || head.at(kInterlaceAt) != 0;
+    return open(head) != nullptr;
 }
 
 std::unique_ptr<PngRows> PngRows::open(const QByteArray &bytes)
@@ -51,7 +48,6 @@ std::unique_ptr<PngRows> PngRows::open(const QByteArray &bytes)
     reader->m_info = png_create_info_struct(reader->m_png);
     if (!reader->m_info || !reader->readHeader())
         return nullptr;
-    reader->m_rows.assign(size_t(reader->m_size.width()) * 4 * 2, 0);
     return reader;
 }
 
@@ -128,6 +124,8 @@ const uint8_t *PngRows::row(int y)
     if (m_failed || y < m_next - 2 || y >= m_size.height())
         return nullptr;
     const size_t rowBytes = size_t(m_size.width()) * 4;
+    if (m_rows.empty())
+        m_rows.assign(rowBytes * 2, 0); // only here: a reader may only be asked about its head
     while (m_next <= y) {
         uint8_t *target = m_rows.data() + size_t(m_next % 2) * rowBytes;
         if (!readNextRow(target)) {

@@ -27,8 +27,10 @@ public:
     bool hasAlpha() const override { return m_hasAlpha; }
     const uint8_t *row(int y) override;
 
-    // Whether the IHDR at the start of a PNG file says its rows are interlaced.
-    static bool isInterlaced(const QByteArray &head);
+    // Whether the PNG that starts with head can be read by rows: its chunks before the pixels
+    // are all in head, and they allow it. Decided when the file is opened, so that a run
+    // counts what the decode of the picture will really hold.
+    static bool canRead(const QByteArray &head);
 
 private:
     explicit PngRows(const QByteArray &bytes);

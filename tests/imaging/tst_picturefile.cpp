@@ -172,8 +172,9 @@ QImage patterned(QSize size)
     QImage image(size, QImage::Format_ARGB32);
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, (x * y) & 255,
-                                       255 - ((x + y) & 127)));
+            image.setPixel(
+                    x, y,
+                    qRgba((x * 7) & 255, (y * 5) & 255, (x * y) & 255, 255 - ((x + y) & 127)));
     }
     return image;
 }
@@ -200,41 +201,48 @@ void TestPictureFile::scalesPngWhileReading_data()
 {
     QTest::addColumn<QImage::Format>("format");
     QTest::addColumn<QByteArray>("chunk"); // added before the pixels
+    QTest::addColumn<QSize>("expected"); // for at least 100 x 50 of 301 x 201
     const QByteArray none;
-    QTest::newRow("RGB") << QImage::Format_RGB32 << none;
-    QTest::newRow("RGBA") << QImage::Format_ARGB32 << none;
-    QTest::newRow("palette") << QImage::Format_Indexed8 << none;
-    QTest::newRow("grey") << QImage::Format_Grayscale8 << none;
-    QTest::newRow("16 bits with alpha") << QImage::Format_RGBA64 << none;
-    // Qt turns a gamma of 1.0 into a colour space; such a file is read whole by Qt.
-    QTest::newRow("gamma only") << QImage::Format_RGB32 << QByteArray("gAMA\0\x01\x86\xa0", 8);
+    // The smallest size of the picture's shape that covers 100 x 50.
+    const QSize scaled(100, 67);
+    QTest::newRow("RGB") << QImage::Format_RGB32 << none << scaled;
+    QTest::newRow("RGBA") << QImage::Format_ARGB32 << none << scaled;
+    QTest::newRow("palette") << QImage::Format_Indexed8 << none << scaled;
+    QTest::newRow("grey") << QImage::Format_Grayscale8 << none << scaled;
+    QTest::newRow("16 bits with alpha") << QImage::Format_RGBA64 << none << scaled;
+    // Qt turns a gamma of 1.0 into a colour space; such a file is decoded whole by Qt.
+    QTest::newRow("gamma only") << QImage::Format_RGB32 << QByteArray("gAMA\0\x01\x86\xa0", 8)
+                                << QSize(301, 201);
 }
 
-// Scaled while it is read, a PNG must come out as Qt's whole decode scaled by the same filter.
+// Scaled while it is read, a PNG must come out as Qt's whole decode scaled by the same filter,
+// and the budget must count what the decode holds: the scaled picture, or the whole one.
 void TestPictureFile::scalesPngWhileReading()
 {
     QFETCH(QImage::Format, format);
     QFETCH(QByteArray, chunk);
+    QFETCH(QSize, expected);
     const QString file = path("rows.png");
     writeImage(file, patterned(QSize(301, 201)).convertToFormat(format), "png");
     if (!chunk.isEmpty())
-        TestFiles::write(file, withPngChunk(TestFiles::read(file), chunk.left(4).constData(),
-                                            chunk.mid(4)));
+        TestFiles::write(
+                file, withPngChunk(TestFiles::read(file), chunk.left(4).constData(), chunk.mid(4)));
     const auto picture = PictureFile::open(file).file;
     QVERIFY(picture);
-    // The smallest size of the picture's shape that covers 100 x 50.
-    QCOMPARE(picture->decodedSizeFor(QSize(100, 50)), QSize(100, 67));
+    QCOMPARE(picture->decodedSizeFor(QSize(100, 50)), expected);
+    QCOMPARE(picture->decodeBytesFor(QSize(100, 50)),
+             qint64(expected.width()) * expected.height() * 4);
     QCOMPARE(picture->decodedSizeFor(QSize(301, 10)), QSize(301, 201));
     QString error;
     const QImage image = picture->decode(QSize(100, 50), &error);
     QVERIFY2(!image.isNull(), qPrintable(error));
-    QCOMPARE(image.size(), QSize(100, 67));
+    QCOMPARE(image.size(), expected);
     // Colours are made sRGB after the scaling, as for every decode.
     const QImage whole = QImageReader(file).read();
-    QImage expected = resampleLanczos(whole, whole.rect(), QSize(100, 67));
-    if (expected.colorSpace().isValid())
-        expected.convertToColorSpace(QColorSpace::SRgb);
-    QCOMPARE_LE(largestDifference(image, expected), 2);
+    QImage reference = resampleLanczos(whole, whole.rect(), expected);
+    if (reference.colorSpace().isValid())
+        reference.convertToColorSpace(QColorSpace::SRgb);
+    QCOMPARE_LE(largestDifference(image, reference), 2);
 
     // Cut in the middle of its pixels, the file fails at the decode, not with a grey bottom.
     const QByteArray bytes = TestFiles::read(file);
