@@ -29,14 +29,19 @@ QByteArray withTags(const QByteArray &picture, const Tags &tags)
             else
                 image->xmpData()[name].setValue(value.toStdString());
         }
-        image->writeMetadata();
-        Exiv2::BasicIo &io = image->io();
-        io.seek(0, Exiv2::BasicIo::beg);
-        const Exiv2::DataBuf written = io.read(long(io.size()));
-        return QByteArray(reinterpret_cast<const char *>(written.pData_), qsizetype(written.size_));
+        return writtenBytes(*image);
     } catch (const std::exception &) {
         return QByteArray();
     }
+}
+
+QByteArray writtenBytes(Exiv2::Image &image)
+{
+    image.writeMetadata();
+    Exiv2::BasicIo &io = image.io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf written = io.read(long(io.size()));
+    return QByteArray(reinterpret_cast<const char *>(written.pData_), qsizetype(written.size_));
 }
 
 Tags cameraTags()

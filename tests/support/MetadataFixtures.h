@@ -6,6 +6,10 @@
 #include <QPair>
 #include <QString>
 
+namespace Exiv2 {
+class Image;
+}
+
 // Photos that carry EXIF, IPTC and XMP tags as cameras and photo programs write them, made
 // through exiv2 at test time, and what exiv2 reads back from an output.
 namespace MetadataFixtures {
@@ -24,5 +28,8 @@ Tags cameraTags();
 // Every tag exiv2 reads from the file, its key and value as text; empty for a file
 // without metadata.
 QMap<QString, QString> tagsOf(const QByteArray &picture);
+
+// Writes the metadata set on image and gives the whole file as it now stands.
+QByteArray writtenBytes(Exiv2::Image &image);
 
 } // namespace MetadataFixtures

@@ -1,5 +1,7 @@
 #include "PreviewFixtures.h"
 
+#include "MetadataFixtures.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 
@@ -34,11 +36,7 @@ QByteArray withExifPreview(const QByteArray &jpeg, const QImage &storedPreview, 
         Exiv2::ExifThumb(exif).setJpegThumbnail(
                 reinterpret_cast<const Exiv2::byte *>(thumbnail.data()), long(thumbnail.size()));
         image->setExifData(exif);
-        image->writeMetadata();
-        Exiv2::BasicIo &io = image->io();
-        io.seek(0, Exiv2::BasicIo::beg);
-        const Exiv2::DataBuf written = io.read(long(io.size()));
-        return QByteArray(reinterpret_cast<const char *>(written.pData_), qsizetype(written.size_));
+        return MetadataFixtures::writtenBytes(*image);
     } catch (const std::exception &) {
         return QByteArray();
     }
