@@ -368,7 +368,7 @@ QImage PictureFile::decodeFrom(const QByteArray &bytes, QSize minimumUprightSize
     QImage image = m_format == "tiff" && needsLibtiff(bytes) ? decodeTiff(bytes, error)
             : m_scalesWebp ? decodeWebp(bytes, minimumUprightSize, error)
             : m_scalesPng && decodedSizeFor(minimumUprightSize) != m_uprightSize
-            ? decodePng(bytes, buffer, minimumUprightSize, error)
+            ? decodePng(bytes, minimumUprightSize, error)
             : decodeWithQt(buffer, minimumUprightSize, error);
     if (image.isNull())
         return image;
@@ -462,19 +462,16 @@ QImage PictureFile::decodeWebp(const QByteArray &bytes, QSize minimumUprightSize
 }
 
 // Scaled while it is read, a row at a time, with the filter of the outputs: a PNG has no
-// cheap smaller decode, and Qt's reader would hold the whole picture. PngRows accepted its
-// head at the open; should it refuse the whole file now, the picture is decoded whole by Qt
-// and scaled the same way.
-QImage PictureFile::decodePng(const QByteArray &bytes, QIODevice &device, QSize minimumUprightSize,
+// cheap smaller decode, and Qt's reader would hold the whole picture.
+QImage PictureFile::decodePng(const QByteArray &bytes, QSize minimumUprightSize,
                               QString *error) const
 {
     const QSize stored = transposed(decodedSizeFor(minimumUprightSize), swapsAxes());
-    std::unique_ptr<PngRows> rows = PngRows::open(bytes);
+    // The bytes are the file whose head PngRows accepted at the open.
+    const std::unique_ptr<PngRows> rows = PngRows::open(bytes);
     if (!rows) {
-        const QImage whole = decodeWithQt(device, QSize(), error);
-        return whole.isNull()
-                ? whole
-                : resampleLanczos(whole, whole.rect(), decodedSizeFor(minimumUprightSize));
+        setError(error, QStringLiteral("Die PNG-Datei ist unvollständig oder beschädigt"));
+        return QImage();
     }
     if (rows->size() != m_storedSize) {
         setError(error, QStringLiteral("Die Datei hat sich geändert"));

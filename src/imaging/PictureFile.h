@@ -92,8 +92,7 @@ private:
     void readWebpFeatures(QFile &file);
     QImage decodeWebp(const QByteArray &bytes, QSize minimumUprightSize, QString *error) const;
     QImage decodeTiff(const QByteArray &bytes, QString *error) const;
-    QImage decodePng(const QByteArray &bytes, QIODevice &device, QSize minimumUprightSize,
-                     QString *error) const;
+    QImage decodePng(const QByteArray &bytes, QSize minimumUprightSize, QString *error) const;
     QImage turnedUpright(QImage image) const;
     int shrinkNumerator(QSize minimumUprightSize) const;
     QImage decodeHeif(const QByteArray &bytes, QString *error) const;
