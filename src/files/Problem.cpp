@@ -1,0 +1,8 @@
+#include "Problem.h"
+
+#include "files/ErrorText.h"
+
+Problem Problem::fromErrno(int error, QString path)
+{
+    return Problem {errorText(error), std::move(path), error};
+}
