@@ -42,8 +42,9 @@ int runWindow(int argc, char **argv)
     UserSettings pixwand(QCoreApplication::applicationFilePath());
     pixwand.initSettingsFile();
     MessageBoxPrompt prompt;
-    if (const QString problem = pixwand.settingsProblem(); !problem.isEmpty())
-        prompt.show(problem + QStringLiteral("\nPixwand startet mit den Standardwerten."),
+    if (const Outcome<void> usable = pixwand.checkSettingsFile(); !usable)
+        prompt.show(usable.problem().text()
+                            + QStringLiteral("\nPixwand startet mit den Standardwerten."),
                     Prompt::Icon::Warning);
     // The dialog deletes itself when its window is destroyed, which also ends the program.
     QPointer<MainWindow> dialog = new MainWindow(pixwand.profile(), &prompt);

@@ -54,8 +54,8 @@ int ListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream 
     arguments.parser().addOption(nullEnded);
     if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
         return *exitCode;
-    if (const QString problem = pictureFolderProblem(arguments.positional()); !problem.isEmpty()) {
-        err << problem << Qt::endl;
+    if (const Outcome<void> usable = checkPictureFolder(arguments.positional()); !usable) {
+        err << usable.problem().text() << Qt::endl;
         return ModeArguments::usageExitCode;
     }
     QStringList files = orderedPictureFiles(arguments.positional(), arguments.subfolders(),

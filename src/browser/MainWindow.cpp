@@ -396,8 +396,8 @@ void MainWindow::readFolder()
         return;
     saveSettings();
     // Nothing is emptied for a folder that gives no pictures: the user sees why instead.
-    if (const QString problem = pictureFolderProblem(m_editFolder->text()); !problem.isEmpty()) {
-        m_prompt->show(problem, Prompt::Icon::Warning);
+    if (const Outcome<void> usable = checkPictureFolder(m_editFolder->text()); !usable) {
+        m_prompt->show(usable.problem().text(), Prompt::Icon::Warning);
         return;
     }
     startReading();

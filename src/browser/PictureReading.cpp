@@ -2,7 +2,6 @@
 
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
-#include "framework/Prompt.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 
@@ -15,17 +14,18 @@ namespace {
 // More paths than this make a message box taller than the screen.
 constexpr int namedUnreadableFiles = 20;
 
-// Reads the file at path into a new record and decides whether it goes into the list: the one
+// Reads the file at path into a new entry and decides whether it goes into the list: the one
 // place where a listed file is kept or left out.
-void readFile(const QString &path, PictureList &list, Prompt *prompt, PicturesRead &read)
+void readFile(const QString &path, PictureList &list, const PictureReadingHooks &hooks,
+              PicturesRead &read)
 {
     auto record = std::make_unique<PictureEntry>();
     ++read.filesRead;
     if (!record->loadFromFile(path)) {
         read.unreadable.append({path, record->m_status, record->m_reason});
         const UnreadableFile &unreadable = read.unreadable.constLast();
-        if (prompt)
-            prompt->show(PictureEntry::cannotOpenText(path, unreadable.reason));
+        if (hooks.unreadable)
+            hooks.unreadable(unreadable);
         // Folder junk (.DS_Store, Thumbs.db, a README) is left out, so that it cannot stop a
         // run. A damaged picture is kept without a picture: it is still the user's file, and a
         // run must not write over it.
@@ -38,23 +38,31 @@ void readFile(const QString &path, PictureList &list, Prompt *prompt, PicturesRe
 
 } // namespace
 
-QString pictureFolderProblem(const QString &folder)
+QString UnreadableFile::message() const
+{
+    return PictureEntry::cannotOpenText(path, reason);
+}
+
+Outcome<void> checkPictureFolder(const QString &folder)
 {
     if (folder.trimmed().isEmpty())
-        return QStringLiteral("Bitte ein Bilderverzeichnis angeben.");
+        return Problem::because(QStringLiteral("Bitte ein Bilderverzeichnis angeben."));
     const QFileInfo info(folder);
     if (!info.exists())
-        return QStringLiteral("Das Bilderverzeichnis \"%1\" gibt es nicht.").arg(folder);
+        return Problem::because(
+                QStringLiteral("Das Bilderverzeichnis \"%1\" gibt es nicht.").arg(folder), folder);
     if (!info.isDir())
-        return QStringLiteral("\"%1\" ist kein Verzeichnis.").arg(folder);
+        return Problem::because(QStringLiteral("\"%1\" ist kein Verzeichnis.").arg(folder), folder);
     if (!info.isReadable() || !info.isExecutable())
-        return QStringLiteral("Das Bilderverzeichnis \"%1\" kann nicht gelesen werden.")
-                .arg(folder);
-    return QString();
+        return Problem::because(
+                QStringLiteral("Das Bilderverzeichnis \"%1\" kann nicht gelesen werden.")
+                        .arg(folder),
+                folder);
+    return {};
 }
 
 PicturesRead readPictures(const QString &folder, bool subfolders, const QString &prefix,
-                          PictureList &list, Prompt *prompt, const PictureReadingHooks &hooks)
+                          PictureList &list, const PictureReadingHooks &hooks)
 {
     auto stopRequested = [&hooks] { return hooks.stopRequested && hooks.stopRequested(); };
     PicturesRead read;
@@ -81,7 +89,7 @@ PicturesRead readPictures(const QString &folder, bool subfolders, const QString 
         }
         if (hooks.progress)
             hooks.progress(paths.at(i), i + 1, read.listed);
-        readFile(paths.at(i), list, prompt, read);
+        readFile(paths.at(i), list, hooks, read);
     }
     return read;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/Outcome.h"
 #include "imaging/PictureStatus.h"
 
 #include <QList>
@@ -9,7 +10,7 @@
 #include <functional>
 
 class PictureList;
-class Prompt;
+struct UnreadableFile;
 
 // Called before each listed file is loaded: its path, its position counted from 1 and the
 // number of files listed (those left out as no picture count too).
@@ -24,6 +25,8 @@ struct PictureReadingHooks
     std::function<void(const QString &folder)> listing;
     // Asked before each folder is listed and each file is read; true ends the reading there.
     std::function<bool()> stopRequested;
+    // Each file that could not be read, at once: the command line tells it as it goes.
+    std::function<void(const UnreadableFile &file)> unreadable;
 };
 
 // A file that could not be read: what opening it found and why, as its entry holds them.
@@ -35,6 +38,8 @@ struct UnreadableFile
     // No picture at all (folder junk such as .DS_Store or Thumbs.db): left out of the list,
     // where a damaged picture keeps its place.
     bool leftOut() const { return status == PictureStatus::NoPicture; }
+    // "Kann Datei: ... nicht öffnen !" with the reason: how a front end tells it.
+    QString message() const;
 };
 
 // What one reading did.
@@ -50,24 +55,24 @@ struct PicturesRead
     bool stopped = false; // ended by stopRequested before the last file
 };
 
-// Why pictures cannot be read from folder, in German, or nothing when they can: an empty
+// Whether pictures can be read from folder; the Problem says why not, in German: an empty
 // text (which would read the whole file system), a folder that does not exist, a file, a
 // folder that cannot be read.
-QString pictureFolderProblem(const QString &folder);
+Outcome<void> checkPictureFolder(const QString &folder);
 
 // Reads the pictures of a folder as the main window and the command line both read them:
 // lists the folder (with subfolders when asked, filtered and ordered by the prefix), then
 // appends one record per file to the list, in that order, loading only its header and opening
 // each file once. A picture that cannot be opened stays in the list without a picture; a file
-// that is no picture at all (PictureStatus::NoPicture) is left out. Either is told at once
-// when there is a prompt ("Kann Datei: ... nicht öffnen !" and the reason), and the result
-// names it either way. The folder is used as given, so a caller that wants absolute paths
-// passes an absolute folder. A stop keeps what was appended until then.
+// that is no picture at all (PictureStatus::NoPicture) is left out. Either goes to the
+// unreadable hook at once, when there is one, and the result names it either way. The folder
+// is used as given, so a caller that wants absolute paths passes an absolute folder. A stop
+// keeps what was appended until then.
 //
-// Runs on the calling thread, which may be a worker when prompt is null: without a prompt
-// nothing but the list and the hooks is touched.
+// Runs on the calling thread, which may be a worker: nothing but the list and the hooks is
+// touched, and nothing is shown from here.
 PicturesRead readPictures(const QString &folder, bool subfolders, const QString &prefix,
-                          PictureList &list, Prompt *prompt, const PictureReadingHooks &hooks = {});
+                          PictureList &list, const PictureReadingHooks &hooks = {});
 
 // One message for all the files of a reading that could not be read, or nothing when every
 // file could: "Kann N von M Dateien nicht öffnen:", then the first of their paths, one a line

@@ -78,5 +78,5 @@ void PictureReadingJob::read(const QString &folder, bool subfolders, const QStri
         if (index == 1 || index == count || due())
             Q_EMIT progress(path, index, count);
     };
-    m_result = readPictures(folder, subfolders, prefix, m_records, nullptr, hooks);
+    m_result = readPictures(folder, subfolders, prefix, m_records, hooks);
 }

@@ -31,25 +31,31 @@ void UserSettings::initSettingsFile()
     m_profile.setPath(folder + u'/' + name + QLatin1String(".ini"));
 }
 
-QString UserSettings::settingsProblem() const
+Outcome<void> UserSettings::checkSettingsFile() const
 {
-    QString problem;
-    m_profile.read(&problem);
-    return problem;
+    const Outcome<SettingsSnapshot> stored = m_profile.read();
+    if (!stored)
+        return stored.problem();
+    return {};
 }
 
-QString UserSettings::settingsFileProblem(const QString &settingsFile)
+Outcome<void> UserSettings::checkNamedSettingsFile(const QString &settingsFile)
 {
     const QFileInfo info(settingsFile);
+    const QString shown = displayPath(settingsFile);
     if (!info.exists())
-        return QStringLiteral("Die Einstellungsdatei \"%1\" gibt es nicht.")
-                .arg(displayPath(settingsFile));
+        return Problem::because(
+                QStringLiteral("Die Einstellungsdatei \"%1\" gibt es nicht.").arg(shown),
+                settingsFile);
     if (!info.isFile())
-        return QStringLiteral("\"%1\" ist keine Einstellungsdatei.").arg(displayPath(settingsFile));
+        return Problem::because(QStringLiteral("\"%1\" ist keine Einstellungsdatei.").arg(shown),
+                                settingsFile);
     if (!info.isReadable())
-        return QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht gelesen werden.")
-                .arg(displayPath(settingsFile));
-    return QString();
+        return Problem::because(
+                QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht gelesen werden.")
+                        .arg(shown),
+                settingsFile);
+    return {};
 }
 
 SettingsFile UserSettings::profileFor(const QString &settingsFile)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/Outcome.h"
 #include "files/SettingsFile.h"
 
 #include <QString>
@@ -21,17 +22,17 @@ public:
 
     SettingsFile &profile() { return m_profile; }
 
-    // Why the user's own file cannot be taken (it exists but is no regular file, cannot be
-    // read or is too big), in German, or nothing: a missing file is a first start. The file
-    // is left as it is; the program then starts with the defaults.
-    QString settingsProblem() const;
+    // Whether the user's own file can be taken; the Problem when it exists but is no regular
+    // file, cannot be read or is too big (a missing file is a first start). The file is left
+    // as it is; the program then starts with the defaults.
+    Outcome<void> checkSettingsFile() const;
 
     // The settings file a command-line mode reads: the named one, or the user's own when
     // settingsFile is empty.
     static SettingsFile profileFor(const QString &settingsFile);
-    // Why a settings file named on the command line cannot be read, in German, or nothing:
-    // a file that does not exist would silently give the defaults.
-    static QString settingsFileProblem(const QString &settingsFile);
+    // Whether a settings file named on the command line can be read; the Problem says why
+    // not. A file that does not exist is refused: it would silently give the defaults.
+    static Outcome<void> checkNamedSettingsFile(const QString &settingsFile);
     QString profileName() const { return m_profile.path(); }
 
 private:

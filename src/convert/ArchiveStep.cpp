@@ -108,30 +108,30 @@ QString zipFailureText(const KindJob &job, const ChildProcess::Result &result)
 
 // 7-Zip works in a private folder inside the target, on a copy of the archive; the folder
 // and all in it go when this returns.
-bool zipInTarget(const KindJob &job, int targetFd, QString *message, ChildStopper *stopper)
+Outcome<void> zipInTarget(const KindJob &job, int targetFd, ChildStopper *stopper)
 {
     const QString archive = job.m_targetDir + job.m_archiveName;
     PrivateFolder work(targetFd);
-    if (!work.isValid()) {
-        *message = QStringLiteral("In %1 kann kein Arbeitsordner angelegt werden: %2")
-                           .arg(displayPath(job.m_targetDir), errorText(work.error()));
-        return false;
-    }
+    if (!work.isValid())
+        return Problem::because(QStringLiteral("In %1 kann kein Arbeitsordner angelegt werden: %2")
+                                        .arg(displayPath(job.m_targetDir), errorText(work.error())),
+                                job.m_targetDir, work.error());
     // 7-Zip adds to an archive that is there; anything but a regular file under its name is
     // not read, and is replaced by the new archive.
     const QByteArray archiveName = QFile::encodeName(job.m_archiveName);
     if (isRegularFile(targetFd, archiveName) && !work.copyFromParent(archiveName)) {
         const int error = errno;
-        *message = QStringLiteral("%1 kann nicht kopiert werden: %2")
-                           .arg(displayPath(archive), errorText(error));
-        return false;
+        return Problem::because(QStringLiteral("%1 kann nicht kopiert werden: %2")
+                                        .arg(displayPath(archive), errorText(error)),
+                                archive, error);
     }
     const QByteArray listName = archiveName == "pack.lst" ? "pack2.lst" : "pack.lst";
     if (!work.writeFile(listName, listFileOf(filesToPack(targetFd, job)))) {
         const int error = errno;
-        *message = QStringLiteral("Die Liste für 7-Zip kann in %1 nicht geschrieben werden: %2")
-                           .arg(displayPath(job.m_targetDir), errorText(error));
-        return false;
+        return Problem::because(
+                QStringLiteral("Die Liste für 7-Zip kann in %1 nicht geschrieben werden: %2")
+                        .arg(displayPath(job.m_targetDir), errorText(error)),
+                job.m_targetDir, error);
     }
     ChildProcess zip;
     zip.program = job.m_zipProgram;
@@ -150,22 +150,23 @@ bool zipInTarget(const KindJob &job, int targetFd, QString *message, ChildStoppe
         result.ok = false;
     }
     if (!result.ok)
-        *message = zipFailureText(job, result);
-    return result.ok;
+        return Problem::because(zipFailureText(job, result), archive, result.startError);
+    return {};
 }
 
 } // namespace
 
-bool packArchive(const KindJob &job, QString *message, ChildStopper *stopper)
+Outcome<void> packArchive(const KindJob &job, ChildStopper *stopper)
 {
     const int targetFd = ::open(QFile::encodeName(job.m_targetDir).constData(),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (targetFd < 0) {
-        *message = QStringLiteral("%1 kann nicht geöffnet werden: %2")
-                           .arg(displayPath(job.m_targetDir), errorText(errno));
-        return false;
+        const int error = errno;
+        return Problem::because(QStringLiteral("%1 kann nicht geöffnet werden: %2")
+                                        .arg(displayPath(job.m_targetDir), errorText(error)),
+                                job.m_targetDir, error);
     }
-    const bool ok = zipInTarget(job, targetFd, message, stopper);
+    Outcome<void> packed = zipInTarget(job, targetFd, stopper);
     ::close(targetFd);
-    return ok;
+    return packed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/KindJob.h"
+#include "files/Outcome.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@ class ChildStopper;
 // standing there, never writing through it. So a failed or stopped 7-Zip leaves the archive
 // as it was, and nothing of the run is left in the target. False when 7-Zip cannot be
 // started, ends with any other code or is called off through stopper (may be null; see
-// ChildStopper); *message then holds what 7-Zip said (its last 2000 characters, from a
-// line start), the failed step or that it was called off ("abgebrochen"), for the user.
-bool packArchive(const KindJob &job, QString *message, ChildStopper *stopper = nullptr);
+// ChildStopper); the Problem's reason then holds what 7-Zip said (its last 2000 characters,
+// from a line start), the failed step or that it was called off ("abgebrochen"), for the
+// user.
+Outcome<void> packArchive(const KindJob &job, ChildStopper *stopper = nullptr);

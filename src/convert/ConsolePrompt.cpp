@@ -41,20 +41,22 @@ QString readLine()
 
 } // namespace
 
-ConsolePrompt::ConsolePrompt(QTextStream &err, Existing existing, bool interactive)
+ConsolePrompt::ConsolePrompt(QTextStream &err, bool interactive)
     : m_err(err)
-    , m_existing(existing)
     , m_interactive(interactive)
 { }
 
 Prompt::Button ConsolePrompt::ask(const QString &text, Buttons buttons, Button defaultButton, Icon)
 {
     m_err << text << Qt::endl;
-    Button answer = fixedAnswer(buttons);
-    if (answer == Button::Ok) // no fixed answer for this question
-        answer = m_interactive ? askOnTerminal(buttons, defaultButton) : defaultButton;
+    const Button answer = m_interactive ? askOnTerminal(buttons, defaultButton) : defaultButton;
     m_err << "-> " << wordOf(answer) << Qt::endl;
     return answer;
+}
+
+void ConsolePrompt::tellAnswered(const QString &text, Button answer)
+{
+    m_err << text << Qt::endl << "-> " << wordOf(answer) << Qt::endl;
 }
 
 void ConsolePrompt::show(const QString &text, Icon)
@@ -65,24 +67,6 @@ void ConsolePrompt::show(const QString &text, Icon)
 void ConsolePrompt::note(const QString &text)
 {
     m_err << text << Qt::endl;
-}
-
-// The delete question has a Cancel button, the overwrite question (target = picture
-// folder) has not. Ok stands for "no fixed answer".
-Prompt::Button ConsolePrompt::fixedAnswer(Buttons buttons) const
-{
-    const bool deleteQuestion = buttons.testFlag(Button::Cancel);
-    switch (m_existing) {
-    case Existing::AskUser:
-        return Button::Ok;
-    case Existing::Keep:
-        return deleteQuestion ? Button::No : Button::Yes;
-    case Existing::Delete:
-        return deleteQuestion ? Button::Yes : Button::No;
-    case Existing::CallOff:
-        return deleteQuestion ? Button::Cancel : Button::No;
-    }
-    return Button::Ok;
 }
 
 Prompt::Button ConsolePrompt::askOnTerminal(Buttons buttons, Button defaultButton)

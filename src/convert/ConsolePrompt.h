@@ -4,26 +4,25 @@
 
 class QTextStream;
 
-// The prompt of the command line. Messages go to stderr. A question is answered, in this
-// order, by the fixed answer of --existing, by the user on the terminal, or, without a
-// terminal, by its default button, as Enter would.
+// The prompt of the command line, for every mode that has something to say or ask. Messages
+// go to stderr. A question is answered by the user on the terminal, or, without one, by its
+// default button, as Enter would; either way the answer is written after it.
 class ConsolePrompt : public Prompt
 {
 public:
-    // What --existing says about the files already in the target folder.
-    enum class Existing { AskUser, Keep, Delete, CallOff };
-
-    ConsolePrompt(QTextStream &err, Existing existing, bool interactive);
+    ConsolePrompt(QTextStream &err, bool interactive);
 
     Button ask(const QString &text, Buttons buttons, Button defaultButton, Icon icon) override;
     void show(const QString &text, Icon icon) override;
     void note(const QString &text) override;
 
+    // A question an option has already answered: written with that answer, so the log says
+    // what was done, as for an asked one.
+    void tellAnswered(const QString &text, Button answer);
+
 private:
-    Button fixedAnswer(Buttons buttons) const;
     Button askOnTerminal(Buttons buttons, Button defaultButton);
 
     QTextStream &m_err;
-    Existing m_existing;
     bool m_interactive;
 };

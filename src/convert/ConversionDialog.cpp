@@ -1,8 +1,8 @@
 #include "ConversionDialog.h"
 
 #include "convert/ConversionRun.h"
-#include "convert/ConversionStart.h"
 #include "convert/KindRow.h"
+#include "convert/PromptedStart.h"
 #include "files/NumberText.h"
 #include "files/SettingsFile.h"
 #include "framework/BrowseEdit.h"
@@ -384,7 +384,7 @@ void ConversionDialog::startConversion()
     }
     static const PictureList noPictures;
     ConversionSettings settings = currentSettings();
-    const bool started = startConversionRun(
+    const bool started = PromptedStart::start(
             *m_run, settings, m_pictures ? *m_pictures : noPictures, m_sourceDir, *m_prompt,
             [this](const ConversionSettings &checked) { checked.save(m_profile); });
     // ZIP unticked because ORG is off: shown, but not saved.

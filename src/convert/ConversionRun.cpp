@@ -104,17 +104,12 @@ QString ConversionRun::failure(Kind kind) const
     return m_progress[kind].m_failure;
 }
 
-bool ConversionRun::start(const PictureList &list, const ConversionSettings &settings,
-                          const ProtectedFiles &sources, QString *message)
+Outcome<void> ConversionRun::start(const PictureList &list, const ConversionPlan &plan,
+                                   const ProtectedFiles &sources)
 {
-    if (m_running.load()) {
-        *message = QStringLiteral("Es läuft schon eine Umwandlung.");
-        return false;
-    }
-    if (!settings.validate(message)) {
-        m_targetLock.reset();
-        return false;
-    }
+    if (m_running.load())
+        return Problem::because(QStringLiteral("Es läuft schon eine Umwandlung."));
+    const ConversionSettings &settings = plan.settings();
     m_pool.waitForDone(); // the last run's workers may still be returning
     m_zipPool.waitForDone();
     takeOver();
@@ -178,7 +173,7 @@ bool ConversionRun::start(const PictureList &list, const ConversionSettings &set
     }
     submitPictures();
     endRunIfAllEnded();
-    return true;
+    return {};
 }
 
 bool ConversionRun::isPictureKindAlive(Kind kind, int position) const
@@ -337,14 +332,14 @@ void ConversionRun::endKind(Kind kind, bool ok)
 
 void ConversionRun::runZip()
 {
-    QString message;
     const KindJob &job = m_jobs[Kind::Archive];
     const QString archive = job.m_targetDir + job.m_archiveName;
     // A picture of the list may carry the archive's name; the new archive would replace it.
-    const bool clash = m_protected.contains(archive);
-    if (clash)
-        message = sourceClashText(archive);
-    const bool ok = !clash && packArchive(job, &message, &m_archiverStopper);
+    const Outcome<void> packed = m_protected.contains(archive)
+            ? Outcome<void>(Problem::because(sourceClashText(archive), archive))
+            : packArchive(job, &m_archiverStopper);
+    const bool ok = packed.ok();
+    const QString message = packed.reason();
     std::lock_guard lock(m_mutex);
     if (m_calledOff) {
         callOffKind(Kind::Archive);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/ConversionPlan.h"
 #include "convert/ConversionSettings.h"
 #include "convert/ConversionWork.h"
 #include "convert/DecodeBudget.h"
@@ -57,15 +58,15 @@ public:
     explicit ConversionRun(QObject *parent = nullptr);
     ~ConversionRun() override;
 
-    // Starts a run and returns at once; KonvertStart is the one caller outside the tests.
-    // The list is read only here: each record's picture handle and path are copied, so the
-    // list may change while the run goes on. The target folder is settings.m_targetDir, an
-    // absolute folder that startConversionRun has made, locked and asked about; the run does
-    // not check it again. ZIP runs only together with ORG. No output is written over one of
-    // sources. False, with the German message, when the settings fail validate or a run is
-    // still going on; then nothing starts and no signal is emitted.
-    bool start(const PictureList &list, const ConversionSettings &settings,
-               const ProtectedFiles &sources, QString *message);
+    // Starts a run and returns at once; startConversionRun is the one caller outside the
+    // tests. The list is read only here: each entry's picture handle and path are copied, so
+    // the list may change while the run goes on. The plan's settings were checked when it was
+    // made and are not checked again; its target folder is an absolute folder that
+    // startConversionRun has made, locked and asked about. ZIP runs only together with ORG.
+    // No output is written over one of sources. A Problem when a run is still going on; then
+    // nothing starts and no signal is emitted.
+    Outcome<void> start(const PictureList &list, const ConversionPlan &plan,
+                        const ProtectedFiles &sources);
 
     // Keeps the lock of the target folder until the run has ended (it is released before
     // finished is emitted, so a run started from there can take it again).

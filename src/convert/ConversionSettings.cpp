@@ -80,7 +80,7 @@ QString numberField(Kind kind, KindNumber number)
 
 QString notANumber(Kind kind, KindNumber number)
 {
-    return numberField(kind, number) + QStringLiteral(": ") + notANumberPrompt();
+    return numberField(kind, number) + QStringLiteral(": ") + notANumberText();
 }
 
 QString nameField(Kind kind)
@@ -188,39 +188,46 @@ QStringList ConversionSettings::keys()
     return names;
 }
 
-ConversionSettings ConversionSettings::load(const SettingsFile &profile, QString *problem)
+ConversionSettings ConversionSettings::load(const SettingsFile &profile)
 {
-    return load(profile.read(), profile.path(), problem);
+    return load(profile.read().valueOr({}));
 }
 
-ConversionSettings ConversionSettings::load(const SettingsSnapshot &stored, const QString &path,
-                                            QString *problem)
+ConversionSettings ConversionSettings::load(const SettingsSnapshot &stored)
 {
     ConversionSettings settings;
     for (const Key &key : allKeys()) {
         const QString value = stored.readString(section(), key.name);
         if (value.isEmpty())
             continue;
-        if (key.field == Key::Field::Flag) {
+        if (key.field == Key::Field::Flag)
             settings[key.kind].enabled = flagOf(parseNumberText(value).value_or(0));
-        } else if (key.field == Key::Field::Number) {
-            const std::optional<quint32> number = parseNumberText(value);
-            settings[key.kind].number(key.number) = number.value_or(0);
-            if (!number && problem && problem->isEmpty())
-                *problem = QStringLiteral("%1: %2").arg(path, notANumber(key.kind, key.number));
-        } else {
-            QString unused;
-            settings.set(key.name, value, &unused);
-        }
+        else if (key.field == Key::Field::Number)
+            settings[key.kind].number(key.number) = parseNumberText(value).value_or(0);
+        else
+            (void)settings.set(key.name, value); // a flag that is no number stays off
     }
     return settings;
+}
+
+Outcome<void> ConversionSettings::checkStored(const SettingsSnapshot &stored, const QString &path)
+{
+    for (const Key &key : allKeys()) {
+        if (key.field != Key::Field::Number)
+            continue;
+        const QString value = stored.readString(section(), key.name);
+        if (!value.isEmpty() && !parseNumberText(value))
+            return Problem::because(
+                    QStringLiteral("%1: %2").arg(path, notANumber(key.kind, key.number)), path);
+    }
+    return {};
 }
 
 void ConversionSettings::save(SettingsFile &profile) const
 {
     // One read and one write for the whole section: the file as it is now, not as it was
     // when the dialog opened, with every key of ours set.
-    SettingsSnapshot stored = profile.read();
+    SettingsSnapshot stored = profile.read().valueOr({});
     for (const Key &key : allKeys()) {
         switch (key.field) {
         case Key::Field::Flag:
@@ -252,77 +259,70 @@ void ConversionSettings::save(SettingsFile &profile) const
     profile.write(stored);
 }
 
-QString ConversionSettings::setNumber(Kind kind, KindNumber number, const QString &text)
+Outcome<void> ConversionSettings::setNumber(Kind kind, KindNumber number, const QString &text)
 {
     const std::optional<quint32> value = parseNumberText(text);
     if (!value)
-        return notANumber(kind, number);
+        return Problem::because(notANumber(kind, number));
     kinds[kind].number(number) = *value;
     const quint32 maximum = kindDescription(kind).numbers[int(number)].maximum;
     if (*value > maximum)
-        return numberField(kind, number) + QStringLiteral(": ") + outOfRangePrompt(0, maximum);
-    return QString();
+        return Problem::because(numberField(kind, number) + QStringLiteral(": ")
+                                + outOfRangeText(0, maximum));
+    return {};
 }
 
-bool ConversionSettings::set(const QString &keyName, const QString &value, QString *message)
+namespace {
+
+// Sets a flag from its text; the Problem names the field as label says.
+Outcome<void> setFlag(bool &flag, const QString &value, const QString &label)
+{
+    const std::optional<quint32> number = parseNumberText(value);
+    if (!number)
+        return Problem::because(label + QStringLiteral(": ") + notANumberText());
+    flag = flagOf(*number);
+    return {};
+}
+
+} // namespace
+
+Outcome<void> ConversionSettings::set(const QString &keyName, const QString &value)
 {
     const Key *key = findKey(keyName);
-    if (!key) {
-        *message = QStringLiteral("Unbekannter Schlüssel \"%1\" im Abschnitt \"%2\".")
-                           .arg(keyName, section());
-        return false;
-    }
+    if (!key)
+        return Problem::because(QStringLiteral("Unbekannter Schlüssel \"%1\" im Abschnitt \"%2\".")
+                                        .arg(keyName, section()));
     switch (key->field) {
     case Key::Field::Flag:
-        if (const std::optional<quint32> number = parseNumberText(value)) {
-            kinds[key->kind].enabled = flagOf(*number);
-            return true;
-        }
-        *message = fieldName(key->kind, QStringLiteral("Auswahl"), key->name) + QStringLiteral(": ")
-                + notANumberPrompt();
-        return false;
+        return setFlag(kinds[key->kind].enabled, value,
+                       fieldName(key->kind, QStringLiteral("Auswahl"), key->name));
     case Key::Field::Progressive:
-        if (const std::optional<quint32> number = parseNumberText(value)) {
-            progressive = flagOf(*number);
-            return true;
-        }
-        *message = QStringLiteral("Progressive JPEGs (%1): ").arg(key->name) + notANumberPrompt();
-        return false;
+        return setFlag(progressive, value, QStringLiteral("Progressive JPEGs (%1)").arg(key->name));
     case Key::Field::Authorship:
-        if (const std::optional<quint32> number = parseNumberText(value)) {
-            authorship = flagOf(*number);
-            return true;
-        }
-        *message = QStringLiteral("Urheberangaben (%1): ").arg(key->name) + notANumberPrompt();
-        return false;
+        return setFlag(authorship, value, QStringLiteral("Urheberangaben (%1)").arg(key->name));
     case Key::Field::Option:
-        if (const std::optional<quint32> number = parseNumberText(value)) {
-            kinds[key->kind].option = flagOf(*number);
-            return true;
-        }
-        *message = fieldName(key->kind, QString::fromUtf8(kindDescription(key->kind).optionLabel),
-                             key->name)
-                + QStringLiteral(": ") + notANumberPrompt();
-        return false;
+        return setFlag(kinds[key->kind].option, value,
+                       fieldName(key->kind,
+                                 QString::fromUtf8(kindDescription(key->kind).optionLabel),
+                                 key->name));
     case Key::Field::Name:
         kinds[key->kind].name = value;
-        return true;
+        return {};
     case Key::Field::Number:
-        *message = setNumber(key->kind, key->number, value);
-        return message->isEmpty();
+        return setNumber(key->kind, key->number, value);
     case Key::Field::ZipProgram:
         m_zipProgram = value;
-        return true;
+        return {};
     case Key::Field::TargetDir:
         m_targetDir = value;
-        return true;
+        return {};
     }
-    return false;
+    return {};
 }
 
 // The first number of the kind outside its range. The minimum counts only where the kind is
 // made and the number used: the box of a kind scaled by a percent is not.
-QString ConversionSettings::numbersProblem(Kind kind) const
+Outcome<void> ConversionSettings::checkNumbers(Kind kind) const
 {
     const KindDescription &description = kindDescription(kind);
     const bool scaledByPercent
@@ -335,15 +335,15 @@ QString ConversionSettings::numbersProblem(Kind kind) const
                 = isKindEnabled(kind) && !(isBox && scaledByPercent) ? limits.minimum : 0;
         const quint32 value = kinds[kind].numbers[n];
         if (limits.present && (value < minimum || value > limits.maximum))
-            return numberField(kind, KindNumber(n)) + QStringLiteral(": ")
-                    + outOfRangePrompt(minimum, limits.maximum);
+            return Problem::because(numberField(kind, KindNumber(n)) + QStringLiteral(": ")
+                                    + outOfRangeText(minimum, limits.maximum));
     }
-    return QString();
+    return {};
 }
 
 // A name must keep every output inside the target folder; one of a kind that is made must
 // also name files at all, literally, and short enough for the file system.
-QString ConversionSettings::nameProblem(Kind kind) const
+Outcome<void> ConversionSettings::checkName(Kind kind) const
 {
     const QString &name = kinds[kind].name;
     const bool archive = kindDescription(kind).shape == KindShape::Archive;
@@ -351,31 +351,36 @@ QString ConversionSettings::nameProblem(Kind kind) const
     // system name needs one.
     if (std::any_of(name.begin(), name.end(),
                     [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
-        return nameField(kind)
-                + QStringLiteral(": Der Name darf kein Steuerzeichen (Zeilenumbruch, Tabulator) "
-                                 "enthalten.");
-    if (!isKindEnabled(kind))
-        return archive || isStemInsideFolder(name) ? QString() : badNameMessage(kind, name);
+        return Problem::because(nameField(kind)
+                                + QStringLiteral(": Der Name darf kein Steuerzeichen "
+                                                 "(Zeilenumbruch, Tabulator) enthalten."));
+    if (!isKindEnabled(kind)) {
+        if (archive || isStemInsideFolder(name))
+            return {};
+        return Problem::because(badNameMessage(kind, name));
+    }
     if (archive ? !isFileNameInsideFolder(name) : !isStemInsideFolder(name))
-        return badNameMessage(kind, name);
+        return Problem::because(badNameMessage(kind, name));
     if (name.isEmpty() || name == QLatin1String(".") || name.contains(u'*') || name.contains(u'?'))
-        return nameField(kind)
+        return Problem::because(
+                nameField(kind)
                 + QStringLiteral(": Der Name \"%1\" taugt nicht: er darf nicht leer oder \".\" "
                                  "sein und kein \"*\" oder \"?\" enthalten.")
-                          .arg(name);
+                          .arg(name));
     if (name.toUtf8().size() + (archive ? 0 : kLongestNumberAndExtension) > kLongestFileName)
-        return nameField(kind)
+        return Problem::because(
+                nameField(kind)
                 + QStringLiteral(": Der Name ist zu lang für einen Dateinamen (höchstens %1 "
                                  "Bytes).")
                           .arg(archive ? kLongestFileName
-                                       : kLongestFileName - kLongestNumberAndExtension);
-    return QString();
+                                       : kLongestFileName - kLongestNumberAndExtension));
+    return {};
 }
 
 // Two kinds that would write the same file: the same stem, a stem that is another followed
 // by digits ("big" and "big1" both make "big10.jpg"), an archive named like an output or
 // caught by the pattern of the copies it packs.
-QString ConversionSettings::clashProblem() const
+Outcome<void> ConversionSettings::checkClashes() const
 {
     QList<Kind> made;
     for (Kind kind : kindsInDialogOrder()) {
@@ -386,35 +391,34 @@ QString ConversionSettings::clashProblem() const
         for (qsizetype j = i + 1; j < made.size(); ++j) {
             const QString example = sharedOutput(kinds[made[i]].name, kinds[made[j]].name);
             if (!example.isEmpty())
-                return clashMessage(made[i], made[j], example);
+                return Problem::because(clashMessage(made[i], made[j], example));
         }
     }
     if (!isKindEnabled(Kind::Archive))
-        return QString();
+        return {};
     const QString &archive = kinds[Kind::Archive].name;
     for (Kind kind : made) {
         if (isOutputOf(archive, kinds[kind].name))
-            return clashMessage(kind, Kind::Archive, archive);
+            return Problem::because(clashMessage(kind, Kind::Archive, archive));
     }
     if (matchesFileMask(archive, kinds[Kind::Original].name + QStringLiteral("*.*")))
-        return nameField(Kind::Archive)
+        return Problem::because(
+                nameField(Kind::Archive)
                 + QStringLiteral(": Das Archiv \"%1\" würde sich selbst packen: sein Name "
                                  "beginnt mit dem Namen der Originalbilder \"%2\".")
-                          .arg(archive, kinds[Kind::Original].name);
-    return QString();
+                          .arg(archive, kinds[Kind::Original].name));
+    return {};
 }
 
-bool ConversionSettings::validate(QString *message) const
+Outcome<void> ConversionSettings::validate() const
 {
     for (Kind kind : kindsInDialogOrder()) {
-        *message = numbersProblem(kind);
-        if (message->isEmpty())
-            *message = nameProblem(kind);
-        if (!message->isEmpty())
-            return false;
+        if (Outcome<void> numbers = checkNumbers(kind); !numbers)
+            return numbers;
+        if (Outcome<void> name = checkName(kind); !name)
+            return name;
     }
-    *message = clashProblem();
-    return message->isEmpty();
+    return checkClashes();
 }
 
 bool ConversionSettings::isOutputName(const QString &fileName) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/KindSettings.h"
+#include "files/Outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,7 @@ class SettingsSnapshot;
 
 // What a conversion run is to make: every field of the conversion dialog that is kept in the
 // section "KONVERTDLG" of the settings file, as plain values, one KindSettings per kind.
-// The dialog and the `convert` mode both fill one and hand it to KonvertStart.
+// The dialog and the `convert` mode both fill one and hand it to startConversionRun.
 //
 // Every message names the field and its key ("Kleine Bilder, Qualität (KLEIN_QUALITAET):
 // ..."), so the dialog, a stored value and --set refuse a value with the same words.
@@ -46,36 +47,33 @@ struct ConversionSettings
     static QStringList keys();
 
     // Reads every key, a missing or empty one giving its default. Ranges are not checked
-    // here (Validate does); a stored number that cannot be read becomes 0, and the first
-    // such value is described in *problem when it is given. A flag other than 1 or 2 reads
-    // as off.
+    // here (validate does); a stored number that cannot be read becomes 0 (checkStored names
+    // it). A flag other than 1 or 2 reads as off.
     // The file is read once (see SettingsFile::read; a file that cannot be taken gives the
     // defaults here: the modes check it first).
-    static ConversionSettings load(const SettingsFile &profile, QString *problem = nullptr);
-    // The same from a snapshot already read; path names the file in *problem.
-    static ConversionSettings load(const SettingsSnapshot &stored, const QString &path,
-                                   QString *problem = nullptr);
+    static ConversionSettings load(const SettingsFile &profile);
+    // The same from a snapshot already read.
+    static ConversionSettings load(const SettingsSnapshot &stored);
+    // The first stored number that load cannot read, in the order of keys(), as a Problem
+    // naming the file at path: the command line refuses such a file, the dialog shows 0.
+    static Outcome<void> checkStored(const SettingsSnapshot &stored, const QString &path);
     // Writes every key in the order of keys(), with one read and one write of the file;
     // failures pass silently, as with the dialog.
     void save(SettingsFile &profile) const;
 
-    // Sets one value by its key. False with the German message when the key is unknown or
-    // the value is no number that fits its field.
-    bool set(const QString &key, const QString &value, QString *message);
+    // Sets one value by its key. The Problem, with the German message, when the key is
+    // unknown or the value is no number that fits its field; then nothing is set.
+    Outcome<void> set(const QString &key, const QString &value);
     // Reads a number of a kind as typed; the value is kept even when it is out of range (the
-    // field shows what was typed). Returns the message of a refused value, empty when taken.
-    QString setNumber(Kind kind, KindNumber number, const QString &text);
+    // field shows what was typed). The Problem says why the value is refused.
+    Outcome<void> setNumber(Kind kind, KindNumber number, const QString &text);
 
     // The checks before a run, kind by kind from the top of the dialog: every number in its
     // range (a box of a kind that is made at least 1 pixel), then the name, which must keep
     // every output inside the target folder and, for a kind that is made, name files
-    // literally and not too long; then that no two kinds write the same file.
-    bool validate(QString *message) const;
-
-    // The parts of Validate, each giving the message of the first problem or nothing.
-    QString numbersProblem(Kind kind) const;
-    QString nameProblem(Kind kind) const;
-    QString clashProblem() const;
+    // literally and not too long; then that no two kinds write the same file. The first
+    // problem found is returned. A run takes these checks once, through ConversionPlan.
+    Outcome<void> validate() const;
 
     // Whether a run with these names writes a file of that name (whether or not its kind is
     // ticked, as an earlier run may have made it): a picture kind's stem with a number and
@@ -84,4 +82,10 @@ struct ConversionSettings
 
     // "Große Bilder, Breite (GROSS_BREITE)": how messages name a field.
     static QString fieldName(Kind kind, const QString &label, const QString &key);
+
+private:
+    // The parts of validate.
+    Outcome<void> checkNumbers(Kind kind) const;
+    Outcome<void> checkName(Kind kind) const;
+    Outcome<void> checkClashes() const;
 };

@@ -1,12 +1,9 @@
 #include "ConversionStart.h"
 
 #include "convert/ConversionRun.h"
-#include "convert/ConversionSettings.h"
 #include "convert/ConversionTexts.h"
-#include "convert/TargetFolder.h"
 #include "files/FolderLock.h"
 #include "files/ProtectedFiles.h"
-#include "framework/Prompt.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 
@@ -27,52 +24,43 @@ ProtectedFiles sourcesOf(const PictureList &pictures)
     return ProtectedFiles(paths);
 }
 
-bool refuse(Prompt &prompt, const QString &message)
-{
-    prompt.show(message, Prompt::Icon::Warning);
-    return false;
-}
-
 } // namespace
 
-bool startConversionRun(ConversionRun &run, ConversionSettings &settings,
-                        const PictureList &pictures, const QString &sourceFolder, Prompt &prompt,
-                        const std::function<void(const ConversionSettings &)> &whenChecked)
+Outcome<ClearedFiles> startConversionRun(ConversionRun &run, ConversionPlan plan,
+                                         const PictureList &pictures, const QString &sourceFolder,
+                                         const ExistingFilesQuestion &ask)
 {
-    QString message;
-    if (!settings.validate(&message))
-        return refuse(prompt, message);
-    if (whenChecked)
-        whenChecked(settings);
-    if (settings.m_targetDir.isEmpty())
-        return refuse(prompt, noTargetFolderText());
+    if (plan.settings().m_targetDir.isEmpty())
+        return Problem::because(noTargetFolderText());
     // Absolute from here on: what is made, locked, asked about and written is one folder,
     // whatever the current folder does meanwhile.
-    const QString target = QFileInfo(settings.m_targetDir).absoluteFilePath();
-    settings.m_targetDir = target;
+    const QString target = QFileInfo(plan.settings().m_targetDir).absoluteFilePath();
+    plan.setTargetFolder(target);
     if (pictures.size() == 0)
-        return refuse(prompt, noPicturesText());
+        return Problem::because(noPicturesText());
     // The folder is made first, so that it can be locked before anything is asked or
     // deleted; a run called off at the question takes away the empty folder it made.
     const bool made = !QFileInfo(target).isDir();
     // A folder that cannot be made stops the run here: nothing else is written anywhere.
-    if (!TargetFolder::createTargetFolder(target, prompt))
-        return false;
+    if (const Outcome<void> created = TargetFolder::createTargetFolder(target); !created)
+        return created.problem();
     auto lock = std::make_unique<FolderLock>(target);
-    if (lock->outcome() == FolderLock::Outcome::Busy)
-        return refuse(prompt, targetBusyText(target));
-    if (lock->outcome() == FolderLock::Outcome::Locked)
+    if (lock->state() == FolderLock::State::Busy)
+        return Problem::because(targetBusyText(target), target);
+    if (lock->state() == FolderLock::State::Locked)
         TargetFolder::removeLeftovers(target);
     const ProtectedFiles sources = sourcesOf(pictures);
+    const ConversionSettings &settings = plan.settings();
     const auto isOutput = [&settings](const QString &name) { return settings.isOutputName(name); };
-    if (!TargetFolder::prepareTargetFolder(target, sourceFolder, sources, prompt, isOutput)) {
+    Outcome<ClearedFiles> cleared
+            = TargetFolder::prepareTargetFolder(target, sourceFolder, sources, ask, isOutput);
+    if (!cleared) {
         if (made)
             QDir().rmdir(target);
-        return false;
+        return cleared;
     }
-    settings[Kind::Archive].enabled = settings.isKindEnabled(Kind::Archive);
     run.holdLockUntilEnd(std::move(lock));
-    if (!run.start(pictures, settings, sources, &message))
-        return refuse(prompt, message);
-    return true;
+    if (const Outcome<void> started = run.start(pictures, plan, sources); !started)
+        return started.problem();
+    return cleared;
 }

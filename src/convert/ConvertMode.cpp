@@ -10,7 +10,7 @@
 #include "convert/ConversionRun.h"
 #include "convert/ConversionStart.h"
 #include "convert/ConversionTexts.h"
-#include "convert/TargetFolder.h"
+#include "convert/PromptedStart.h"
 #include "files/FolderScan.h"
 #include "files/NumberText.h"
 #include "files/RawPath.h"
@@ -58,30 +58,54 @@ void addOptions(QCommandLineParser &parser)
     });
 }
 
-// The decode budget in bytes; 0 without the option, nothing for a value that is no
+// The decode budget in bytes; 0 without the option, a Problem for a value that is no
 // positive number.
-std::optional<qint64> memoryBudgetOf(const QCommandLineParser &parser)
+Outcome<qint64> memoryBudgetOf(const QCommandLineParser &parser)
 {
     if (!parser.isSet(kMemory))
-        return 0;
+        return qint64(0);
     const std::optional<quint32> megabytes = parseNumberText(parser.value(kMemory));
     if (!megabytes || *megabytes == 0)
-        return std::nullopt;
+        return Problem::because(QStringLiteral("--memory-mb erwartet eine positive ganze Zahl."));
     return qint64(*megabytes) << 20;
 }
 
-std::optional<ConsolePrompt::Existing> existingOf(const QCommandLineParser &parser)
+// The answer that --existing gives to the question about the files in the target folder;
+// nothing without the option, when the user is asked.
+using FixedAnswer = std::optional<ExistingFilesAnswer>;
+
+Outcome<FixedAnswer> existingOf(const QCommandLineParser &parser)
 {
     if (!parser.isSet(kExisting))
-        return ConsolePrompt::Existing::AskUser;
+        return FixedAnswer();
     const QString value = parser.value(kExisting);
     if (value == QLatin1String("keep"))
-        return ConsolePrompt::Existing::Keep;
+        return FixedAnswer(ExistingFilesAnswer::Keep);
     if (value == QLatin1String("delete"))
-        return ConsolePrompt::Existing::Delete;
+        return FixedAnswer(ExistingFilesAnswer::Delete);
     if (value == QLatin1String("cancel"))
-        return ConsolePrompt::Existing::CallOff;
-    return std::nullopt;
+        return FixedAnswer(ExistingFilesAnswer::CallOff);
+    return Problem::because(QStringLiteral("--existing erwartet keep, delete oder cancel."));
+}
+
+// The command line's answer to the question: the fixed one of --existing, written with the
+// question, or the user's on the terminal. "delete" never deletes the pictures themselves:
+// for the picture folder it calls the run off and says why.
+ExistingFilesQuestion answering(ConsolePrompt &prompt, FixedAnswer fixed, QTextStream &err)
+{
+    return [&prompt, fixed, &err](const ExistingFiles &files) {
+        if (!fixed)
+            return PromptedStart::askingThrough(prompt)(files);
+        if (files.sourceFolder && *fixed == ExistingFilesAnswer::Delete) {
+            err << QStringLiteral("Das Zielverzeichnis \"%1\" ist das Bilderverzeichnis: seine "
+                                  "Dateien werden nicht gelöscht.")
+                            .arg(displayPath(files.target))
+                << Qt::endl;
+            return ExistingFilesAnswer::CallOff;
+        }
+        prompt.tellAnswered(files.question(), PromptedStart::buttonOf(files, *fixed));
+        return *fixed;
+    };
 }
 
 bool setsTheTarget(const QStringList &sets)
@@ -96,18 +120,35 @@ bool setsTheTarget(const QStringList &sets)
     return false;
 }
 
-bool applySets(const QStringList &sets, ConversionSettings &settings, QString *message)
+Outcome<void> applySets(const QStringList &sets, ConversionSettings &settings)
 {
     for (const QString &set : sets) {
         const qsizetype eq = set.indexOf(u'=');
-        if (eq <= 0) {
-            *message = QStringLiteral("--set erwartet KEY=VALUE, nicht \"%1\".").arg(set);
-            return false;
-        }
-        if (!settings.set(set.left(eq).trimmed(), set.mid(eq + 1), message))
-            return false;
+        if (eq <= 0)
+            return Problem::because(
+                    QStringLiteral("--set erwartet KEY=VALUE, nicht \"%1\".").arg(set));
+        if (Outcome<void> taken = settings.set(set.left(eq).trimmed(), set.mid(eq + 1)); !taken)
+            return taken;
     }
-    return true;
+    return {};
+}
+
+// The settings of the run, checked once: the file (which must be readable and hold numbers
+// where numbers belong), the target and the --set values over it.
+Outcome<ConversionPlan> planOf(const SettingsFile &profile, const QString &target,
+                               const QStringList &sets)
+{
+    const Outcome<SettingsSnapshot> stored = profile.read();
+    if (!stored)
+        return stored.problem();
+    if (const Outcome<void> readable = ConversionSettings::checkStored(*stored, profile.path());
+        !readable)
+        return readable.problem();
+    ConversionSettings settings = ConversionSettings::load(*stored);
+    settings.m_targetDir = target;
+    if (const Outcome<void> taken = applySets(sets, settings); !taken)
+        return taken.problem();
+    return ConversionPlan::check(settings);
 }
 
 } // namespace
@@ -129,55 +170,41 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
         return *exitCode;
     if (parser.value(kTarget).isEmpty())
         return arguments.usageError(noTargetFolderText(), err);
-    const std::optional<ConsolePrompt::Existing> existing = existingOf(parser);
+    const Outcome<FixedAnswer> existing = existingOf(parser);
     if (!existing)
-        return arguments.usageError(QStringLiteral("--existing erwartet keep, delete oder cancel."),
-                                    err);
-    const std::optional<qint64> memoryBudget = memoryBudgetOf(parser);
+        return arguments.usageError(existing.problem().text(), err);
+    const Outcome<qint64> memoryBudget = memoryBudgetOf(parser);
     if (!memoryBudget)
-        return arguments.usageError(
-                QStringLiteral("--memory-mb erwartet eine positive ganze Zahl."), err);
+        return arguments.usageError(memoryBudget.problem().text(), err);
 
     const QString source = arguments.positional();
     const QString target = parser.value(kTarget);
-    QString message = pictureFolderProblem(source);
-    if (message.isEmpty() && parser.isSet(kSettings))
-        message = UserSettings::settingsFileProblem(parser.value(kSettings));
-    if (message.isEmpty() && setsTheTarget(parser.values(kSet)))
-        message = QStringLiteral("Das Zielverzeichnis kommt aus --target, nicht aus --set "
-                                 "ERG_VERZ=...");
-    if (!message.isEmpty())
-        return arguments.usageError(message, err);
+    Outcome<void> usable = checkPictureFolder(source);
+    if (usable && parser.isSet(kSettings))
+        usable = UserSettings::checkNamedSettingsFile(parser.value(kSettings));
+    if (usable && setsTheTarget(parser.values(kSet)))
+        usable = Problem::because(QStringLiteral("Das Zielverzeichnis kommt aus --target, nicht "
+                                                 "aus --set ERG_VERZ=..."));
+    if (!usable)
+        return arguments.usageError(usable.problem().text(), err);
     // Read once, by one open: the user's own file is refused as a named one would be.
-    const SettingsFile profile = UserSettings::profileFor(parser.value(kSettings));
-    const SettingsSnapshot stored = profile.read(&message);
-    ConversionSettings settings;
-    if (message.isEmpty())
-        settings = ConversionSettings::load(stored, profile.path(), &message);
-    if (!message.isEmpty()) {
-        err << message << Qt::endl;
+    Outcome<ConversionPlan> plan = planOf(UserSettings::profileFor(parser.value(kSettings)), target,
+                                          parser.values(kSet));
+    if (!plan) {
+        err << plan.problem().text() << Qt::endl;
         return kUsage;
-    }
-    settings.m_targetDir = target;
-    if (!applySets(parser.values(kSet), settings, &message) || !settings.validate(&message)) {
-        err << message << Qt::endl;
-        return kUsage;
-    }
-    if (*existing == ConsolePrompt::Existing::Delete
-        && TargetFolder::isSameFolder(target, source)) {
-        err << QStringLiteral("Das Zielverzeichnis \"%1\" ist das Bilderverzeichnis: seine "
-                              "Dateien werden nicht gelöscht.")
-                        .arg(displayPath(target))
-            << Qt::endl;
-        return kFailed;
     }
 
-    ConsolePrompt prompt(err, *existing, isatty(STDIN_FILENO) && isatty(STDERR_FILENO));
+    ConsolePrompt prompt(err, isatty(STDIN_FILENO) && isatty(STDERR_FILENO));
     PictureList list;
     // Absolute, so that the messages name the pictures wherever the program was started.
     const QString absoluteSource = QFileInfo(source).absoluteFilePath();
+    PictureReadingHooks reading;
+    reading.unreadable = [&prompt](const UnreadableFile &file) {
+        prompt.show(file.message(), Prompt::Icon::Warning);
+    };
     QStringList pictures = readPictures(absoluteSource, arguments.subfolders(), arguments.prefix(),
-                                        list, &prompt)
+                                        list, reading)
                                    .paths;
     if (!arguments.prefix().isEmpty() && !pictures.isEmpty()
         && !anyNameBeginsWith(pictures, arguments.prefix()))
@@ -205,7 +232,9 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
         ok = succeeded;
         loop.quit();
     });
-    if (!startConversionRun(run, settings, list, source, prompt))
+    if (!PromptedStart::tell(prompt,
+                             startConversionRun(run, std::move(*plan), list, source,
+                                                answering(prompt, *existing, err))))
         return kFailed;
     // Ctrl+C, a kill or a closed terminal ends the run in order: no half-made file, no
     // 7-Zip left running. So does a reader of the progress that went away.

@@ -106,7 +106,7 @@ void KindRow::exchange(DataExchange &dx, ConversionSettings &settings)
     for (int n = 0; n < kKindNumberCount; ++n) {
         if (QLineEdit *field = m_numbers[n]) {
             dx.number(field, kind.numbers[n], [&settings, this, n](const QString &text) {
-                return settings.setNumber(m_kind, KindNumber(n), text);
+                return settings.setNumber(m_kind, KindNumber(n), text).reason();
             });
         }
     }

@@ -1,10 +1,8 @@
 #include "TargetFolder.h"
 
 #include "files/AtomicFile.h"
-#include "files/ErrorText.h"
 #include "files/RawPath.h"
 #include "files/Trash.h"
-#include "framework/Prompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -32,34 +31,6 @@ QString realFolder(const QString &text)
 // What "Ja" does with a file that is no link: into the trash, or away for good where the
 // folder's file system has none.
 enum class Removal { Delete, Trash };
-
-QString questionText(const QString &target, int files, const QString &question)
-{
-    return QStringLiteral("Im Verzeichnis \"%1\" stehen %2 Dateien.\n")
-                   .arg(displayPath(target), QString::number(files))
-            + question;
-}
-
-QString deleteQuestionText(const QString &target, int files, Removal removal,
-                           const QStringList &others)
-{
-    constexpr int kNamed = 5;
-    QString text = questionText(target, files,
-                                removal == Removal::Trash
-                                        ? QStringLiteral("Sollen diese Dateien gelöscht werden?")
-                                        : QStringLiteral("Sollen diese Dateien endgültig gelöscht "
-                                                         "werden? (Dieses Dateisystem hat keinen "
-                                                         "Papierkorb.)"));
-    if (others.isEmpty())
-        return text;
-    QStringList named;
-    for (const QString &name : others.mid(0, kNamed))
-        named << displayPath(name);
-    text += QStringLiteral("\nDarunter auch: ") + named.join(QStringLiteral(", "));
-    if (others.size() > kNamed)
-        text += QStringLiteral(" und %1 weitere").arg(others.size() - kNamed);
-    return text;
-}
 
 // Calls visit for every entry of the open folder fd with its raw name and whether it is a
 // real folder; a link is never followed, so a link to a folder counts as a file.
@@ -83,15 +54,15 @@ void forEachEntry(int folder, const std::function<void(const char *name, bool is
     }
 }
 
-// Makes every missing level of the absolute path, as mkdir -p does; 0 or the errno of the
-// level that failed. The levels that exist are the user's and are taken as they are, links
-// included; from the first level made on, each is made in the one opened before and opened
+// Makes every missing level of the absolute path, as mkdir -p does; the Problem carries the
+// errno of the level that failed. The levels that exist are the user's and are taken as they are,
+// links included; from the first level made on, each is made in the one opened before and opened
 // without following a link, so a link put into a folder of ours meanwhile leads nowhere.
-int makeFolderPath(const QString &path)
+Outcome<void> makeFolderPath(const QString &path)
 {
     int folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
-        return errno;
+        return Problem::fromErrno(errno, path);
     bool made = false;
     int error = 0;
     for (const QString &level : path.split(u'/', Qt::SkipEmptyParts)) {
@@ -121,7 +92,9 @@ int makeFolderPath(const QString &path)
         folder = next;
     }
     ::close(folder);
-    return error;
+    if (error != 0)
+        return Problem::fromErrno(error, path);
+    return {};
 }
 
 int openFolder(const QString &folder)
@@ -153,60 +126,62 @@ void removeTree(int parent, const char *name)
 // Takes away one entry that is no folder; false with the reason when it stays. A link holds
 // nothing worth keeping, and one lying in the trash could lead whoever empties it to what it
 // points at: it is deleted itself, never trashed.
-bool removeEntry(int folder, const char *name, const QString &path, Removal removal, int *trashed,
-                 QString *reason)
+// Whether the entry went into the trash (else it was deleted or already gone).
+Outcome<bool> removeEntry(int folder, const char *name, const QString &path, Removal removal)
 {
     struct stat status;
     if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
-            return true;
-        *reason = errorText(errno);
-        return false;
+            return false;
+        return Problem::fromErrno(errno, path);
     }
     if (removal == Removal::Trash && !S_ISLNK(status.st_mode)) {
-        if (!Trash::moveToTrash(path, reason))
-            return false;
-        ++*trashed;
+        if (const Outcome<void> trashed = Trash::moveToTrash(path); !trashed)
+            return trashed.problem();
         return true;
     }
     if (::unlinkat(folder, name, 0) == 0 || errno == ENOENT)
-        return true;
-    *reason = errorText(errno);
-    return false;
+        return false;
+    return Problem::fromErrno(errno, path);
 }
 
-bool deleteEntries(const QString &folderPath, bool recursive, const ProtectedFiles &sources,
-                   QString *failure, Removal removal = Removal::Delete, int *trashed = nullptr)
+// What the first file that stayed says, for the message after the question.
+Problem stayedProblem(const Problem &cause, Removal removal)
 {
-    int trashedHere = 0;
-    if (!trashed)
-        trashed = &trashedHere;
+    const QString sentence = removal == Removal::Trash
+            ? QStringLiteral("%1 kann nicht in den Papierkorb verschoben werden: %2")
+            : QStringLiteral("%1 kann nicht gelöscht werden: %2");
+    const QString head = removal == Removal::Trash
+            ? QStringLiteral("Nicht alle Dateien konnten in den Papierkorb verschoben werden.\n")
+            : QStringLiteral("Nicht alle Dateien konnten gelöscht werden.\n");
+    return Problem::because(head + sentence.arg(displayPath(cause.path), cause.reason), cause.path,
+                            cause.error);
+}
+
+// Takes away every file directly in the folder but sources and our temporary files; every
+// one is tried, and the first that stayed is the Problem.
+Outcome<ClearedFiles> deleteEntries(const QString &folderPath, const ProtectedFiles &sources,
+                                    Removal removal, ClearedFiles cleared)
+{
     const int folder = openFolder(folderPath);
     if (folder < 0)
-        return true; // a folder that cannot be listed has nothing to delete
-    bool allDeleted = true;
+        return cleared; // a folder that cannot be listed has nothing to delete
+    std::optional<Problem> firstStayed;
     const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
     forEachEntry(folder, [&](const char *name, bool isFolder) {
         const QString path = prefix + decodePath(QByteArray(name));
-        if (isOurs(name))
+        if (isFolder || isOurs(name) || sources.contains(path))
             return;
-        QString reason;
-        if (isFolder) {
-            if (recursive && !deleteEntries(path, recursive, sources, failure, removal, trashed))
-                allDeleted = false;
-        } else if (!sources.contains(path)
-                   && !removeEntry(folder, name, path, removal, trashed, &reason)) {
-            if (allDeleted && failure && failure->isEmpty())
-                *failure = (removal == Removal::Trash
-                                    ? QStringLiteral("%1 kann nicht in den Papierkorb verschoben "
-                                                     "werden: %2")
-                                    : QStringLiteral("%1 kann nicht gelöscht werden: %2"))
-                                   .arg(displayPath(path), reason);
-            allDeleted = false;
-        }
+        const Outcome<bool> removed = removeEntry(folder, name, path, removal);
+        if (removed && *removed)
+            ++cleared.trashed;
+        if (!removed && !firstStayed)
+            firstStayed = stayedProblem(removed.problem(), removal);
     });
     ::close(folder);
-    return allDeleted;
+    if (firstStayed)
+        return *firstStayed;
+    return cleared;
 }
 
 // The names of the files that Yes takes away and that the run would not write itself, in
@@ -232,9 +207,19 @@ QStringList otherFiles(const QString &folderPath, const ProtectedFiles &sources,
 
 } // namespace
 
-bool TargetFolder::isSameFolder(const QString &a, const QString &b)
+QString ClearedFiles::trashNote() const
 {
-    return realFolder(a) == realFolder(b);
+    if (trashed == 0)
+        return QString();
+    return QStringLiteral("In den Papierkorb verschoben: %1 (%2)")
+            .arg(trashed == 1 ? QStringLiteral("1 Datei")
+                              : QStringLiteral("%1 Dateien").arg(trashed),
+                 displayPath(trash + QLatin1String("/files")));
+}
+
+bool TargetFolder::isSourceFolder(const QString &target, const QString &sourceFolder)
+{
+    return realFolder(target) == realFolder(sourceFolder);
 }
 
 int TargetFolder::countFiles(const QString &folder)
@@ -251,53 +236,33 @@ int TargetFolder::countFiles(const QString &folder)
     return count;
 }
 
-bool TargetFolder::prepareTargetFolder(const QString &target, const QString &sourceDir,
-                                       const ProtectedFiles &sources, Prompt &prompt,
-                                       const OutputNameTest &isOutput)
+Outcome<ClearedFiles> TargetFolder::prepareTargetFolder(const QString &target,
+                                                        const QString &sourceFolder,
+                                                        const ProtectedFiles &sources,
+                                                        const ExistingFilesQuestion &ask,
+                                                        const OutputNameTest &isOutput)
 {
-    const int files = countFiles(target);
+    ExistingFiles existing;
+    existing.target = target;
+    existing.count = countFiles(target);
     // An empty folder leaves nothing to decide: no question that only keeps the user waiting.
-    if (files == 0)
-        return true;
-    if (isSameFolder(target, sourceDir)) {
-        return prompt.ask(questionText(target, files,
-                                       QStringLiteral("Sollen diese Dateien überschieben werden?")),
-                          Prompt::Button::Yes | Prompt::Button::No, Prompt::Button::No)
-                == Prompt::Button::Yes;
-    }
-    // Decided before asking, so that the question says what Yes will do.
-    const QString trash = Trash::folderFor(target);
-    const Removal removal = trash.isEmpty() ? Removal::Delete : Removal::Trash;
-    const Prompt::Button answer = prompt.ask(
-            deleteQuestionText(target, files, removal, otherFiles(target, sources, isOutput)),
-            Prompt::Button::Yes | Prompt::Button::No | Prompt::Button::Cancel, Prompt::Button::No);
-    if (answer == Prompt::Button::Cancel)
-        return false;
-    if (answer != Prompt::Button::Yes)
-        return true;
-    QString failure;
-    int trashed = 0;
-    const bool allGone = deleteEntries(target, false, sources, &failure, removal, &trashed);
-    if (trashed > 0)
-        prompt.note(QStringLiteral("In den Papierkorb verschoben: %1 (%2)")
-                            .arg(trashed == 1 ? QStringLiteral("1 Datei")
-                                              : QStringLiteral("%1 Dateien").arg(trashed),
-                                 displayPath(trash + QLatin1String("/files"))));
-    if (!allGone) {
-        prompt.show((removal == Removal::Trash
-                             ? QStringLiteral("Nicht alle Dateien konnten in den Papierkorb "
-                                              "verschoben werden.\n")
-                             : QStringLiteral("Nicht alle Dateien konnten gelöscht werden.\n"))
-                    + failure);
-        return false;
-    }
-    return true;
-}
-
-bool TargetFolder::deleteFilesInFolder(QString folder, bool recursive,
-                                       const ProtectedFiles &sources, QString *failure)
-{
-    return deleteEntries(folder, recursive, sources, failure);
+    if (existing.count == 0)
+        return ClearedFiles();
+    existing.sourceFolder = isSourceFolder(target, sourceFolder);
+    // Decided before asking, so that the question says what Delete will do.
+    ClearedFiles cleared;
+    cleared.trash = existing.sourceFolder ? QString() : Trash::folderFor(target);
+    existing.toTrash = !cleared.trash.isEmpty();
+    if (!existing.sourceFolder)
+        existing.others = otherFiles(target, sources, isOutput);
+    const ExistingFilesAnswer answer = ask(existing);
+    if (answer == ExistingFilesAnswer::CallOff
+        || (existing.sourceFolder && answer != ExistingFilesAnswer::Keep))
+        return Problem::because(QString(), target); // called off: nothing to show
+    if (answer == ExistingFilesAnswer::Keep)
+        return cleared;
+    return deleteEntries(target, sources, existing.toTrash ? Removal::Trash : Removal::Delete,
+                         cleared);
 }
 
 void TargetFolder::removeLeftovers(const QString &folder)
@@ -316,12 +281,12 @@ void TargetFolder::removeLeftovers(const QString &folder)
     ::close(folderFd);
 }
 
-bool TargetFolder::createTargetFolder(const QString &target, Prompt &prompt)
+Outcome<void> TargetFolder::createTargetFolder(const QString &target)
 {
-    const int error = makeFolderPath(QFileInfo(target).absoluteFilePath());
-    if (error == 0)
-        return true;
-    prompt.show(QStringLiteral("Verzeichnis: %1 kann nicht angelegt werden: %2.")
-                        .arg(displayPath(target), errorText(error)));
-    return false;
+    const Outcome<void> made = makeFolderPath(QFileInfo(target).absoluteFilePath());
+    if (made)
+        return {};
+    return Problem::because(QStringLiteral("Verzeichnis: %1 kann nicht angelegt werden: %2.")
+                                    .arg(displayPath(target), made.reason()),
+                            target, made.problem().error);
 }

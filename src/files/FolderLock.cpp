@@ -13,10 +13,10 @@ FolderLock::FolderLock(const QString &folder)
     if (m_fd < 0)
         return;
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-        m_outcome = Outcome::Locked;
+        m_state = State::Locked;
         return;
     }
-    m_outcome = errno == EWOULDBLOCK ? Outcome::Busy : Outcome::Unsupported;
+    m_state = errno == EWOULDBLOCK ? State::Busy : State::Unsupported;
     ::close(m_fd);
     m_fd = -1;
 }

@@ -9,7 +9,7 @@
 class FolderLock
 {
 public:
-    enum class Outcome {
+    enum class State {
         Locked,
         Busy, // another run holds the folder
         Unsupported, // the file system has no such locks (some network file systems)
@@ -20,9 +20,9 @@ public:
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
-    Outcome outcome() const { return m_outcome; }
+    State state() const { return m_state; }
 
 private:
     int m_fd = -1;
-    Outcome m_outcome = Outcome::Unsupported;
+    State m_state = State::Unsupported;
 };

@@ -18,12 +18,12 @@ std::optional<quint32> parseNumberText(const QString &text)
     return quint32(value);
 }
 
-QString notANumberPrompt()
+QString notANumberText()
 {
     return QStringLiteral("Geben Sie eine positive ganze Zahl ein.");
 }
 
-QString outOfRangePrompt(quint32 minimum, quint32 maximum)
+QString outOfRangeText(quint32 minimum, quint32 maximum)
 {
     return QStringLiteral("Geben Sie eine ganze Zahl zwischen %1 und %2 ein.")
             .arg(minimum)

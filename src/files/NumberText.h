@@ -13,5 +13,5 @@
 std::optional<quint32> parseNumberText(const QString &text);
 
 // The German prompts for a refused number.
-QString notANumberPrompt();
-QString outOfRangePrompt(quint32 minimum, quint32 maximum);
+QString notANumberText();
+QString outOfRangeText(quint32 minimum, quint32 maximum);

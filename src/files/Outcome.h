@@ -27,6 +27,11 @@ public:
     T &operator*() & { return value(); }
     const T &operator*() const & { return value(); }
 
+    // The value, or fallback where it could not be made: for callers whose fallback is as
+    // good as the value (a settings file that cannot be read gives the defaults).
+    T valueOr(T fallback) const & { return ok() ? value() : std::move(fallback); }
+    T valueOr(T fallback) && { return ok() ? std::move(*this).value() : std::move(fallback); }
+
     const Problem &problem() const { return std::get<1>(m_state); }
     // The reason, empty on success: for callers that only pass the text on.
     QString reason() const { return ok() ? QString() : problem().reason; }

@@ -45,18 +45,18 @@ QString cannotReadText(const QString &path, int error)
 
 } // namespace
 
-SettingsSnapshot SettingsFile::read(QString *problem) const
+Outcome<SettingsSnapshot> SettingsFile::read() const
 {
     if (m_path.isEmpty())
-        return {};
+        return SettingsSnapshot();
     // Non-blocking, so that a FIFO standing under the name cannot hold the program up.
     const int fd = ::open(QFile::encodeName(m_path).constData(),
                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
-        if (error != ENOENT && problem)
-            *problem = cannotReadText(m_path, error);
-        return {};
+        if (error == ENOENT)
+            return SettingsSnapshot();
+        return Problem::because(cannotReadText(m_path, error), m_path, error);
     }
     struct stat status
     {
@@ -74,12 +74,11 @@ SettingsSnapshot SettingsFile::read(QString *problem) const
     ::close(fd);
     if (error == 0)
         return SettingsSnapshot::fromBytes(bytes);
-    if (problem) {
-        *problem = error < 0
-                ? QStringLiteral("\"%1\" ist keine Einstellungsdatei.").arg(displayPath(m_path))
-                : cannotReadText(m_path, error);
-    }
-    return {};
+    if (error < 0)
+        return Problem::because(
+                QStringLiteral("\"%1\" ist keine Einstellungsdatei.").arg(displayPath(m_path)),
+                m_path);
+    return Problem::because(cannotReadText(m_path, error), m_path, error);
 }
 
 bool SettingsFile::write(const SettingsSnapshot &snapshot) const
@@ -92,17 +91,17 @@ bool SettingsFile::write(const SettingsSnapshot &snapshot) const
 QString SettingsFile::readString(const QString &section, const QString &key,
                                  const QString &fallback) const
 {
-    return read().readString(section, key, fallback);
+    return read().valueOr({}).readString(section, key, fallback);
 }
 
 int SettingsFile::readInt(const QString &section, const QString &key, int fallback) const
 {
-    return read().readInt(section, key, fallback);
+    return read().valueOr({}).readInt(section, key, fallback);
 }
 
 bool SettingsFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    SettingsSnapshot snapshot = read();
+    SettingsSnapshot snapshot = read().valueOr({});
     snapshot.writeString(section, key, value);
     return write(snapshot);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/Outcome.h"
 #include "files/SettingsSnapshot.h"
 
 #include <QString>
@@ -28,9 +29,9 @@ public:
 
     // The file's content, opened once without waiting (a FIFO never blocks) and taken only
     // as a regular file of at most maxBytes. A missing file (a first start) or an empty
-    // path gives an empty snapshot and no problem; any other file that cannot be taken an
-    // empty snapshot and, in *problem when given, the German reason naming the file.
-    SettingsSnapshot read(QString *problem = nullptr) const;
+    // path gives an empty snapshot; any other file that cannot be taken the Problem with the
+    // German reason naming the file. Callers content with the defaults take valueOr({}).
+    Outcome<SettingsSnapshot> read() const;
     // False when the file could not be written; the callers ignore that.
     bool write(const SettingsSnapshot &snapshot) const;
 

@@ -1,6 +1,5 @@
 #include "Trash.h"
 
-#include "files/ErrorText.h"
 #include "files/RawPath.h"
 
 #include <QDir>
@@ -82,16 +81,17 @@ QString Trash::folderFor(const QString &folder)
     return QString();
 }
 
-bool Trash::moveToTrash(const QString &path, QString *reason)
+Outcome<void> Trash::moveToTrash(const QString &path)
 {
     QFile file(path);
     errno = 0;
     if (file.moveToTrash())
-        return true;
+        return {};
     // Qt keeps the errno of the failed step; its own text is English.
-    if (reason)
-        *reason = errno != 0 ? errorText(errno) : file.errorString();
-    return false;
+    const int error = errno;
+    if (error != 0)
+        return Problem::fromErrno(error, path);
+    return Problem::because(file.errorString(), path);
 }
 
 void Trash::forceUnavailable(bool force)

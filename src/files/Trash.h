@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/Outcome.h"
+
 #include <QString>
 
 // The desktop's trash, the freedesktop.org one that file managers show and restore from. The
@@ -17,9 +19,9 @@ public:
     static QString folderFor(const QString &folder);
 
     // Moves the file at path (never a link or a folder: QFile follows links to look at them)
-    // into the trash with its .trashinfo. False with the reason in German when it stays where
-    // it was; it is never copied and never deleted.
-    static bool moveToTrash(const QString &path, QString *reason);
+    // into the trash with its .trashinfo. The Problem (the reason in German, errno where Qt
+    // kept one) when it stays where it was; it is never copied and never deleted.
+    static Outcome<void> moveToTrash(const QString &path);
 
     // Makes folderFor find no trash anywhere; for the tests of a file system without one.
     static void forceUnavailable(bool force);

@@ -79,10 +79,14 @@ void PhpDialog::coverOpener()
 void PhpDialog::openForTarget(const QString &targetFolderText, const QString &zipName,
                               const QString &originalName, Prompt *prompt, QWidget *parent)
 {
-    const QString folder = PhpPage::prepareTargetFolder(targetFolderText, *prompt);
-    if (folder.isEmpty())
+    const Outcome<PhpPage::PageFolder> folder = PhpPage::makePageFolder(targetFolderText);
+    if (!folder) {
+        prompt->show(folder.problem().text(), Prompt::Icon::Warning);
         return;
-    PhpDialog dialog(folder, zipName, originalName, prompt, parent);
+    }
+    if (folder->notMade)
+        prompt->show(folder->notMade->text(), Prompt::Icon::Warning);
+    PhpDialog dialog(folder->path, zipName, originalName, prompt, parent);
     dialog.exec();
 }
 
@@ -171,10 +175,10 @@ void PhpDialog::writePage()
 {
     saveFromControls();
     const QString path = m_folder + m_fileName;
-    const AtomicFile::Result written = PhpPage::write(path, m_phpText);
+    const Outcome<void> written = PhpPage::write(path, m_phpText);
     if (!written) {
         m_labelWritten->clear();
-        m_prompt->show(PhpPage::writeErrorMessage(written.error, path), Prompt::Icon::Critical);
+        m_prompt->show(written.problem().text(), Prompt::Icon::Critical);
         return;
     }
     // Writing shows nothing else, so the user learns here that it worked, and where.

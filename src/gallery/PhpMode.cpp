@@ -2,9 +2,9 @@
 
 #include "cli/ModeArguments.h"
 #include "cli/UserSettings.h"
+#include "convert/ConsolePrompt.h"
 #include "convert/ConversionSettings.h"
 #include "files/SettingsFile.h"
-#include "framework/Prompt.h"
 #include "gallery/PhpPage.h"
 
 #include <QCoreApplication>
@@ -14,24 +14,6 @@
 namespace {
 
 constexpr int kWriteFailed = 1;
-
-// The command line has nobody to click OK: messages go to stderr.
-class StreamPrompt : public Prompt
-{
-public:
-    explicit StreamPrompt(QTextStream &err)
-        : m_err(err)
-    { }
-    Button ask(const QString &text, Buttons, Button defaultButton, Icon) override
-    {
-        show(text, Icon::Question);
-        return defaultButton;
-    }
-    void show(const QString &text, Icon) override { m_err << text << Qt::endl; }
-
-private:
-    QTextStream &m_err;
-};
 
 bool isPlainFileName(const QString &name)
 {
@@ -73,34 +55,39 @@ int PhpMode::run(const QStringList &commandLine, QTextStream &out, QTextStream &
                 u"Der Name \"" + fileName + u"\" liegt nicht im Zielverzeichnis.", err);
 
     if (parser.isSet(QStringLiteral("settings"))) {
-        const QString problem
-                = UserSettings::settingsFileProblem(parser.value(QStringLiteral("settings")));
-        if (!problem.isEmpty())
-            return arguments.usageError(problem, err);
+        const Outcome<void> usable
+                = UserSettings::checkNamedSettingsFile(parser.value(QStringLiteral("settings")));
+        if (!usable)
+            return arguments.usageError(usable.problem().text(), err);
     }
-    QString problem;
     const SettingsFile profile = UserSettings::profileFor(parser.value(QStringLiteral("settings")));
-    const SettingsSnapshot stored = profile.read(&problem);
-    if (!problem.isEmpty()) {
-        err << problem << Qt::endl;
+    const Outcome<SettingsSnapshot> stored = profile.read();
+    if (!stored) {
+        err << stored.problem().text() << Qt::endl;
         return ModeArguments::usageExitCode;
     }
     const QString target = arguments.positional();
-    StreamPrompt prompt(err);
-    const QString folder = PhpPage::prepareTargetFolder(
-            target.isEmpty() ? target : QDir(target).absolutePath(), prompt);
-    if (folder.isEmpty())
+    // Nothing here asks: the prompt only writes the messages to stderr.
+    ConsolePrompt prompt(err, false);
+    const Outcome<PhpPage::PageFolder> made
+            = PhpPage::makePageFolder(target.isEmpty() ? target : QDir(target).absolutePath());
+    if (!made) {
+        prompt.show(made.problem().text(), Prompt::Icon::Warning);
         return ModeArguments::usageExitCode;
-    const ConversionSettings settings = ConversionSettings::load(stored, profile.path());
+    }
+    if (made->notMade)
+        prompt.show(made->notMade->text(), Prompt::Icon::Warning);
+    const QString folder = made->path;
+    const ConversionSettings settings = ConversionSettings::load(*stored);
     const QString originalStem = settings[Kind::Original].name;
     const QString zipName = settings[Kind::Archive].name;
     const QString page = PhpPage::fillTemplate(parser.value(QStringLiteral("heading")),
                                                PhpPage::existingZipName(folder, zipName),
                                                PhpPage::countOriginals(folder, originalStem));
     const QString path = folder + fileName;
-    const AtomicFile::Result written = PhpPage::write(path, page);
+    const Outcome<void> written = PhpPage::write(path, page);
     if (!written) {
-        prompt.show(PhpPage::writeErrorMessage(written.error, path), Prompt::Icon::Critical);
+        prompt.show(written.problem().text(), Prompt::Icon::Critical);
         return kWriteFailed;
     }
     out << path << Qt::endl;

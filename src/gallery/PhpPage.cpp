@@ -1,8 +1,8 @@
 #include "PhpPage.h"
 
 #include "convert/ConversionTexts.h"
+#include "files/AtomicFile.h"
 #include "files/FolderScan.h"
-#include "framework/Prompt.h"
 #include "gallery/PhpTemplate.h"
 
 #include <QFile>
@@ -182,12 +182,18 @@ QByteArray encodeWindows1252(const QString &text)
     return encodeEachCodePoint(text);
 }
 
-AtomicFile::Result write(const QString &path, const QString &pageText)
+Outcome<void> write(const QString &path, const QString &pageText)
 {
     // An empty file name leaves the folder itself as the path.
-    if (path.endsWith(u'/') || QFileInfo(path).isDir())
-        return {false, EISDIR};
-    return AtomicFile::write(path, encodeWindows1252(pageText), AtomicFile::Sync::ToDisk);
+    int error = EISDIR;
+    if (!path.endsWith(u'/') && !QFileInfo(path).isDir()) {
+        const AtomicFile::Result written
+                = AtomicFile::write(path, encodeWindows1252(pageText), AtomicFile::Sync::ToDisk);
+        if (written)
+            return {};
+        error = written.error;
+    }
+    return Problem::because(writeErrorMessage(error, path), path, error);
 }
 
 QString writeErrorMessage(int error, const QString &path)
@@ -222,17 +228,20 @@ QString writeErrorMessage(int error, const QString &path)
     return message.arg(path);
 }
 
-QString prepareTargetFolder(const QString &folderText, Prompt &prompt)
+Outcome<PageFolder> makePageFolder(const QString &folderText)
 {
-    if (folderText.isEmpty()) {
-        prompt.show(noTargetFolderText());
-        return QString();
-    }
+    if (folderText.isEmpty())
+        return Problem::because(noTargetFolderText());
+    PageFolder folder;
+    folder.path = folderText.endsWith(u'/') ? folderText : folderText + u'/';
     // Only the last level, and anything already of that name is fine: the page write that
     // follows reports what is really wrong.
-    if (::mkdir(QFile::encodeName(folderText).constData(), 0777) != 0 && errno != EEXIST)
-        prompt.show(u"Verzeichnis: " + folderText + u" kann nicht angelegt werden.");
-    return folderText.endsWith(u'/') ? folderText : folderText + u'/';
+    if (::mkdir(QFile::encodeName(folderText).constData(), 0777) != 0 && errno != EEXIST) {
+        const int error = errno;
+        folder.notMade = Problem::because(
+                u"Verzeichnis: " + folderText + u" kann nicht angelegt werden.", folderText, error);
+    }
+    return folder;
 }
 
 } // namespace PhpPage

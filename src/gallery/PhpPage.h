@@ -1,12 +1,12 @@
 #pragma once
 
 #include "convert/ConversionSettings.h"
-#include "files/AtomicFile.h"
+#include "files/Outcome.h"
 
 #include <QByteArray>
 #include <QString>
 
-class Prompt;
+#include <optional>
 
 // The gallery page without its dialog: filling the template, following the heading into an
 // edited page, counting the pictures, encoding and writing. The dialog and the command line
@@ -53,16 +53,24 @@ QString existingZipName(const QString &folder, const QString &zipName);
 QByteArray encodeWindows1252(const QString &text);
 
 // Replaces the file at path as a whole with the encoded page, of whatever length. A path
-// naming a folder fails with EISDIR.
-AtomicFile::Result write(const QString &path, const QString &pageText);
+// naming a folder fails with EISDIR. The Problem's reason is writeErrorMessage.
+Outcome<void> write(const QString &path, const QString &pageText);
 
 // Our German message for a failed write of path, chosen by its errno.
 QString writeErrorMessage(int error, const QString &path);
 
-// The checks of the "PHP-Datei" button before the dialog opens: an empty folderText shows
-// "Kein Zielverzeichnis angegeben." and returns an empty string; otherwise the last level of
-// the folder is created (a failure is shown, and the caller goes on all the same) and the
-// folder is returned with a trailing '/'.
-QString prepareTargetFolder(const QString &folderText, Prompt &prompt);
+// The folder a page is written into, as makePageFolder leaves it.
+struct PageFolder
+{
+    QString path; // with a trailing '/'
+    // Why its last level could not be made, where it could not. The front end shows it and
+    // goes on all the same: the page write that follows reports what is really wrong.
+    std::optional<Problem> notMade;
+};
+
+// What the "PHP-Datei" button does before the dialog opens: makes the last level of the
+// folder folderText names (anything already of that name is fine). A Problem ("Kein
+// Zielverzeichnis angegeben.") for an empty folderText.
+Outcome<PageFolder> makePageFolder(const QString &folderText);
 
 } // namespace PhpPage

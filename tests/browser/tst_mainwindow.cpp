@@ -151,7 +151,7 @@ void TestMainWindow::readFolder(const QString &folder)
 {
     child<QLineEdit>("editFolder")->setText(folder);
     // A folder that cannot be read is refused at once; the others are read on a thread.
-    if (pictureFolderProblem(folder).isEmpty())
+    if (checkPictureFolder(folder))
         QVERIFY(clickReadAndWait());
     else
         QTest::mouseClick(child<QPushButton>("btnRead"), Qt::LeftButton);

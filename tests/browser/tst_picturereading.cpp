@@ -35,6 +35,19 @@ private Q_SLOTS:
     void jobReadsOnItsOwnThreadAndStops();
 };
 
+namespace {
+
+// The hooks with each unreadable file told through the prompt, as the command line tells it.
+PictureReadingHooks showingOn(ScriptedPrompt &prompt, PictureReadingHooks hooks = {})
+{
+    hooks.unreadable = [&prompt](const UnreadableFile &file) {
+        prompt.show(file.message(), Prompt::Icon::Warning);
+    };
+    return hooks;
+}
+
+} // namespace
+
 void TestPictureReading::readsListedFilesInOrderWithProgress_data()
 {
     QTest::addColumn<bool>("subfolders");
@@ -67,7 +80,8 @@ void TestPictureReading::readsListedFilesInOrderWithProgress()
         QCOMPARE(list.size(), index - 1);
         progress << QStringLiteral("%1 %2/%3").arg(path).arg(index).arg(count);
     };
-    const PicturesRead read = readPictures(dir.path(), subfolders, prefix, list, &prompt, hooks);
+    const PicturesRead read
+            = readPictures(dir.path(), subfolders, prefix, list, showingOn(prompt, hooks));
     const QStringList &paths = read.paths;
 
     QStringList expectedPaths, expectedProgress;
@@ -102,7 +116,7 @@ void TestPictureReading::keepsUnreadableFileWithoutPictureAfterSayingSo()
 
     PictureList list;
     ScriptedPrompt prompt;
-    const PicturesRead read = readPictures(dir.path(), false, QString(), list, &prompt);
+    const PicturesRead read = readPictures(dir.path(), false, QString(), list, showingOn(prompt));
 
     QCOMPARE(read.paths.size(), 3);
     QCOMPARE(list.size(), 3);
@@ -161,7 +175,8 @@ void TestPictureReading::leavesOutFolderJunkAfterSayingSo()
     QStringList progress;
     PictureReadingHooks hooks;
     hooks.progress = [&](const QString &path, int, int) { progress << path; };
-    const PicturesRead read = readPictures(dir.path(), false, QString(), list, &prompt, hooks);
+    const PicturesRead read
+            = readPictures(dir.path(), false, QString(), list, showingOn(prompt, hooks));
 
     QCOMPARE(read.paths, photos);
     QCOMPARE(list.size(), 2);
@@ -218,8 +233,8 @@ void TestPictureReading::opensEachFileOnce()
     const auto unwatch = qScopeGuard([] { watchPictureFileOpens(nullptr); });
     PictureList list;
     ScriptedPrompt prompt;
-    const PicturesRead read
-            = readPictures(dir.path(), false, QString(), list, withPrompt ? &prompt : nullptr);
+    const PicturesRead read = readPictures(dir.path(), false, QString(), list,
+                                           withPrompt ? showingOn(prompt) : PictureReadingHooks());
 
     QCOMPARE(read.unreadable.size(), 3);
     QCOMPARE(prompt.messages().size(), withPrompt ? 3 : 0);
@@ -241,7 +256,7 @@ void TestPictureReading::appendsToWhatTheListHolds()
     PictureList list;
     list.append(new PictureEntry);
     ScriptedPrompt prompt;
-    readPictures(dir.path(), false, QString(), list, &prompt);
+    readPictures(dir.path(), false, QString(), list, showingOn(prompt));
     QCOMPARE(list.size(), 2);
     QCOMPARE(list.at(1)->m_path, written.first());
     list.deleteAll();
@@ -275,7 +290,8 @@ void TestPictureReading::stopKeepsWhatWasReadSoFar()
     PictureReadingHooks hooks;
     hooks.stopRequested = [&] { return ++asked >= stopAtAsk; };
     hooks.listing = [&](const QString &folder) { listed << folder; };
-    const PicturesRead read = readPictures(dir.path(), true, QString(), list, &prompt, hooks);
+    const PicturesRead read
+            = readPictures(dir.path(), true, QString(), list, showingOn(prompt, hooks));
 
     QCOMPARE(list.size(), kept);
     QCOMPARE(read.paths.size(), kept);
@@ -332,7 +348,7 @@ void TestPictureReading::unreadableFilesMakeOneMessage()
 
     // Without a prompt, as the window reads: nothing is shown while reading.
     PictureList list;
-    const PicturesRead read = readPictures(dir.path(), false, QString(), list, nullptr);
+    const PicturesRead read = readPictures(dir.path(), false, QString(), list);
 
     QCOMPARE(read.unreadable.size(), broken + junk);
     QCOMPARE(list.size(), broken + 2); // the damaged ones still in the list, without picture

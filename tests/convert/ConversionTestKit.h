@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestFiles.h"
+#include "convert/ConversionPlan.h"
 #include "convert/ConversionRun.h"
 #include "files/AtomicFile.h"
 #include "imaging/PictureEntry.h"
@@ -125,9 +126,13 @@ inline bool runToEnd(ConversionRun &run, Recorder &recorder, const PictureList &
     QStringList sources;
     for (int i = 0; i < list.size(); ++i)
         sources << list.at(i)->m_listedPath;
-    QString message;
-    if (!run.start(list, settings, ProtectedFiles(sources), &message)) {
-        qWarning() << message;
+    const Outcome<ConversionPlan> plan = ConversionPlan::check(settings);
+    if (!plan) {
+        qWarning() << plan.reason();
+        return false;
+    }
+    if (const Outcome<void> started = run.start(list, *plan, ProtectedFiles(sources)); !started) {
+        qWarning() << started.reason();
         return false;
     }
     return QTest::qWaitFor([&] { return recorder.ended; }, 60000);

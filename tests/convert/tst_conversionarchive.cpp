@@ -200,8 +200,8 @@ void TestConversionArchive::wildOrEmptyStemNeverPacksTheArchive()
     KindJob job
             = KindJob::forKind(Kind::Archive, settingsInto(m_target, realZip()), m_target + "/");
     job.m_originalStem = stem;
-    QString message;
-    QVERIFY2(packArchive(job, &message), qPrintable(message));
+    Outcome<void> packed = packArchive(job);
+    QVERIFY2(packed, qPrintable(packed.reason()));
     const QString archive = m_target + "/fotos.zip";
     const QStringList first = archiveMembers(archive);
     const qint64 size = QFileInfo(archive).size();
@@ -209,7 +209,8 @@ void TestConversionArchive::wildOrEmptyStemNeverPacksTheArchive()
              qPrintable(first.join(", ")));
     QVERIFY2(!first.contains("fotos.zip"), qPrintable(first.join(", ")));
 
-    QVERIFY2(packArchive(job, &message), qPrintable(message));
+    packed = packArchive(job);
+    QVERIFY2(packed, qPrintable(packed.reason()));
     QCOMPARE(archiveMembers(archive), first);
     QCOMPARE(QFileInfo(archive).size(), size);
 }
@@ -292,8 +293,9 @@ void TestConversionArchive::stoppedArchiverLeavesTheArchiveAsItWas()
     m_recorder = std::make_unique<Recorder>(*m_run);
     PictureList list;
     load(list, {m_dir->filePath("src/p0.jpg"), m_dir->filePath("src/p1.jpg")});
-    QString message;
-    QVERIFY(m_run->start(list, settingsInto(m_target, zip), ProtectedFiles(), &message));
+    const Outcome<ConversionPlan> plan = ConversionPlan::check(settingsInto(m_target, zip));
+    QVERIFY2(plan, qPrintable(plan.reason()));
+    QVERIFY(m_run->start(list, *plan, ProtectedFiles()));
     QVERIFY(QTest::qWaitFor([&] { return TestFiles::read(pidFile).endsWith('\n'); }, 60000));
     const qint64 pid = TestFiles::read(pidFile).trimmed().toLongLong();
     m_run->stopArchiver();
@@ -317,8 +319,9 @@ void TestConversionArchive::stopBeforeTheStartNeverRunsSevenZip()
     const KindJob job = KindJob::forKind(Kind::Archive, settings, m_target + "/");
     ChildStopper stopper;
     stopper.stop();
-    QString message;
-    QVERIFY(!packArchive(job, &message, &stopper));
+    const Outcome<void> packed = packArchive(job, &stopper);
+    const QString message = packed.reason();
+    QVERIFY(!packed);
     QVERIFY2(message.contains("abgebrochen"), qPrintable(message));
     QVERIFY(!QFile::exists(m_dir->filePath("args.txt")));
     QCOMPARE(entriesOf(m_target), QStringList {"orgpic0.jpg"});

@@ -1,4 +1,5 @@
 #include "ConversionTestKit.h"
+#include "convert/ConversionPlan.h"
 #include "convert/ConversionProgress.h"
 #include "files/AtomicFile.h"
 
@@ -328,11 +329,12 @@ void TestConversionRun::badNamesAreRefusedBeforeAnythingStarts()
     load(list, makePictures(dir.path(), 1));
     ConversionSettings settings
             = settingsInto(dir.filePath("web"), fakeZip(dir.path(), "exit 0\n"));
-    QString message;
-    QVERIFY(settings.set(key, value, &message));
+    QVERIFY(settings.set(key, value));
     ConversionRun run;
     Recorder recorder(run);
-    QVERIFY(!run.start(list, settings, ProtectedFiles(), &message));
+    const Outcome<ConversionPlan> plan = ConversionPlan::check(settings);
+    const QString message = plan.reason();
+    QVERIFY(!plan);
     QVERIFY2(message.contains(": Der Name \""), qPrintable(message));
     QVERIFY(recorder.lines.isEmpty());
     QVERIFY(!run.isRunning());

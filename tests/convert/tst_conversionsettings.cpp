@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "convert/ConversionPlan.h"
 #include "convert/ConversionSettings.h"
 #include "files/NumberText.h"
 #include "files/SettingsFile.h"
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void setAndValidate();
     void refusesNamesAndSizesThatCannotWork_data();
     void refusesNamesAndSizesThatCannotWork();
+    void planIsMadeOnlyFromValidSettings_data();
+    void planIsMadeOnlyFromValidSettings();
 
 private:
     QTemporaryDir m_dir;
@@ -113,13 +116,13 @@ void TestConversionSettings::flagKeysAreReadWrittenAndSet()
     ConversionSettings s = ConversionSettings::load(profile);
     s.save(profile);
     QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 1);
-    QString message;
-    QVERIFY(s.set(key, "0", &message));
+    QVERIFY(s.set(key, "0"));
     s.save(profile);
     QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 0);
-    QVERIFY(!s.set(key, "ja", &message));
-    QCOMPARE(message, field + ": " + notANumberPrompt());
-    QVERIFY(s.set(key.toLower(), "1", &message));
+    const Outcome<void> refused = s.set(key, "ja");
+    QVERIFY(!refused);
+    QCOMPARE(refused.reason(), field + ": " + notANumberText());
+    QVERIFY(s.set(key.toLower(), "1"));
     s.save(profile);
     QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 1);
 }
@@ -130,8 +133,9 @@ void TestConversionSettings::storedNumberThatCannotBeReadIsNamed()
     TestFiles::write(path,
                      "[KONVERTDLG]\r\nQUAD_BREITE=99999999999\r\nKLEIN_HOEHE=hoch\r\n"
                      "MITTEL_BREITE=\r\nCHECK_ORG=ja\r\n");
-    QString problem;
-    const ConversionSettings s = ConversionSettings::load(SettingsFile(path), &problem);
+    const ConversionSettings s = ConversionSettings::load(SettingsFile(path));
+    const QString problem
+            = ConversionSettings::checkStored(SettingsFile(path).read().valueOr({}), path).reason();
     QCOMPARE(s[Kind::Square].number(KindNumber::Width), 0u); // not wrapped to a random size
     QCOMPARE(s[Kind::Small].number(KindNumber::Height), 0u);
     QCOMPARE(s[Kind::Medium].number(KindNumber::Width), 1500u); // empty: the default
@@ -205,8 +209,11 @@ void TestConversionSettings::setAndValidate()
     QFETCH(QString, value);
     QFETCH(QString, message);
     ConversionSettings settings;
-    QString got;
-    const bool ok = settings.set(key, value, &got) && settings.validate(&got);
+    Outcome<void> checked = settings.set(key, value);
+    if (checked)
+        checked = settings.validate();
+    const bool ok = checked.ok();
+    const QString got = checked.reason();
     QCOMPARE(ok, message.isEmpty());
     QCOMPARE(got, message);
     if (key == "KLEIN_BREITE" && ok)
@@ -281,13 +288,52 @@ void TestConversionSettings::refusesNamesAndSizesThatCannotWork()
     QFETCH(QStringList, sets);
     QFETCH(QString, message);
     ConversionSettings settings;
-    QString got;
     for (const QString &set : sets) {
         const qsizetype eq = set.indexOf(u'=');
-        QVERIFY2(settings.set(set.left(eq), set.mid(eq + 1), &got), qPrintable(got));
+        const Outcome<void> taken = settings.set(set.left(eq), set.mid(eq + 1));
+        QVERIFY2(taken, qPrintable(taken.reason()));
     }
-    QCOMPARE(settings.validate(&got), message.isEmpty());
+    const Outcome<void> valid = settings.validate();
+    const QString got = valid.reason();
+    QCOMPARE(valid.ok(), message.isEmpty());
     QCOMPARE(got, message);
+}
+
+// A run takes a plan, and only checked settings make one: the plan holds the settings as
+// given, with ZIP unticked when ORG is off, and a refusal says what validate says.
+void TestConversionSettings::planIsMadeOnlyFromValidSettings_data()
+{
+    QTest::addColumn<QStringList>("sets");
+    QTest::addColumn<bool>("zipInPlan");
+    QTest::addColumn<QString>("message"); // empty: a plan is made
+    QTest::newRow("defaults") << QStringList() << true << "";
+    QTest::newRow("ORG off unticks ZIP") << QStringList {"CHECK_ORG=0"} << false << "";
+    QTest::newRow("ZIP off") << QStringList {"CHECK_ZIP=0"} << false << "";
+    QTest::newRow("name with slash")
+            << QStringList {"MITTEL_NAME=a/b"} << false
+            << "Mittelgroße Bilder, Name (MITTEL_NAME): Der Name \"a/b\" ist kein Dateiname im "
+               "Zielverzeichnis: er darf weder \"/\" enthalten noch \"..\" sein.";
+}
+
+void TestConversionSettings::planIsMadeOnlyFromValidSettings()
+{
+    QFETCH(QStringList, sets);
+    QFETCH(bool, zipInPlan);
+    QFETCH(QString, message);
+    ConversionSettings settings;
+    settings.m_targetDir = "/srv/web";
+    for (const QString &set : sets)
+        (void)settings.set(set.section('=', 0, 0), set.section('=', 1));
+    const Outcome<ConversionPlan> plan = ConversionPlan::check(settings);
+    QCOMPARE(plan.reason(), message);
+    QCOMPARE(plan.reason(), settings.validate().reason());
+    if (!plan)
+        return;
+    QCOMPARE(plan->settings()[Kind::Archive].enabled, zipInPlan);
+    QCOMPARE(plan->settings().isKindEnabled(Kind::Archive), settings.isKindEnabled(Kind::Archive));
+    QCOMPARE(plan->settings().m_targetDir, QString("/srv/web"));
+    QCOMPARE(plan->settings()[Kind::Small].number(KindNumber::Quality),
+             settings[Kind::Small].number(KindNumber::Quality));
 }
 
 QTEST_GUILESS_MAIN(TestConversionSettings)

@@ -1,7 +1,7 @@
 #include "ConversionTestKit.h"
 #include "ScriptedPrompt.h"
-#include "convert/ConversionStart.h"
 #include "convert/ConversionTexts.h"
+#include "convert/PromptedStart.h"
 #include "convert/TargetFolder.h"
 #include "files/AtomicFile.h"
 #include "files/FolderLock.h"
@@ -85,7 +85,7 @@ bool TestHostileTarget::convert(ConversionSettings settings, ScriptedPrompt &pro
 {
     settings.m_targetDir = target();
     Recorder recorder(run);
-    if (!startConversionRun(run, settings, m_pictures, m_dir->filePath("pics"), prompt))
+    if (!PromptedStart::start(run, settings, m_pictures, m_dir->filePath("pics"), prompt))
         return false;
     return QTest::qWaitFor([&] { return recorder.ended; }, 60000);
 }
@@ -158,7 +158,7 @@ void TestHostileTarget::linksUnderOutputNamesAreReplacedNotFollowed()
     const auto page = PhpPage::write(target() + "/m_index.php", "<?php echo 1; ?>");
     AtomicFile::forceExclusiveCreate(false);
     QVERIFY(converted);
-    QVERIFY(page.ok);
+    QVERIFY(page.ok());
 
     for (auto victim = victims.cbegin(); victim != victims.cend(); ++victim)
         QCOMPARE(checksum(victim.key()), victim.value());
@@ -185,7 +185,7 @@ void TestHostileTarget::deletingRemovesLinksThemselvesAndNoFolder()
 
     ScriptedPrompt prompt({Prompt::Button::Yes});
     QVERIFY(TargetFolder::prepareTargetFolder(target(), m_dir->filePath("pics"), ProtectedFiles(),
-                                              prompt));
+                                              PromptedStart::askingThrough(prompt)));
     QCOMPARE(prompt.questions().value(0).text,
              QString("Im Verzeichnis \"%1\" stehen 4 Dateien.\nSollen diese Dateien gelöscht "
                      "werden?\nDarunter auch: dangling.jpg, link-to-file.jpg, link-to-folder, "
@@ -210,7 +210,8 @@ void TestHostileTarget::sourceWithALatin1NameIsNotDeleted()
     TestFiles::write(target() + "/old.txt");
     ScriptedPrompt prompt({Prompt::Button::Yes});
     QVERIFY(TargetFolder::prepareTargetFolder(target(), m_dir->filePath("pics"),
-                                              ProtectedFiles({decodePath(raw)}), prompt));
+                                              ProtectedFiles({decodePath(raw)}),
+                                              PromptedStart::askingThrough(prompt)));
     QVERIFY(QFileInfo::exists(target() + "/old.txt") == false);
     QCOMPARE(::access(raw.constData(), F_OK), 0);
     ::unlink(raw.constData());
@@ -228,12 +229,13 @@ void TestHostileTarget::secondRunIntoTheSameFolderIsRefused()
     ScriptedPrompt firstPrompt({Prompt::Button::No});
     ConversionRun first;
     Recorder firstRecorder(first);
-    QVERIFY(startConversionRun(first, settings, m_pictures, m_dir->filePath("pics"), firstPrompt));
+    QVERIFY(PromptedStart::start(first, settings, m_pictures, m_dir->filePath("pics"),
+                                 firstPrompt));
 
     ScriptedPrompt secondPrompt({Prompt::Button::Yes});
     ConversionRun second;
-    QVERIFY(!startConversionRun(second, settings, m_pictures, m_dir->filePath("pics"),
-                                secondPrompt));
+    QVERIFY(!PromptedStart::start(second, settings, m_pictures, m_dir->filePath("pics"),
+                                  secondPrompt));
     QCOMPARE(secondPrompt.messages(), QStringList {targetBusyText(target())});
     QVERIFY(secondPrompt.questions().isEmpty());
     QVERIFY(QFileInfo::exists(target() + "/old.txt"));
@@ -242,7 +244,8 @@ void TestHostileTarget::secondRunIntoTheSameFolderIsRefused()
     ScriptedPrompt thirdPrompt({Prompt::Button::No});
     ConversionRun third;
     Recorder thirdRecorder(third);
-    QVERIFY(startConversionRun(third, settings, m_pictures, m_dir->filePath("pics"), thirdPrompt));
+    QVERIFY(PromptedStart::start(third, settings, m_pictures, m_dir->filePath("pics"),
+                                 thirdPrompt));
     QVERIFY(QTest::qWaitFor([&] { return thirdRecorder.ended; }, 60000));
 }
 
@@ -253,7 +256,7 @@ void TestHostileTarget::secondProcessIntoTheSameFolderIsRefused()
     makePicture(m_dir->filePath("pics/p0.jpg"), QSize(64, 48));
     TestFiles::write(target() + "/old.txt");
     FolderLock other(target());
-    QCOMPARE(other.outcome(), FolderLock::Outcome::Locked);
+    QCOMPARE(other.state(), FolderLock::State::Locked);
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(TestFiles::pixwandBinary(),
@@ -311,7 +314,7 @@ void TestHostileTarget::calledOffRunKeepsWhatItPutInPlaceAndNothingElse()
     Recorder recorder(run);
     connect(&run, &ConversionRun::kindProgress, &run, &ConversionRun::callOff,
             Qt::QueuedConnection);
-    QVERIFY(startConversionRun(run, settings, m_pictures, m_dir->filePath("pics"), prompt));
+    QVERIFY(PromptedStart::start(run, settings, m_pictures, m_dir->filePath("pics"), prompt));
     QVERIFY(QTest::qWaitFor([&] { return recorder.ended; }, 60000));
 
     QVERIFY(!recorder.allOk);

@@ -1,6 +1,7 @@
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "convert/ConversionSettings.h"
+#include "convert/PromptedStart.h"
 #include "convert/TargetFolder.h"
 #include "files/Trash.h"
 
@@ -29,12 +30,36 @@ private Q_SLOTS:
     void yesTakesTheFilesAway_data();
     void yesTakesTheFilesAway();
     void sourcePicturesAreNeverDeleted();
+    void deleteAnswerForThePictureFolderCallsOff();
     void targetFolderIsMadeWithEveryLevel_data();
     void targetFolderIsMadeWithEveryLevel();
 
 private:
     QString fill(const QString &target, int files);
 };
+
+namespace {
+
+// The core's steps as a front end takes them: the question through the prompt, a problem
+// shown there, the files moved into the trash noted.
+bool prepare(const QString &target, const QString &source, const ProtectedFiles &sources,
+             ScriptedPrompt &prompt, const TargetFolder::OutputNameTest &isOutput = {})
+{
+    return PromptedStart::tell(
+            prompt,
+            TargetFolder::prepareTargetFolder(target, source, sources,
+                                              PromptedStart::askingThrough(prompt), isOutput));
+}
+
+bool create(const QString &target, ScriptedPrompt &prompt)
+{
+    const Outcome<void> made = TargetFolder::createTargetFolder(target);
+    if (!made)
+        prompt.show(made.problem().text(), Prompt::Icon::Warning);
+    return made.ok();
+}
+
+} // namespace
 
 const QString kDeleteQuestion
         = "Im Verzeichnis \"%1\" stehen %2 Dateien.\nSollen diese Dateien gelöscht werden?";
@@ -66,7 +91,7 @@ void TestTargetFolder::otherFolderAnswers()
     QTemporaryDir dir;
     const QString target = fill(dir.filePath("web"), 12);
     ScriptedPrompt prompt({Prompt::Button(answer)});
-    QCOMPARE(TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, prompt), runs);
+    QCOMPARE(prepare(target, dir.filePath("pics"), {}, prompt), runs);
     QCOMPARE(prompt.questions().size(), 1);
     QCOMPARE(prompt.questions()[0].text,
              kDeleteQuestion.arg(target).arg(12)
@@ -98,8 +123,7 @@ void TestTargetFolder::pictureFolderHoweverTypedIsOnlyOverwritten()
     const QString target = dir.path() + '/' + (typed == "@" ? QString("link") : typed);
     for (Prompt::Button answer : {Prompt::Button::Yes, Prompt::Button::No}) {
         ScriptedPrompt prompt({answer});
-        QCOMPARE(TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, prompt),
-                 answer == Prompt::Button::Yes);
+        QCOMPARE(prepare(target, dir.filePath("pics"), {}, prompt), answer == Prompt::Button::Yes);
         QCOMPARE(prompt.questions()[0].text,
                  QString("Im Verzeichnis \"%1\" stehen 5 Dateien.\nSollen diese Dateien "
                          "überschieben werden?")
@@ -118,7 +142,7 @@ void TestTargetFolder::folderNameWithPlaceholdersIsShownAsItIs()
     const QString target = dir.filePath("Urlaub %1 %2");
     TestFiles::write(target + "/alt.jpg");
     ScriptedPrompt prompt({Prompt::Button::No});
-    QVERIFY(TargetFolder::prepareTargetFolder(target, dir.path(), {}, prompt));
+    QVERIFY(prepare(target, dir.path(), {}, prompt));
     QCOMPARE(prompt.questions().value(0).text,
              kDeleteQuestion.arg(target, "1") + "\nDarunter auch: alt.jpg");
 }
@@ -128,14 +152,14 @@ void TestTargetFolder::emptyOrMissingTargetIsNotAskedAbout()
     QTemporaryDir dir;
     ScriptedPrompt prompt({Prompt::Button::Yes});
     const QString target = dir.filePath("new");
-    QVERIFY(TargetFolder::prepareTargetFolder(target, dir.path(), {}, prompt));
+    QVERIFY(prepare(target, dir.path(), {}, prompt));
     QVERIFY(prompt.questions().isEmpty()); // nothing there, nothing to decide
     QDir().mkpath(target + "/only-a-folder");
-    QVERIFY(TargetFolder::prepareTargetFolder(target, dir.path(), {}, prompt));
+    QVERIFY(prepare(target, dir.path(), {}, prompt));
     QVERIFY(prompt.questions().isEmpty());
-    QVERIFY(TargetFolder::createTargetFolder(target, prompt));
+    QVERIFY(create(target, prompt));
     QVERIFY(QFileInfo(target).isDir());
-    QVERIFY(TargetFolder::createTargetFolder(target, prompt)); // it exists: fine
+    QVERIFY(create(target, prompt)); // it exists: fine
     QVERIFY(prompt.messages().isEmpty());
 }
 
@@ -166,11 +190,11 @@ void TestTargetFolder::undeletableFileCallsTheRunOff()
         QSKIP("chattr +i does not work here, and nothing else makes a file undeletable for root");
     auto release = qScopeGuard([&] { QProcess::execute("chattr", {"-i", target + "/f2.txt"}); });
     ScriptedPrompt prompt({Prompt::Button::Yes});
-    QVERIFY(!TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, prompt));
+    QVERIFY(!prepare(target, dir.filePath("pics"), {}, prompt));
     QCOMPARE(prompt.messages(), QStringList {message.arg(target + "/f2.txt")});
     QCOMPARE(QDir(target).entryList(QDir::Files), QStringList {"f2.txt"});
     ScriptedPrompt second({Prompt::Button::Cancel});
-    TargetFolder::prepareTargetFolder(target, dir.filePath("pics"), {}, second);
+    prepare(target, dir.filePath("pics"), {}, second);
     QVERIFY2(second.questions()[0].text.startsWith(
                      QString("Im Verzeichnis \"%1\" stehen 1 Dateien.\n").arg(target)),
              qPrintable(second.questions()[0].text));
@@ -218,9 +242,8 @@ void TestTargetFolder::yesTakesTheFilesAway()
 
     ScriptedPrompt prompt({Prompt::Button::Yes});
     const ConversionSettings settings;
-    QVERIFY(TargetFolder::prepareTargetFolder(
-            target, dir.filePath("pics"), {}, prompt,
-            [&settings](const QString &name) { return settings.isOutputName(name); }));
+    QVERIFY(prepare(target, dir.filePath("pics"), {}, prompt,
+                    [&settings](const QString &name) { return settings.isOutputName(name); }));
     QCOMPARE(prompt.questions().value(0).text,
              QString("Im Verzeichnis \"%1\" stehen 6 Dateien.\n%2\n"
                      "Darunter auch: index.html, link.txt, notizen.txt")
@@ -255,9 +278,29 @@ void TestTargetFolder::sourcePicturesAreNeverDeleted()
     const QString target = fill(dir.filePath("pics/web"), 3);
     const ProtectedFiles sources({dir.filePath("pics/web/f1.txt"), dir.filePath("pics/a.jpg")});
     ScriptedPrompt prompt({Prompt::Button::Yes});
-    QVERIFY(TargetFolder::prepareTargetFolder(dir.filePath("pics/./web/"), dir.filePath("pics"),
-                                              sources, prompt));
+    QVERIFY(prepare(dir.filePath("pics/./web/"), dir.filePath("pics"), sources, prompt));
     QCOMPARE(QDir(target).entryList(QDir::Files), QStringList {"f1.txt"});
+}
+
+// The core alone decides that the target is the picture folder; an answer of Delete there
+// (a front end that ignores sourceFolder) calls the run off and deletes nothing, with no
+// message to show.
+void TestTargetFolder::deleteAnswerForThePictureFolderCallsOff()
+{
+    QTemporaryDir dir;
+    fill(dir.filePath("pics"), 3);
+    QList<ExistingFiles> asked;
+    const Outcome<ClearedFiles> cleared = TargetFolder::prepareTargetFolder(
+            dir.filePath("pics/"), dir.filePath("pics"), {}, [&asked](const ExistingFiles &files) {
+                asked << files;
+                return ExistingFilesAnswer::Delete;
+            });
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].sourceFolder);
+    QCOMPARE(asked[0].count, 3);
+    QVERIFY(!cleared);
+    QCOMPARE(cleared.reason(), QString());
+    QCOMPARE(QDir(dir.filePath("pics")).entryList(QDir::Files).size(), 3);
 }
 
 // Every missing level is made, as mkdir -p does; a level that cannot be made is reported
@@ -283,11 +326,11 @@ void TestTargetFolder::targetFolderIsMadeWithEveryLevel()
     QVERIFY(QFile::link(dir.filePath("nowhere/x"), dir.filePath("dangling")));
     ScriptedPrompt prompt;
     const QString path = dir.filePath(target);
-    QCOMPARE(TargetFolder::createTargetFolder(path, prompt), reason.isEmpty());
+    QCOMPARE(create(path, prompt), reason.isEmpty());
     QCOMPARE(QFileInfo(path).isDir(), reason.isEmpty());
     if (reason.isEmpty()) {
         QVERIFY(prompt.messages().isEmpty());
-        QVERIFY(TargetFolder::createTargetFolder(path, prompt)); // it exists: fine
+        QVERIFY(create(path, prompt)); // it exists: fine
         return;
     }
     QCOMPARE(prompt.messages().size(), 1);

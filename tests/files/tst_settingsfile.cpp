@@ -210,14 +210,17 @@ void TestSettingsFile::createsOnlyTheLastFolderLevel()
 void TestSettingsFile::snapshotIsTheFileAsItIsNow()
 {
     SettingsFile profile(path());
-    QString problem;
-    QCOMPARE(profile.read(&problem).readString("A", "key", "none"), QStringLiteral("none"));
+    const Outcome<SettingsSnapshot> missing = profile.read();
+    QString problem = missing.reason();
+    QCOMPARE(missing.valueOr({}).readString("A", "key", "none"), QStringLiteral("none"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem)); // a missing file is a first start
     TestFiles::write(path(), "[A]\r\nkey=1\r\n[B]\r\nother=x\r\n");
-    SettingsSnapshot first = profile.read(&problem);
+    SettingsSnapshot first = profile.read().valueOr({});
     TestFiles::write(path(), "[A]\r\nkey=2\r\n[B]\r\nother=y\r\n");
     QCOMPARE(first.readInt("A", "key", -1), 1);
-    SettingsSnapshot second = profile.read(&problem);
+    const Outcome<SettingsSnapshot> read = profile.read();
+    problem = read.reason();
+    SettingsSnapshot second = read.valueOr({});
     QCOMPARE(second.readInt("A", "key", -1), 2);
     second.writeInt("A", "key", 3);
     QVERIFY(profile.write(second));

@@ -1,5 +1,4 @@
 #include "FileSizeLimit.h"
-#include "ScriptedPrompt.h"
 #include "TestFiles.h"
 #include "gallery/PhpPage.h"
 
@@ -88,8 +87,8 @@ private Q_SLOTS:
     void phpRunsThePageAndShowsTheHeading_data();
     void phpRunsThePageAndShowsTheHeading();
 
-    void preparesTheTargetFolder_data();
-    void preparesTheTargetFolder();
+    void makesThePageFolder_data();
+    void makesThePageFolder();
 
     void phpModeWritesTheDialogsPage();
     void phpModeReadsTheUsersSettingsFile();
@@ -261,7 +260,7 @@ void TestPhpPage::failedWriteKeepsTheOldPageAndNamesTheCause()
     TestFiles::write(path("m_index.php"), oldPage);
     const QString file = path(relative);
 
-    AtomicFile::Result result;
+    Outcome<void> result;
     {
         std::optional<FileSizeLimit> limit;
         if (fullDisk)
@@ -269,7 +268,8 @@ void TestPhpPage::failedWriteKeepsTheOldPageAndNamesTheCause()
         result = PhpPage::write(file, PhpPage::fillTemplate(QString(3000, u'x'), {}, 0));
     }
     QVERIFY(!result);
-    QCOMPARE(PhpPage::writeErrorMessage(result.error, file), message.arg(file));
+    QCOMPARE(PhpPage::writeErrorMessage(result.problem().error, file), message.arg(file));
+    QCOMPARE(result.reason(), message.arg(file));
     QCOMPARE(TestFiles::read(path("m_index.php")), oldPage);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"m_index.php"});
 }
@@ -449,7 +449,7 @@ void TestPhpPage::phpRunsThePageAndShowsTheHeading()
     QVERIFY(!QFileInfo::exists(root + "/album/pwned"));
 }
 
-void TestPhpPage::preparesTheTargetFolder_data()
+void TestPhpPage::makesThePageFolder_data()
 {
     QTest::addColumn<QString>("folderText");
     QTest::addColumn<QString>("expectedFolder");
@@ -474,7 +474,7 @@ void TestPhpPage::preparesTheTargetFolder_data()
                                          << "" << false;
 }
 
-void TestPhpPage::preparesTheTargetFolder()
+void TestPhpPage::makesThePageFolder()
 {
     QFETCH(QString, folderText);
     QFETCH(QString, expectedFolder);
@@ -487,9 +487,14 @@ void TestPhpPage::preparesTheTargetFolder()
     expectedFolder.replace('@', base);
     message.replace('@', base);
 
-    ScriptedPrompt prompt;
-    QCOMPARE(PhpPage::prepareTargetFolder(folderText, prompt), expectedFolder);
-    QCOMPARE(prompt.messages(), message.isEmpty() ? QStringList() : QStringList {message});
+    const Outcome<PhpPage::PageFolder> folder = PhpPage::makePageFolder(folderText);
+    QStringList messages;
+    if (!folder)
+        messages << folder.problem().text();
+    else if (folder->notMade)
+        messages << folder->notMade->text();
+    QCOMPARE(folder ? folder->path : QString(), expectedFolder);
+    QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList {message});
     QCOMPARE(QFileInfo(expectedFolder).isDir(), folderExists);
 }
 
