@@ -3,8 +3,10 @@
 #include <QFlags>
 #include <QString>
 
-// Every message box and question of the program goes through this interface, so that
-// dialogs show real message boxes while tests and the command line answer from a script.
+// Every message box and question of the front ends (the window and its dialogs, the command
+// line) goes through this interface, so that dialogs show real message boxes while tests and
+// the command line answer from a script. The core holds none: it returns a Problem and asks
+// its one question through a callback (ExistingFilesQuestion), which a front end puts here.
 // Ask only from the user-interface thread (or the command line's main thread), never
 // from a worker, and before any work starts.
 class Prompt
