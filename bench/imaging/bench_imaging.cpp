@@ -97,8 +97,8 @@ QImage make(const QImage &decoded, const PictureEntry &entry, const Output &outp
 
 bool makeAndSave(const PictureEntry &entry, const Output &output, const QString &target)
 {
-    const QImage decoded = entry.m_file->decode(decodeSize(entry, output));
-    return saveAsJpeg(make(decoded, entry, output), target, output.quality);
+    const Outcome<QImage> decoded = entry.m_file->decode(decodeSize(entry, output));
+    return decoded && saveAsJpeg(make(*decoded, entry, output), target, output.quality);
 }
 
 // Smooth gradients with grain, so that the JPEG is about as big as a camera's.
@@ -128,7 +128,7 @@ int measure(const QString &photo)
     report("open (header only)", median([&] { return entry.loadFromFile(photo); }));
     std::printf("size %dx%d, medians of %d runs\n", entry.size().width(), entry.size().height(),
                 kRuns);
-    report("full decode, for comparison", median([&] { return !entry.m_file->decode().isNull(); }));
+    report("full decode, for comparison", median([&] { return bool(entry.m_file->decode()); }));
 
     Timing total;
     for (const Output &output : kOutputs) {
@@ -149,11 +149,11 @@ int measure(const QString &photo)
             QSize largest;
             for (int i = first; i < int(std::size(kOutputs)); ++i)
                 largest = largest.expandedTo(decodeSize(entry, kOutputs[i]));
-            const QImage decoded = entry.m_file->decode(largest);
-            bool ok = !decoded.isNull();
+            const Outcome<QImage> decoded = entry.m_file->decode(largest);
+            bool ok = decoded.ok();
             for (int i = first; i < int(std::size(kOutputs)); ++i)
                 ok = ok
-                        && saveAsJpeg(make(decoded, entry, kOutputs[i]),
+                        && saveAsJpeg(make(*decoded, entry, kOutputs[i]),
                                       target.filePath(QStringLiteral("shared%1.jpg").arg(i)),
                                       kOutputs[i].quality);
             return ok;

@@ -136,8 +136,9 @@ void PictureView::startReading(const std::shared_ptr<const PictureFile> &file)
                     Qt::QueuedConnection);
         if (generation != m_generation)
             return;
-        QString error;
-        const QImage decoded = decodeToFit(*file, box, &error);
+        const Outcome<QImage> fitted = decodeToFit(*file, box);
+        const QImage decoded = fitted ? *fitted : QImage();
+        const QString error = fitted.reason();
         QMetaObject::invokeMethod(
                 this,
                 [this, generation, decoded, error] { takeDecoded(generation, decoded, error); },

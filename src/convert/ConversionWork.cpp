@@ -3,23 +3,13 @@
 #include "convert/ConversionTexts.h"
 #include "files/AtomicFile.h"
 #include "files/ErrorText.h"
-#include "files/FolderScan.h"
-#include "files/PrivateFolder.h"
 #include "files/ProtectedFiles.h"
 #include "files/RawPath.h"
 #include "imaging/Authorship.h"
 #include "imaging/ImageOps.h"
 #include "imaging/PictureFile.h"
-#include "process/ChildProcess.h"
-
-#include <QFile>
 
 #include <algorithm>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -132,16 +122,15 @@ PictureOutcome makeJpeg(const KindJob &job, QImage decoded, QSize pictureSize,
     if (!job.isSquare())
         scaledSources->append(bitmap);
     keepSourcesFor(scaledSources, stillNeeded);
-    QString error;
-    QByteArray bytes;
     const JpegCoding coding = job.m_progressive ? JpegCoding::Progressive : JpegCoding::Baseline;
-    if (!encodeJpeg(bitmap, job.m_quality, &bytes, &error, coding)) {
-        outcome.m_message = notWrittenText(path, error);
+    Outcome<QByteArray> bytes = encodeJpeg(bitmap, job.m_quality, coding);
+    if (!bytes) {
+        outcome.m_message = notWrittenText(path, bytes.reason());
         return outcome;
     }
     if (job.m_keepsAuthorship)
-        bytes = authorship.insertInto(bytes);
-    const AtomicFile::Result staged = AtomicFile::stage(path, bytes, &outcome.m_staged);
+        *bytes = authorship.insertInto(*bytes);
+    const AtomicFile::Result staged = AtomicFile::stage(path, *bytes, &outcome.m_staged);
     outcome.m_ok = staged.ok;
     if (!staged.ok)
         outcome.m_message = notWrittenText(path, errorText(staged.error));
@@ -177,20 +166,25 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
     }
     // One open, one reading of the file for every kind of the picture, checked to be the file
     // that was read into the list.
-    QByteArray bytes;
-    QString readError;
-    if (!jobs.isEmpty() && !source.m_picture->readBytes(&bytes, &readError)) {
+    if (jobs.isEmpty())
+        return outcomes;
+    const Outcome<QByteArray> read = source.m_picture->readBytes();
+    if (!read) {
         for (qsizetype i = 0; i < jobs.size(); ++i)
-            outcomes[i] = {jobs[i]->m_kind, false, readError};
+            outcomes[i] = {jobs[i]->m_kind, false, read.reason()};
         return outcomes;
     }
+    const QByteArray &bytes = *read;
     const QSize pictureSize = source.m_picture->size();
     const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
     const Authorship authorship = authorshipFor(jobs, bytes);
     QList<QImage> scaledSources; // the whole picture at falling sizes, the decode first
     QString decodeError;
-    if (decodeSize.isValid() && !decodeSize.isEmpty())
-        scaledSources.append(source.m_picture->decodeFrom(bytes, decodeSize, &decodeError));
+    if (decodeSize.isValid() && !decodeSize.isEmpty()) {
+        Outcome<QImage> decoded = source.m_picture->decodeFrom(bytes, decodeSize);
+        scaledSources.append(decoded ? std::move(*decoded) : QImage());
+        decodeError = decoded.reason();
+    }
     const bool decoded = !scaledSources.isEmpty() && !scaledSources.first().isNull();
     const QList<qsizetype> order = largestFirst(jobs, pictureSize);
     for (qsizetype n = 0; n < order.size(); ++n) {

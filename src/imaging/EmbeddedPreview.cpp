@@ -3,7 +3,6 @@
 #include "imaging/Exiv2Setup.h"
 #include "imaging/HeifDecoder.h"
 #include "imaging/PictureFile.h"
-#include "imaging/PictureFormat.h"
 
 #include <QBuffer>
 #include <QFile>

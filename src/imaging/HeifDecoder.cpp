@@ -10,8 +10,6 @@
 #include <mutex>
 #include <vector>
 
-namespace HeifDecoder {
-
 namespace {
 
 void initLibrary()
@@ -187,7 +185,7 @@ QImage wrap(heif_image *decoded, QImage::Format format)
 }
 
 // 8 bits per channel whatever the file holds: the outputs are 8-bit JPEGs.
-QImage decodePrimary(const heif_image_handle *handle, QString *why)
+Outcome<QImage> decodePrimary(const heif_image_handle *handle)
 {
     const std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options *)> options(
             heif_decoding_options_alloc(), heif_decoding_options_free);
@@ -199,8 +197,7 @@ QImage decodePrimary(const heif_image_handle *handle, QString *why)
     if (result.code != heif_error_Ok || !decoded) {
         if (decoded)
             heif_image_release(decoded);
-        *why = QString::fromUtf8(result.message);
-        return QImage();
+        return Problem::because(QString::fromUtf8(result.message));
     }
     return wrap(decoded, formatFor(handle));
 }
@@ -245,35 +242,25 @@ Handle chosenThumbnail(const heif_image_handle *primary, QSize minimumSize)
 
 } // namespace
 
-bool isHeif(const QByteArray &head)
-{
-    if (head.size() < 12)
-        return false;
-    const heif_filetype_result result = heif_check_filetype(
-            reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
-    return result == heif_filetype_yes_supported || result == heif_filetype_yes_unsupported;
-}
-
-bool readHeader(QIODevice &file, Header *header)
+Outcome<HeifDecoder::Header> HeifDecoder::readHeader(QIODevice &file)
 {
     initLibrary();
     const QByteArray head = file.peek(64);
     static const heif_reader reader {1, devicePosition, deviceRead, deviceSeek, deviceGrow};
     const Context context(heif_context_alloc());
-    if (!context
-        || heif_context_read_from_reader(context.get(), &reader, &file, nullptr).code
-                != heif_error_Ok)
-        return false;
-    const Handle handle = primaryHandle(context.get());
+    const Handle handle = context
+                    && heif_context_read_from_reader(context.get(), &reader, &file, nullptr).code
+                            == heif_error_Ok
+            ? primaryHandle(context.get())
+            : nullptr;
     if (!handle)
-        return false;
-    header->size = QSize(heif_image_handle_get_width(handle.get()),
-                         heif_image_handle_get_height(handle.get()));
-    header->format = formatOf(head);
-    return true;
+        return Problem::because(QStringLiteral("Das HEIF-Bild ist nicht lesbar"));
+    return Header {QSize(heif_image_handle_get_width(handle.get()),
+                         heif_image_handle_get_height(handle.get())),
+                   formatOf(head)};
 }
 
-QImage decode(const QByteArray &bytes, QString *error, QByteArray *iccProfile)
+Outcome<PictureDecoder::Pixels> HeifDecoder::decodePixels(const QByteArray &bytes, QSize) const
 {
     initLibrary();
     const Context context(heif_context_alloc());
@@ -286,19 +273,25 @@ QImage decode(const QByteArray &bytes, QString *error, QByteArray *iccProfile)
         why = read.code == heif_error_Ok ? QStringLiteral("kein Hauptbild")
                                          : QString::fromUtf8(read.message);
     }
-    QImage image = handle ? decodePrimary(handle.get(), &why) : QImage();
-    if (image.isNull()) {
-        if (error)
-            *error = QStringLiteral("Das HEIF-Bild ist nicht lesbar: %1").arg(why);
-        return QImage();
-    }
-    image.setColorSpace(colorSpaceOf(handle.get()));
-    if (iccProfile)
-        *iccProfile = iccProfileOf(handle.get());
-    return image;
+    Outcome<QImage> image = handle ? decodePrimary(handle.get()) : Problem::because(why);
+    if (image && image->isNull())
+        image = Problem::because(why);
+    if (!image)
+        return Problem::because(
+                QStringLiteral("Das HEIF-Bild ist nicht lesbar: %1").arg(image.problem().reason));
+    if (image->size() != header().storedSize)
+        return changed();
+    image->setColorSpace(colorSpaceOf(handle.get()));
+    return Pixels {std::move(*image), iccProfileOf(handle.get())};
 }
 
-QImage decodeThumbnail(QIODevice &file, QSize minimumSize)
+qint64 HeifDecoder::peakBytes(QSize minimumUprightSize) const
+{
+    const QSize decoded = decodedSize(minimumUprightSize);
+    return qint64(decoded.width()) * decoded.height() * kPeakBytesPerPixel;
+}
+
+QImage HeifDecoder::decodeThumbnail(QIODevice &file, QSize minimumSize)
 {
     initLibrary();
     static const heif_reader reader {1, devicePosition, deviceRead, deviceSeek, deviceGrow};
@@ -311,11 +304,9 @@ QImage decodeThumbnail(QIODevice &file, QSize minimumSize)
     const Handle thumbnail = primary ? chosenThumbnail(primary.get(), minimumSize) : nullptr;
     if (!thumbnail)
         return QImage();
-    QString why;
-    QImage image = decodePrimary(thumbnail.get(), &why);
-    if (!image.isNull())
-        image.setColorSpace(colorSpaceOf(thumbnail.get()));
-    return image;
+    Outcome<QImage> image = decodePrimary(thumbnail.get());
+    if (!image || image->isNull())
+        return QImage();
+    image->setColorSpace(colorSpaceOf(thumbnail.get()));
+    return std::move(*image);
 }
-
-} // namespace HeifDecoder

@@ -3,6 +3,7 @@
 #include "files/AtomicFile.h"
 #include "files/ErrorText.h"
 #include "imaging/PictureEntry.h"
+#include "imaging/PictureFile.h"
 #include "imaging/Resampling.h"
 
 #include <QBuffer>
@@ -16,12 +17,6 @@
 #include <limits>
 
 namespace {
-
-void setError(QString *error, const QString &text)
-{
-    if (error)
-        *error = text;
-}
 
 // Truncates toward zero; false when the value does not fit in an int.
 bool truncateToInt(double value, int *out)
@@ -281,21 +276,20 @@ QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &bo
                     : decoded.scaled(fit.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 percent, QString *error,
-                       ScaleFilter filter)
+Outcome<QImage> fitPicture(const PictureFile &picture, const QRect &box, quint32 percent,
+                           ScaleFilter filter)
 {
-    if (!entry.hasImage()) {
-        setError(error, QStringLiteral("Kein Bild"));
-        return QImage();
-    }
-    const QSize size = entry.size();
+    const QSize size = picture.size();
     const QSize needed = decodeSizeFor(size, box, percent);
-    if (needed.isEmpty()) {
-        setError(error, QStringLiteral("Ungültige Zielgröße"));
-        return QImage();
-    }
-    const QImage decoded = entry.m_file->decode(needed, error);
-    return decoded.isNull() ? QImage() : makeScaledImage(decoded, size, box, percent, filter);
+    if (needed.isEmpty())
+        return Problem::because(QStringLiteral("Ungültige Zielgröße"), picture.path());
+    const Outcome<QImage> decoded = picture.decode(needed);
+    if (!decoded)
+        return decoded.problem();
+    QImage fitted = makeScaledImage(*decoded, size, box, percent, filter);
+    if (fitted.isNull())
+        return Problem::because(QStringLiteral("Zu wenig Speicher für das Bild"), picture.path());
+    return fitted;
 }
 
 QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &target,
@@ -318,77 +312,52 @@ QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &ta
     return shifted;
 }
 
-QImage makeSquareImage(const PictureEntry &entry, const QRect &target, QString *error)
-{
-    if (!entry.hasImage()) {
-        setError(error, QStringLiteral("Kein Bild"));
-        return QImage();
-    }
-    const QSize size = entry.size();
-    const QSize needed = decodeSizeForSquare(size, target);
-    if (needed.isEmpty()) {
-        setError(error, QStringLiteral("Ungültige Zielgröße"));
-        return QImage();
-    }
-    const QImage decoded = entry.m_file->decode(needed, error);
-    return decoded.isNull() ? QImage() : makeSquareImage(decoded, size, target);
-}
-
 QImage createThumbnail(const PictureEntry &entry, QSize cell)
 {
-    return makeScaledImage(entry, QRect(QPoint(0, 0), cell), 0, nullptr, ScaleFilter::Fast);
-}
-
-QImage decodeToFit(const PictureFile &picture, QSize box, QString *error)
-{
-    const QSize size = picture.size();
-    const QRect bounds(QPoint(0, 0), box.boundedTo(size));
-    const QSize needed = decodeSizeFor(size, bounds, 0);
-    if (needed.isEmpty()) {
-        setError(error, QStringLiteral("Ungültige Zielgröße"));
+    if (!entry.hasImage())
         return QImage();
-    }
-    const QImage decoded = picture.decode(needed, error);
-    return decoded.isNull() ? QImage() : makeScaledImage(decoded, size, bounds, 0);
+    const Outcome<QImage> thumbnail
+            = fitPicture(*entry.m_file, QRect(QPoint(0, 0), cell), 0, ScaleFilter::Fast);
+    return thumbnail ? *thumbnail : QImage();
 }
 
-bool encodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error,
-                JpegCoding coding)
+Outcome<QImage> decodeToFit(const PictureFile &picture, QSize box)
 {
-    if (bitmap.isNull()) {
-        setError(error, QStringLiteral("Kein Bild"));
-        return false;
-    }
-    if (!findJpegEncoder()) {
-        setError(error, QStringLiteral("Kein JPEG-Kodierer vorhanden"));
-        return false;
-    }
+    return fitPicture(picture, QRect(QPoint(0, 0), box.boundedTo(picture.size())), 0);
+}
+
+Outcome<QByteArray> encodeJpeg(const QImage &bitmap, quint32 quality, JpegCoding coding)
+{
+    if (bitmap.isNull())
+        return Problem::because(QStringLiteral("Kein Bild"));
+    if (!findJpegEncoder())
+        return Problem::because(QStringLiteral("Kein JPEG-Kodierer vorhanden"));
     const QImage flat = flattenForJpeg(bitmap);
-    QBuffer buffer(bytes);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(int(qMin<quint32>(quality, 100)));
     writer.setOptimizedWrite(true);
     writer.setProgressiveScanWrite(coding == JpegCoding::Progressive);
-    if (flat.isNull() || !writer.write(flat)) {
-        setError(error, writer.errorString());
-        return false;
-    }
-    return true;
+    if (flat.isNull() || !writer.write(flat))
+        return Problem::because(writer.errorString());
+    buffer.close();
+    return bytes;
 }
 
-bool saveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality, QString *error,
-                JpegCoding coding)
+Outcome<void> saveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,
+                         JpegCoding coding)
 {
-    QByteArray bytes;
-    if (!encodeJpeg(bitmap, quality, &bytes, error, coding))
-        return false;
-    const AtomicFile::Result result = AtomicFile::write(path, bytes, AtomicFile::Sync::Rename);
-    if (!result) {
-        setError(error, result.error ? errorText(result.error) : QStringLiteral("Schreibfehler"));
-        return false;
-    }
-    return true;
+    const Outcome<QByteArray> bytes = encodeJpeg(bitmap, quality, coding);
+    if (!bytes)
+        return bytes.problem();
+    const AtomicFile::Result result = AtomicFile::write(path, *bytes, AtomicFile::Sync::Rename);
+    if (!result)
+        return Problem::because(result.error ? errorText(result.error)
+                                             : QStringLiteral("Schreibfehler"),
+                                path, result.error);
+    return {};
 }
 
 bool findJpegEncoder()

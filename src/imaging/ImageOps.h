@@ -1,5 +1,8 @@
 #pragma once
 
+#include "files/Outcome.h"
+
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -50,28 +53,27 @@ enum class ScaleFilter { Lanczos, Fast };
 // pictureSize, decoded at any scale) and converted to sRGB. Null on failure.
 QImage makeScaledImage(const QImage &decoded, QSize pictureSize, const QRect &box, quint32 percent,
                        ScaleFilter filter = ScaleFilter::Lanczos);
-// The same for a record: decodes its picture at the scale needed. Null without picture or
-// when decoding fails (*error tells why).
-QImage makeScaledImage(const PictureEntry &entry, const QRect &box, quint32 percent,
-                       QString *error = nullptr, ScaleFilter filter = ScaleFilter::Lanczos);
+// The same from the file: its picture decoded at the scale needed (PictureFile::decode), then
+// scaled. The thumbnails and the full view make their pictures through this.
+Outcome<QImage> fitPicture(const PictureFile &picture, const QRect &box, quint32 percent,
+                           ScaleFilter filter = ScaleFilter::Lanczos);
 
 // A new image of target's width x height holding the centred square of the picture,
 // stretched when the target is not square, in sRGB. A target offset leaves a transparent
 // margin at the top left. Null on failure.
 QImage makeSquareImage(const QImage &decoded, QSize pictureSize, const QRect &target,
                        SquarePlacement placement = SquarePlacement::Centre);
-QImage makeSquareImage(const PictureEntry &entry, const QRect &target, QString *error = nullptr);
 
-// The canvas thumbnail: the picture fitted into a box of the cell's size, in sRGB. Safe off
-// the user-interface thread.
+// The canvas thumbnail: the picture fitted into a box of the cell's size, in sRGB; null for
+// an entry without picture or a picture that cannot be decoded. Safe off the
+// user-interface thread.
 QImage createThumbnail(const PictureEntry &entry, QSize cell);
 
 // The picture for the full view: upright and in sRGB like the outputs, fitted into box (the
 // screen's pixels) but never enlarged, a small picture comes at its own size and the view
 // scales it when it paints. A JPEG is shrunk while it is decoded, so a 24-megapixel photo
-// costs a screenful of memory, not its own size. Null with *error on failure. Safe off the
-// user-interface thread.
-QImage decodeToFit(const PictureFile &picture, QSize box, QString *error = nullptr);
+// costs a screenful of memory, not its own size. Safe off the user-interface thread.
+Outcome<QImage> decodeToFit(const PictureFile &picture, QSize box);
 
 // How the scans of a JPEG are laid out. Both carry Huffman tables made for the picture
 // (libjpeg's optimize_coding), as `cjpeg -optimize` writes them.
@@ -83,12 +85,12 @@ enum class JpegCoding {
 // Writes bitmap as a JPEG: quality 0..100 (above 100 counts as 100), converted to sRGB,
 // alpha flattened onto white, and nothing but pixels: no EXIF, no colour profile, no
 // comments. The file appears under path complete or not at all; an existing one is
-// replaced. False with *error on failure (no encoder, missing folder, full disk).
-bool saveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,
-                QString *error = nullptr, JpegCoding coding = JpegCoding::Baseline);
+// replaced. A Problem on failure (no encoder, missing folder, full disk).
+Outcome<void> saveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,
+                         JpegCoding coding = JpegCoding::Baseline);
 // The bytes saveAsJpeg writes, for a caller that puts them in place itself.
-bool encodeJpeg(const QImage &bitmap, quint32 quality, QByteArray *bytes, QString *error = nullptr,
-                JpegCoding coding = JpegCoding::Baseline);
+Outcome<QByteArray> encodeJpeg(const QImage &bitmap, quint32 quality,
+                               JpegCoding coding = JpegCoding::Baseline);
 
 // Whether Qt's JPEG writer is available; asked once, safe from any thread.
 bool findJpegEncoder();

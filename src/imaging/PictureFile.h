@@ -1,12 +1,14 @@
 #pragma once
 
-#include "files/FileIdentity.h"
+#include "files/KnownFile.h"
+#include "files/Outcome.h"
+#include "imaging/PictureDecoder.h"
+#include "imaging/PictureHeader.h"
 #include "imaging/PictureOpening.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QImageIOHandler>
-#include <QImageReader>
 #include <QSize>
 #include <QString>
 
@@ -16,19 +18,23 @@ class QFile;
 
 // One picture file as its header describes it: where it is, how big it is stored and how big
 // it is upright (after the EXIF orientation), and in which format. It holds no pixels: a
-// folder of 500 photos of 12 megapixels would need 24 GB if every record kept its decoded
+// folder of 500 photos of 12 megapixels would need 24 GB if every entry kept its decoded
 // picture, so pixels are decoded when an operation needs them, at the smallest scale that
-// serves it, into a buffer that the caller owns.
+// serves it, into a buffer that the caller owns. The thumbnails, the full view and the run
+// all decode through decode or decodeFrom.
 //
-// Immutable after Open, so every thread may read it and call Decode at the same time.
+// It joins three parts: the file as it was found (KnownFile), its header (PictureHeader) and
+// the decoder of its format (PictureDecoder), chosen once here.
+//
+// Immutable after open, so every thread may read it and call decode at the same time.
 class PictureFile
 {
 public:
     // The largest picture we decode: 16383 x 16383 pixels (about 268 million).
-    static constexpr qint64 kMaxPixels = qint64(16383) * 16383;
+    static constexpr qint64 kMaxPixels = PictureDecoder::kMaxPixels;
     // Beyond this many pixels (512 MB decoded) a JPEG or still WebP is decoded at any
     // eighth that serves, not only at a power of two (see decode).
-    static constexpr qint64 kLargePixels = qint64(128) << 20;
+    static constexpr qint64 kLargePixels = PictureDecoder::kLargePixels;
 
     // Reads the header of the file and checks that it is a picture we can decode, whatever its
     // extension (its first bytes tell the format, see PictureFormat): what Qt reads, and HEIC,
@@ -45,80 +51,51 @@ public:
     // once; the identity of the file (FileIdentity) is kept for every later open.
     static PictureOpening open(const QString &path);
 
-    // Opens the file read by Open, without following a link and only when it is still that
-    // file (same device, inode, size and modification time). Otherwise false, file closed,
-    // and *error says "Die Datei ... hat sich seit dem Einlesen geändert." or why it cannot
-    // be read.
-    bool openUnchanged(QFile &file, QString *error = nullptr) const;
-    // The file's bytes, read whole through one openUnchanged, and checked after the reading
-    // to be still the file read by Open: the bytes that a run decodes and copies, so that
-    // every output of a picture comes from the same bytes. False with *error set otherwise.
-    bool readBytes(QByteArray *bytes, QString *error = nullptr) const;
+    // Opens the file read by open, only when it is still that file (see KnownFile).
+    Outcome<void> openUnchanged(QFile &file) const { return m_file.openUnchanged(file); }
+    // The file's bytes, read whole through one openUnchanged and checked after the reading
+    // to be still the file read by open: the bytes that a run decodes and copies, so that
+    // every output of a picture comes from the same bytes.
+    Outcome<QByteArray> readBytes() const { return m_file.readBytes(); }
 
     // Decodes the picture upright (by the EXIF orientation, also of a PNG or WebP) and in
     // sRGB (its embedded colour profile applied, see ColourManagement). With
     // minimumUprightSize given, a JPEG or a still WebP is shrunk while it is decoded to the
-    // smallest of the scales 1/8, 1/4, 1/2 and 1/1 whose size is at least that in both dimensions
-    // (one of more than kLargePixels to the smallest of 1/8, 1/4, 1/2, 5/8, 6/8, 7/8 and 1/1);
-    // a PNG that can be read by rows (see PngRows) is scaled while it is read to the smallest size
-    // of its shape that covers that, when that is smaller both ways; other formats and an empty
-    // size give the full size. A damaged or truncated file, or one that changed since Open, gives a
-    // null image with *error set. The file is read by readBytes.
-    QImage decode(QSize minimumUprightSize = QSize(), QString *error = nullptr) const;
+    // smallest of the scales 1/8, 1/4, 1/2 and 1/1 whose size is at least that in both
+    // dimensions (one of more than kLargePixels to the smallest of 1/8, 1/4, 1/2, 5/8, 6/8, 7/8
+    // and 1/1); a PNG that can be read by rows (see PngRows) is scaled while it is read to the
+    // smallest size of its shape that covers that, when that is smaller both ways; other
+    // formats and an empty size give the full size. A damaged or truncated file, or one that
+    // changed since open, gives a Problem. The file is read by readBytes.
+    Outcome<QImage> decode(QSize minimumUprightSize = QSize()) const;
     // The same from bytes that readBytes gave.
-    QImage decodeFrom(const QByteArray &bytes, QSize minimumUprightSize = QSize(),
-                      QString *error = nullptr) const;
+    Outcome<QImage> decodeFrom(const QByteArray &bytes, QSize minimumUprightSize = QSize()) const;
 
-    // The size Decode gives for a minimum upright size, without decoding anything.
-    QSize decodedSizeFor(QSize minimumUprightSize) const;
-    // The bytes of pixels Decode holds at its peak for that size: the image at four bytes a
+    // The size decode gives for a minimum upright size, without decoding anything.
+    QSize decodedSizeFor(QSize minimumUprightSize) const
+    {
+        return m_decoder->decodedSize(minimumUprightSize);
+    }
+    // The bytes of pixels decode holds at its peak for that size: the image at four bytes a
     // pixel, and for HEIF the decoder's frames beside it, for a still WebP what libwebp holds
     // at full size beside it (the lossless picture, a lossy one's alpha). The file's bytes
     // are not counted.
-    qint64 decodeBytesFor(QSize minimumUprightSize) const;
-
-    const QString &path() const { return m_path; }
-    const FileIdentity &identity() const { return m_identity; }
-    QSize size() const { return m_uprightSize; } // upright: after the EXIF orientation
-    QSize storedSize() const { return m_storedSize; }
-    const QByteArray &format() const { return m_format; }
-    QImageIOHandler::Transformations transformation() const { return m_transformation; }
-
-private:
-    PictureFile() = default;
-
-    static QSize storedSize(QImageReader &reader);
-    QImage decodeWithQt(QIODevice &device, QSize minimumUprightSize, QString *error) const;
-    void readWebpFeatures(QFile &file);
-    QImage decodeWebp(const QByteArray &bytes, QSize minimumUprightSize, QString *error) const;
-    QImage decodeTiff(const QByteArray &bytes, QString *error) const;
-    QImage decodePng(const QByteArray &bytes, QSize minimumUprightSize, QString *error) const;
-    QImage turnedUpright(QImage image) const;
-    int shrinkNumerator(QSize minimumUprightSize) const;
-    QImage decodeHeif(const QByteArray &bytes, QString *error) const;
-    bool isJpeg() const { return m_format == "jpeg"; }
-    bool swapsAxes() const
+    qint64 decodeBytesFor(QSize minimumUprightSize) const
     {
-        return m_transformation.testFlag(QImageIOHandler::TransformationRotate90);
+        return m_decoder->peakBytes(minimumUprightSize);
     }
 
-    QString m_path;
-    // Where the file is opened: the path itself, or where a link there led at the reading.
-    QString m_filePath;
-    FileIdentity m_identity;
-    QSize m_storedSize;
-    QSize m_uprightSize;
-    QByteArray m_format;
-    bool m_isHeif = false; // decoded by libheif, not by Qt
-    QImageIOHandler::Transformations m_transformation = QImageIOHandler::TransformationNone;
-    // Whether Decode applies m_transformation itself after Qt's reader: PNG and WebP, whose
-    // orientation Qt does not know. (A TIFF that libtiff decodes is always turned by us.)
-    bool m_turnsItself = false;
-    // A WebP without animation: libwebp decodes it, shrunk like a JPEG. An animated one is
-    // left to Qt's reader, which gives its first frame.
-    bool m_scalesWebp = false;
-    int m_webpHeldBytesPerPixel = 0; // see decodeBytesFor
-    // A PNG that PngRows reads by rows (not interlaced, colours not by gamma only): scaled
-    // while it is read.
-    bool m_scalesPng = false;
+    const QString &path() const { return m_file.path(); }
+    const FileIdentity &identity() const { return m_file.identity(); }
+    QSize size() const { return header().uprightSize(); } // upright: after the EXIF orientation
+    QSize storedSize() const { return header().storedSize; }
+    const QByteArray &format() const { return header().format; }
+    QImageIOHandler::Transformations transformation() const { return header().transformation; }
+
+private:
+    PictureFile(KnownFile file, std::shared_ptr<const PictureDecoder> decoder);
+    const PictureHeader &header() const { return m_decoder->header(); }
+
+    KnownFile m_file;
+    std::shared_ptr<const PictureDecoder> m_decoder; // never null
 };

@@ -1,17 +1,5 @@
 #include "imaging/PictureFormat.h"
 
-#include "files/FileIdentity.h"
-#include "files/RawPath.h"
-
-#include <QFile>
-
-#include <atomic>
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // A magic string at a fixed place in the head.
@@ -89,8 +77,6 @@ bool matches(const Signature &signature, QByteArrayView head)
             && (signature.second.bytes.isEmpty() || hasMark(head, signature.second));
 }
 
-std::atomic<PictureFileOpenWatcher> openWatcher = nullptr;
-
 } // namespace
 
 QByteArray pictureFormatOf(QByteArrayView head)
@@ -106,11 +92,6 @@ QString noPictureText()
     return QStringLiteral("Kein Bildformat, das Pixwand liest.");
 }
 
-void watchPictureFileOpens(PictureFileOpenWatcher watcher)
-{
-    openWatcher.store(watcher);
-}
-
 bool hasPictureExtension(const QString &path)
 {
     static const char *const extensions[] = {".jpg",  ".jpeg", ".png", ".gif",  ".webp", ".tif",
@@ -120,30 +101,4 @@ bool hasPictureExtension(const QString &path)
         if (name.endsWith(QLatin1StringView(extension), Qt::CaseInsensitive))
             return true;
     return false;
-}
-
-int openPictureFile(QFile &file, const QString &path, FileIdentity *identity)
-{
-    if (const PictureFileOpenWatcher watcher = openWatcher.load())
-        watcher(path);
-    const int fd
-            = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0)
-        return errno;
-    struct stat info;
-    int problem = 0;
-    if (::fstat(fd, &info) != 0)
-        problem = errno;
-    else if (!S_ISREG(info.st_mode))
-        problem = kNotARegularFile;
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
-             || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        problem = EIO;
-    if (problem != 0) {
-        ::close(fd);
-        return problem;
-    }
-    if (identity)
-        *identity = FileIdentity::of(info);
-    return 0;
 }

@@ -95,7 +95,7 @@ bool needsLibtiff(const QByteArray &bytes)
     return planar == PLANARCONFIG_SEPARATE && bits != 8;
 }
 
-QImage decodeWithLibtiff(const QByteArray &bytes, QString *error)
+Outcome<QImage> decodeWithLibtiff(const QByteArray &bytes)
 {
     MemoryFile file {&bytes};
     const Tiff tiff = openTiff(file);
@@ -103,11 +103,9 @@ QImage decodeWithLibtiff(const QByteArray &bytes, QString *error)
     TIFFRGBAImage reader;
     if (!tiff || !TIFFRGBAImageOK(tiff.get(), message)
         || !TIFFRGBAImageBegin(&reader, tiff.get(), 0, message)) {
-        if (error)
-            *error = QStringLiteral("Die TIFF-Datei ist beschädigt oder hat eine Form, die "
-                                    "Pixwand nicht liest: %1")
-                             .arg(QString::fromLocal8Bit(message));
-        return QImage();
+        return Problem::because(QStringLiteral("Die TIFF-Datei ist beschädigt oder hat eine Form, "
+                                               "die Pixwand nicht liest: %1")
+                                        .arg(QString::fromLocal8Bit(message)));
     }
     // As stored, top row first: the caller turns it by the orientation tag as for any TIFF.
     reader.req_orientation = reader.orientation;
@@ -116,10 +114,7 @@ QImage decodeWithLibtiff(const QByteArray &bytes, QString *error)
             && TIFFRGBAImageGet(&reader, reinterpret_cast<uint32_t *>(image.bits()), reader.width,
                                 reader.height);
     TIFFRGBAImageEnd(&reader);
-    if (!ok) {
-        if (error)
-            *error = QStringLiteral("Die TIFF-Datei ist beschädigt");
-        return QImage();
-    }
+    if (!ok)
+        return Problem::because(QStringLiteral("Die TIFF-Datei ist beschädigt"));
     return image;
 }

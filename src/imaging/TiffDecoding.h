@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/Outcome.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -14,5 +16,5 @@
 bool needsLibtiff(const QByteArray &bytes);
 
 // Decodes the first image of the TIFF as stored (the orientation tag is left to the
-// caller), 8 bits per channel. Null with *error when libtiff cannot.
-QImage decodeWithLibtiff(const QByteArray &bytes, QString *error);
+// caller), 8 bits per channel. A Problem when libtiff cannot.
+Outcome<QImage> decodeWithLibtiff(const QByteArray &bytes);

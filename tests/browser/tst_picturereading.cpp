@@ -3,8 +3,8 @@
 #include "TestPictures.h"
 #include "browser/PictureReading.h"
 #include "browser/PictureReadingJob.h"
+#include "files/KnownFile.h"
 #include "imaging/PictureEntry.h"
-#include "imaging/PictureFormat.h"
 #include "imaging/PictureList.h"
 
 #include <QDir>
@@ -229,8 +229,8 @@ void TestPictureReading::opensEachFileOnce()
 
     static QStringList opened; // the watcher is a plain function
     opened.clear();
-    watchPictureFileOpens([](const QString &path) { opened << path; });
-    const auto unwatch = qScopeGuard([] { watchPictureFileOpens(nullptr); });
+    KnownFile::watchOpens([](const QString &path) { opened << path; });
+    const auto unwatch = qScopeGuard([] { KnownFile::watchOpens(nullptr); });
     PictureList list;
     ScriptedPrompt prompt;
     const PicturesRead read = readPictures(dir.path(), false, QString(), list,

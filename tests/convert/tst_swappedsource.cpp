@@ -1,7 +1,7 @@
 #include "ConversionTestKit.h"
 #include "TestPictures.h"
 #include "convert/KindJob.h"
-#include "imaging/PictureFormat.h"
+#include "files/KnownFile.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -122,9 +122,9 @@ void TestSwappedSource::runWithSwap(const Scene &scene, Swap swap, ConversionRun
     plan.swap = swap;
     plan.callOff = callOff ? &run : nullptr;
     g_plan = &plan;
-    watchPictureFileOpens(swapWhenOpened);
+    KnownFile::watchOpens(swapWhenOpened);
     auto unwatch = qScopeGuard([] {
-        watchPictureFileOpens(nullptr);
+        KnownFile::watchOpens(nullptr);
         g_plan = nullptr;
     });
     QVERIFY(runToEnd(run, recorder, list, settings));

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (qint64(upright.width()) * upright.height() > 4000000)
         return 0;
     for (QSize minimum : {QSize(), QSize(8, 8)}) {
-        const QImage image = picture->decode(minimum);
-        if (!image.isNull() && image.size() != picture->decodedSizeFor(minimum))
+        const Outcome<QImage> image = picture->decode(minimum);
+        if (image && image->size() != picture->decodedSizeFor(minimum))
             std::abort();
     }
     return 0;

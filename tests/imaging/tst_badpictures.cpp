@@ -110,11 +110,12 @@ void TestBadPictures::readsOrReportsEveryPicture()
                  "Kann Datei: " + path + " nicht öffnen !\n" + reason);
         QVERIFY(loaded.m_path.isEmpty());
     }
-    QString error;
-    const QImage decoded = entry.opens ? loaded.m_file->decode(QSize(), &error) : QImage();
+    const Outcome<QImage> decode
+            = entry.opens ? loaded.m_file->decode(QSize()) : Outcome<QImage>(QImage());
+    const QImage decoded = imageOf(decode);
     QCOMPARE(!decoded.isNull(), entry.decodes);
     if (entry.opens && !entry.decodes)
-        QVERIFY(!error.isEmpty());
+        QVERIFY(!decode.reason().isEmpty());
     if (entry.decodes)
         QCOMPARE(decoded.size(), entry.size);
     const QImage thumbnail = createThumbnail(loaded, QSize(96, 96));
@@ -185,7 +186,7 @@ void TestBadPictures::unusualFilesAreRefusedOrMatchTheReference()
     const QString path = m_dir.filePath(entry.name);
     const QImage reference = ReferenceDecode::decode(path);
     const auto picture = PictureFile::open(path).file;
-    const QImage ours = picture ? picture->decode() : QImage();
+    const QImage ours = picture ? imageOf(picture->decode()) : QImage();
     QCOMPARE(!ours.isNull(), entry.decodes);
     if (ours.isNull())
         return;

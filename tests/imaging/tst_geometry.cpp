@@ -138,8 +138,6 @@ void TestGeometry::recordWithoutPictureHasNoGeometry()
     QRect fit(1, 2, 3, 4);
     QVERIFY(!fitRect(empty, QRect(0, 0, 160, 90), 0, &fit));
     QCOMPARE(fit, QRect(1, 2, 3, 4));
-    QVERIFY(makeScaledImage(empty, QRect(0, 0, 160, 90), 0).isNull());
-    QVERIFY(makeSquareImage(empty, QRect(0, 0, 100, 100)).isNull());
 }
 
 void TestGeometry::decodeSizeCoversEveryOutput_data()

@@ -89,8 +89,9 @@ void TestHeif::decodesUprightWithEveryTransform()
     QCOMPARE(picture->size(), upright);
     QCOMPARE(picture->decodedSizeFor(QSize(12, 8)), upright);
     for (QSize minimum : {QSize(), QSize(12, 8)}) {
-        const QImage image = picture->decode(minimum, &error);
-        QVERIFY2(!image.isNull(), qPrintable(error));
+        const Outcome<QImage> decoded = picture->decode(minimum);
+        const QImage image = imageOf(decoded);
+        QVERIFY2(!image.isNull(), qPrintable(decoded.reason()));
         QCOMPARE(image.size(), upright);
         for (Quadrant q : kQuadrants)
             QVERIFY2(isNear(sample(image, q), quadrantColor(q), 40),
@@ -145,8 +146,9 @@ void TestHeif::convertsColourProfilesToSRgb()
              qPrintable(error));
     PictureEntry entry;
     QVERIFY(entry.loadFromFile(file));
-    const QImage bitmap = makeScaledImage(entry, QRect(0, 0, 32, 32), 0, &error);
-    QVERIFY2(!bitmap.isNull(), qPrintable(error));
+    const Outcome<QImage> scaled = fitPicture(*entry.m_file, QRect(0, 0, 32, 32), 0);
+    const QImage bitmap = imageOf(scaled);
+    QVERIFY2(!bitmap.isNull(), qPrintable(scaled.reason()));
 
     const QColor expected = source.transformationToColorSpace(QColorSpace::SRgb).map(stored);
     const QColor got = bitmap.pixelColor(16, 16);
@@ -183,8 +185,9 @@ void TestHeif::convertsTableBasedProfileToSRgb()
 
     PictureEntry entry;
     QVERIFY(entry.loadFromFile(file));
-    const QImage bitmap = makeScaledImage(entry, QRect(0, 0, 32, 32), 0, &error);
-    QVERIFY2(!bitmap.isNull(), qPrintable(error));
+    const Outcome<QImage> scaled = fitPicture(*entry.m_file, QRect(0, 0, 32, 32), 0);
+    const QImage bitmap = imageOf(scaled);
+    QVERIFY2(!bitmap.isNull(), qPrintable(scaled.reason()));
     const QColor got = bitmap.pixelColor(16, 16);
     const QColor swapped(stored.blue(), stored.green(), stored.red());
     QVERIFY2(isNear(got, swapped, 8), qPrintable(got.name() + " instead of " + swapped.name()));
@@ -233,9 +236,9 @@ void TestHeif::refusesDamagedFiles()
         QVERIFY(!opening.reason.isEmpty());
         return;
     }
-    error.clear();
-    QVERIFY(picture->decode(QSize(), &error).isNull());
-    QVERIFY(!error.isEmpty());
+    const Outcome<QImage> decoded = picture->decode(QSize());
+    QVERIFY(imageOf(decoded).isNull());
+    QVERIFY(!decoded.reason().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHeif)

@@ -139,12 +139,13 @@ void TestImageOps::writesOutputsOfExactSizeUpright()
     PictureEntry *entry = load(source);
     QVERIFY(entry);
 
-    QString error;
-    const QImage bitmap = square ? makeSquareImage(*entry, box, &error)
-                                 : makeScaledImage(*entry, box, percent, &error);
-    QVERIFY2(!bitmap.isNull(), qPrintable(error));
+    const Outcome<QImage> made
+            = square ? squareOf(*entry->m_file, box) : fitPicture(*entry->m_file, box, percent);
+    const QImage bitmap = imageOf(made);
+    QVERIFY2(!bitmap.isNull(), qPrintable(made.reason()));
     const QString target = path("out.jpg");
-    QVERIFY2(saveAsJpeg(bitmap, target, 90, &error), qPrintable(error));
+    const Outcome<void> saved = saveAsJpeg(bitmap, target, 90);
+    QVERIFY2(saved, qPrintable(saved.reason()));
     const QImage written = readBack(target);
     QCOMPARE(written.size(), expected);
     for (Quadrant q : kQuadrants)
@@ -178,9 +179,9 @@ void TestImageOps::decodesToFitUprightWithoutEnlarging()
     PictureEntry *entry = load(source);
     QVERIFY(entry);
 
-    QString error;
-    const QImage view = decodeToFit(*entry->m_file, box, &error);
-    QVERIFY2(!view.isNull(), qPrintable(error));
+    const Outcome<QImage> fitted = decodeToFit(*entry->m_file, box);
+    const QImage view = imageOf(fitted);
+    QVERIFY2(!view.isNull(), qPrintable(fitted.reason()));
     QVERIFY(qAbs(view.width() - expected.width()) <= 1);
     QVERIFY(qAbs(view.height() - expected.height()) <= 1);
     QVERIFY(view.width() <= box.width() && view.height() <= box.height());
@@ -204,7 +205,7 @@ void TestImageOps::squareShowsCentreOfPicture()
     for (const QString &file : {source, path("margins.jpg")}) {
         PictureEntry *entry = load(file);
         QVERIFY(entry);
-        const QImage square = makeSquareImage(*entry, QRect(0, 0, 100, 100));
+        const QImage square = imageOf(squareOf(*entry->m_file, QRect(0, 0, 100, 100)));
         QCOMPARE(square.size(), QSize(100, 100));
         QVERIFY(isNear(square.pixelColor(1, 25), quadrantColor(Quadrant::TopLeft), 40));
         QVERIFY(isNear(square.pixelColor(98, 75), quadrantColor(Quadrant::BottomRight), 40));
@@ -250,7 +251,7 @@ void TestImageOps::convertsEmbeddedProfileToSRgb()
              qPrintable(thumbnail.pixelColor(48, 36).name() + " vs " + expected.name()));
 
     const QString target = path("profiled-out.jpg");
-    QVERIFY(saveAsJpeg(makeScaledImage(*entry, QRect(0, 0, 160, 90), 0), target, 95));
+    QVERIFY(saveAsJpeg(imageOf(fitPicture(*entry->m_file, QRect(0, 0, 160, 90), 0)), target, 95));
     const QImage written = readBack(target);
     QVERIFY(!written.colorSpace().isValid()); // untagged: read as sRGB everywhere
     QVERIFY2(isNear(written.pixelColor(60, 45), expected, 6),
@@ -268,7 +269,7 @@ void TestImageOps::writesNoMetadata()
     PictureEntry *entry = load(source);
     QVERIFY(entry);
 
-    QImage bitmap = makeScaledImage(*entry, QRect(0, 0, 160, 90), 0);
+    QImage bitmap = imageOf(fitPicture(*entry->m_file, QRect(0, 0, 160, 90), 0));
     bitmap.setText("Description", "secret");
     const QString target = path("meta-out.jpg");
     QVERIFY(saveAsJpeg(bitmap, target, 80));
@@ -294,7 +295,8 @@ void TestImageOps::flattensAlphaAndConvertsDeepColour()
         PictureEntry *entry = load(file);
         QVERIFY(entry);
         const QString target = file + ".jpg";
-        QVERIFY(saveAsJpeg(makeScaledImage(*entry, QRect(0, 0, 160, 90), 0), target, 90));
+        QVERIFY(saveAsJpeg(imageOf(fitPicture(*entry->m_file, QRect(0, 0, 160, 90), 0)), target,
+                           90));
         const QImage written = readBack(target);
         QCOMPARE(written.size(), QSize(160, 80));
         QVERIFY(isNear(sample(written, Quadrant::TopLeft), quadrantColor(Quadrant::TopLeft)));
@@ -317,7 +319,7 @@ void TestImageOps::blackLogoOnTransparentGroundStaysALogo()
     PictureEntry *entry = load(source);
     QVERIFY(entry);
     const QString target = path("logo-out.jpg");
-    QVERIFY(saveAsJpeg(makeScaledImage(*entry, QRect(0, 0, 120, 80), 0), target, 95));
+    QVERIFY(saveAsJpeg(imageOf(fitPicture(*entry->m_file, QRect(0, 0, 120, 80), 0)), target, 95));
     const QImage written = readBack(target);
     QVERIFY2(isNear(written.pixelColor(5, 5), Qt::white, 8),
              qPrintable(written.pixelColor(5, 5).name()));
@@ -400,24 +402,27 @@ void TestImageOps::subjectSquareHoldsTheSubject()
 void TestImageOps::failedSaveLeavesNoFile()
 {
     const QImage bitmap = quadrants(QSize(64, 48));
-    QString error;
     const QString missing = path("missing-folder/out.jpg");
-    QVERIFY(!saveAsJpeg(bitmap, missing, 80, &error));
-    QVERIFY(!error.isEmpty());
+    const Outcome<void> missingSaved = saveAsJpeg(bitmap, missing, 80);
+    QVERIFY(!missingSaved);
+    QVERIFY(!missingSaved.reason().isEmpty());
     QVERIFY(!QFileInfo::exists(missing));
     QVERIFY(!QFileInfo::exists(path("missing-folder")));
 
     QDir().mkpath(path("full"));
+    QString error;
     {
         FileSizeLimit full(100); // as a full disk after 100 bytes
-        error.clear();
-        QVERIFY(!saveAsJpeg(quadrants(QSize(640, 480)), path("full/out.jpg"), 80, &error));
+        const Outcome<void> saved
+                = saveAsJpeg(quadrants(QSize(640, 480)), path("full/out.jpg"), 80);
+        QVERIFY(!saved);
+        error = saved.reason();
     }
     QVERIFY(!error.isEmpty());
     QCOMPARE(QDir(path("full")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
 
-    QVERIFY(!saveAsJpeg(QImage(), path("null.jpg"), 80, &error));
+    QVERIFY(!saveAsJpeg(QImage(), path("null.jpg"), 80));
     QVERIFY(!QFileInfo::exists(path("null.jpg")));
 }
 
@@ -437,10 +442,10 @@ void TestImageOps::refusesOutputsThatCannotBeMade()
     TestFiles::write(path("cut.jpg"), whole.left(whole.size() / 2));
     PictureEntry *entry = load(path("cut.jpg"));
     QVERIFY(entry);
-    QString error;
-    QVERIFY(makeScaledImage(*entry, QRect(0, 0, 160, 90), 0, &error).isNull());
-    QVERIFY(!error.isEmpty());
-    QVERIFY(makeSquareImage(*entry, QRect(0, 0, 100, 100)).isNull());
+    const Outcome<QImage> scaled = fitPicture(*entry->m_file, QRect(0, 0, 160, 90), 0);
+    QVERIFY(imageOf(scaled).isNull());
+    QVERIFY(!scaled.reason().isEmpty());
+    QVERIFY(imageOf(squareOf(*entry->m_file, QRect(0, 0, 100, 100))).isNull());
 }
 
 void TestImageOps::makesOutputsOnSeveralThreadsAtOnce()
@@ -451,8 +456,8 @@ void TestImageOps::makesOutputsOnSeveralThreadsAtOnce()
     QList<int> jobs {0, 1, 2, 3, 4, 5, 6, 7};
     const QList<QSize> sizes = QtConcurrent::blockingMapped(jobs, [&](int job) {
         const QString target = path(QStringLiteral("thread%1.jpg").arg(job));
-        const QImage bitmap = job % 2 ? makeScaledImage(*entry, QRect(0, 0, 160, 90), 0)
-                                      : makeSquareImage(*entry, QRect(0, 0, 100, 100));
+        const QImage bitmap = job % 2 ? imageOf(fitPicture(*entry->m_file, QRect(0, 0, 160, 90), 0))
+                                      : imageOf(squareOf(*entry->m_file, QRect(0, 0, 100, 100)));
         return saveAsJpeg(bitmap, target, 80) ? readBack(target).size() : QSize();
     });
     for (int job : jobs)

@@ -92,12 +92,13 @@ void TestJpegCoding::writesBaselineOrProgressiveWithOptimizedTables()
 {
     QFETCH(int, quality);
     const QImage bitmap = photoLike(QSize(400, 300));
-    QByteArray baseline;
-    QByteArray progressive;
-    QString error;
-    QVERIFY2(encodeJpeg(bitmap, quality, &baseline, &error), qPrintable(error));
-    QVERIFY2(encodeJpeg(bitmap, quality, &progressive, &error, JpegCoding::Progressive),
-             qPrintable(error));
+    const Outcome<QByteArray> baselineCoded = encodeJpeg(bitmap, quality);
+    QVERIFY2(baselineCoded, qPrintable(baselineCoded.reason()));
+    const Outcome<QByteArray> progressiveCoded
+            = encodeJpeg(bitmap, quality, JpegCoding::Progressive);
+    QVERIFY2(progressiveCoded, qPrintable(progressiveCoded.reason()));
+    const QByteArray &baseline = *baselineCoded;
+    const QByteArray &progressive = *progressiveCoded;
 
     QCOMPARE(jpegFrameMarker(baseline), 0xC0);
     QCOMPARE(jpegFrameMarker(progressive), 0xC2);
@@ -140,11 +141,13 @@ void TestJpegCoding::matchesCjpegOptimizeOnTheSamePixels()
         QVERIFY(photoLike(QSize(2000, 1500)).save(photo, "jpeg", 95));
     PictureEntry entry;
     QVERIFY(entry.loadFromFile(photo));
-    const QImage bitmap = box.isValid() ? makeScaledImage(entry, QRect(QPoint(0, 0), box), percent)
-                                        : makeSquareImage(entry, QRect(0, 0, 100, 100));
+    const QImage bitmap
+            = imageOf(box.isValid() ? fitPicture(*entry.m_file, QRect(QPoint(0, 0), box), percent)
+                                    : squareOf(*entry.m_file, QRect(0, 0, 100, 100)));
     QVERIFY(!bitmap.isNull());
-    QByteArray ours;
-    QVERIFY(encodeJpeg(bitmap, quality, &ours));
+    const Outcome<QByteArray> coded = encodeJpeg(bitmap, quality);
+    QVERIFY(coded);
+    const QByteArray &ours = *coded;
 
     const QString ppm = m_dir.filePath("same-pixels.ppm");
     TestFiles::write(ppm, ppmOf(bitmap));

@@ -56,7 +56,6 @@ void TestPictureFile::decodesEveryOrientationUpright()
     const QString file = path(QStringLiteral("o%1.jpg").arg(orientation));
     writeJpeg(file, upright, orientation);
 
-    QString error;
     const PictureOpening opening = PictureFile::open(file);
     const auto &picture = opening.file;
     QVERIFY2(picture, qPrintable(opening.reason));
@@ -64,8 +63,9 @@ void TestPictureFile::decodesEveryOrientationUpright()
     QCOMPARE(picture->storedSize(), orientation >= 5 ? upright.transposed() : upright);
 
     for (QSize minimum : {QSize(), QSize(12, 8)}) {
-        const QImage image = picture->decode(minimum, &error);
-        QVERIFY2(!image.isNull(), qPrintable(error));
+        const Outcome<QImage> decoded = picture->decode(minimum);
+        const QImage image = imageOf(decoded);
+        QVERIFY2(!image.isNull(), qPrintable(decoded.reason()));
         QCOMPARE(image.size(), minimum.isEmpty() ? upright : minimum);
         for (Quadrant q : kQuadrants)
             QVERIFY2(isNear(sample(image, q), quadrantColor(q)),
@@ -109,7 +109,7 @@ void TestPictureFile::shrinksJpegWhileDecoding()
     const auto picture = PictureFile::open(file).file;
     QVERIFY(picture);
     QCOMPARE(picture->decodedSizeFor(minimum), expected);
-    const QImage image = picture->decode(minimum);
+    const QImage image = imageOf(picture->decode(minimum));
     QCOMPARE(image.size(), expected);
     QVERIFY(isNear(sample(image, Quadrant::TopRight), quadrantColor(Quadrant::TopRight)));
 }
@@ -152,9 +152,9 @@ void TestPictureFile::shrinksWebpWhileDecoding()
     const qint64 full = qint64(upright.width()) * upright.height() * 4;
     const qint64 decoded = qint64(expected.width()) * expected.height() * 4;
     QCOMPARE(picture->decodeBytesFor(minimum), quality == 100 ? decoded + full : decoded);
-    QString error;
-    const QImage image = picture->decode(minimum, &error);
-    QVERIFY2(!image.isNull(), qPrintable(error));
+    const Outcome<QImage> decode = picture->decode(minimum);
+    const QImage image = imageOf(decode);
+    QVERIFY2(!image.isNull(), qPrintable(decode.reason()));
     QCOMPARE(image.size(), expected);
     for (Quadrant q : kQuadrants)
         QVERIFY2(isNear(sample(image, q), quadrantColor(q), 40),
@@ -233,9 +233,9 @@ void TestPictureFile::scalesPngWhileReading()
     QCOMPARE(picture->decodeBytesFor(QSize(100, 50)),
              qint64(expected.width()) * expected.height() * 4);
     QCOMPARE(picture->decodedSizeFor(QSize(301, 10)), QSize(301, 201));
-    QString error;
-    const QImage image = picture->decode(QSize(100, 50), &error);
-    QVERIFY2(!image.isNull(), qPrintable(error));
+    const Outcome<QImage> decoded = picture->decode(QSize(100, 50));
+    const QImage image = imageOf(decoded);
+    QVERIFY2(!image.isNull(), qPrintable(decoded.reason()));
     QCOMPARE(image.size(), expected);
     // Colours are made sRGB after the scaling, as for every decode.
     const QImage whole = QImageReader(file).read();
@@ -249,9 +249,9 @@ void TestPictureFile::scalesPngWhileReading()
     TestFiles::write(file, bytes.left(bytes.size() * 2 / 3));
     const auto cut = PictureFile::open(file).file;
     QVERIFY(cut);
-    error.clear();
-    QVERIFY(cut->decode(QSize(100, 50), &error).isNull());
-    QVERIFY(!error.isEmpty());
+    const Outcome<QImage> cutDecoded = cut->decode(QSize(100, 50));
+    QVERIFY(imageOf(cutDecoded).isNull());
+    QVERIFY(!cutDecoded.reason().isEmpty());
 }
 
 void TestPictureFile::readsCommonFormats_data()
@@ -276,13 +276,12 @@ void TestPictureFile::readsCommonFormats()
     } else {
         QSKIP("Qt has no plugin for this format here");
     }
-    QString error;
     const PictureOpening opening = PictureFile::open(file);
     const auto &picture = opening.file;
     QVERIFY2(picture, qPrintable(opening.reason));
     QCOMPARE(picture->format(), format.toLatin1());
     QCOMPARE(picture->size(), QSize(40, 30));
-    const QImage image = picture->decode(QSize(10, 10), &error);
+    const QImage image = imageOf(picture->decode(QSize(10, 10)));
     // WebP shrinks while decoding, to a quarter (a half would be 10 x 7); PNG is scaled while
     // read to the smallest size of its shape that covers 10 x 10; the others come whole.
     QCOMPARE(image.size(),
@@ -369,10 +368,10 @@ void TestPictureFile::refusesDamagedJpegAtDecode()
     TestFiles::write(file, bytes);
     const auto picture = PictureFile::open(file).file;
     QVERIFY(picture); // the header is whole
-    QString error;
-    const QImage image = picture->decode(QSize(), &error);
+    const Outcome<QImage> decoded = picture->decode(QSize());
+    const QImage image = imageOf(decoded);
     QCOMPARE(!image.isNull(), decodes);
-    QCOMPARE(error.isEmpty(), decodes);
+    QCOMPARE(decoded.reason().isEmpty(), decodes);
 }
 
 void TestPictureFile::refusesFileChangedSinceOpen()
@@ -382,9 +381,9 @@ void TestPictureFile::refusesFileChangedSinceOpen()
     const auto picture = PictureFile::open(file).file;
     QVERIFY(picture);
     TestFiles::write(file, withDeclaredSize(jpegBytes(QSize(64, 48)), QSize(30000, 30000)));
-    QString error;
-    QVERIFY(picture->decode(QSize(), &error).isNull());
-    QVERIFY(!error.isEmpty());
+    const Outcome<QImage> decoded = picture->decode(QSize());
+    QVERIFY(imageOf(decoded).isNull());
+    QVERIFY(!decoded.reason().isEmpty());
 }
 
 void TestPictureFile::decodesPictureBeyondQtDefaultLimit()
@@ -398,8 +397,7 @@ void TestPictureFile::decodesPictureBeyondQtDefaultLimit()
     }
     const auto picture = PictureFile::open(file).file;
     QVERIFY(picture);
-    QString error;
-    QCOMPARE(picture->decode(QSize(), &error).size(), QSize(7000, 5000));
+    QCOMPARE(imageOf(picture->decode(QSize())).size(), QSize(7000, 5000));
 }
 
 void TestPictureFile::decodesInSRgb()
@@ -409,7 +407,7 @@ void TestPictureFile::decodesInSRgb()
     writeJpegWithProfile(file, QSize(32, 32), p3Colour, QColorSpace(QColorSpace::DisplayP3));
     const auto picture = PictureFile::open(file).file;
     QVERIFY(picture);
-    const QImage image = picture->decode(QSize(8, 8));
+    const QImage image = imageOf(picture->decode(QSize(8, 8)));
     QCOMPARE(image.colorSpace(), QColorSpace(QColorSpace::SRgb));
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.fill(p3Colour);
@@ -438,12 +436,11 @@ void TestPictureFile::turnsPngAndWebpByTheirExif()
     const QSize upright(48, 32);
     const QString file = path("oriented." + QString::fromLatin1(format));
     TestFiles::write(file, orientedBytes(upright, orientation, format.constData()));
-    QString error;
     const PictureOpening opening = PictureFile::open(file);
     const auto &picture = opening.file;
     QVERIFY2(picture, qPrintable(opening.reason));
     QCOMPARE(picture->size(), upright);
-    const QImage image = picture->decode(QSize(), &error);
+    const QImage image = imageOf(picture->decode(QSize()));
     QCOMPARE(image.size(), upright);
     for (Quadrant q : kQuadrants)
         QVERIFY2(isNear(sample(image, q), quadrantColor(q), 40),

@@ -1,6 +1,8 @@
 #include "TestPictures.h"
 
 #include "TestFiles.h"
+#include "imaging/ImageOps.h"
+#include "imaging/PictureFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -110,6 +112,23 @@ QByteArray jpegWithProfile(const QByteArray &jpeg, const QByteArray &profile)
 }
 
 } // namespace
+
+QImage imageOf(const Outcome<QImage> &outcome)
+{
+    return outcome ? *outcome : QImage();
+}
+
+Outcome<QImage> squareOf(const PictureFile &picture, const QRect &target)
+{
+    const QSize size = picture.size();
+    const QSize needed = decodeSizeForSquare(size, target);
+    if (needed.isEmpty())
+        return Problem::because(QStringLiteral("Ungültige Zielgröße"));
+    const Outcome<QImage> decoded = picture.decode(needed);
+    if (!decoded)
+        return decoded.problem();
+    return makeSquareImage(*decoded, size, target);
+}
 
 QImage storedFor(const QImage &upright, int orientation)
 {

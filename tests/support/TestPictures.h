@@ -1,18 +1,29 @@
 #pragma once
 
+#include "files/Outcome.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QColorSpace>
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+class PictureFile;
+
 // Pictures for tests, made in code. Every maker creates the parent folders and fails the
 // process when it cannot write.
 namespace TestPictures {
+
+// The image an outcome holds, or a null image when it holds a Problem.
+QImage imageOf(const Outcome<QImage> &outcome);
+// The square output of target's size as a run makes it from picture: decoded at the size the
+// square needs (decodeSizeForSquare, PictureFile::decode), then cut (makeSquareImage).
+Outcome<QImage> squareOf(const PictureFile &picture, const QRect &target);
 
 // The first bytes of a JPEG: enough for a file that is only listed, since listing tells a
 // picture from other files by its first bytes.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "files/Outcome.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QSize>
+
+class QFile;
+class QImageReader;
+
+// What a picture file's header tells before any pixel is decoded: its format, its size as
+// stored and how it is turned upright (the EXIF orientation). HEIC, HEIF and AVIF come
+// upright from libheif, so theirs is never turned.
+struct PictureHeader
+{
+    QByteArray format; // Qt's name ("jpeg", "png", ...), or "heic", "heif", "avif" for libheif
+    QSize storedSize;
+    QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+    // Whether the orientation was read by us from the EXIF block, as Qt's reader ignores it
+    // in a PNG or a WebP: then Qt's reader leaves the turn to us.
+    bool turnedByUs = false;
+
+    QSize uprightSize() const { return swapsAxes() ? storedSize.transposed() : storedSize; }
+    bool swapsAxes() const
+    {
+        return transformation.testFlag(QImageIOHandler::TransformationRotate90);
+    }
+    // The turn Qt's readers make with automatic transformation, of an image as stored.
+    QImage turnedUpright(QImage image) const;
+
+    // Reads the header of file (opened, at its start), whose first bytes announce kind (what
+    // pictureFormatOf says; "heif" for every kind libheif reads), without decoding pixels.
+    // A Problem for a header that cannot be read; its size is not yet held against any limit.
+    static Outcome<PictureHeader> read(QFile &file, const QByteArray &kind);
+
+    // The stored size Qt's reader reports, made positive: a top-down BMP (valid by the
+    // format) has a negative height in its header, and Qt reports it as it stands.
+    static QSize storedSizeOf(QImageReader &reader);
+};
