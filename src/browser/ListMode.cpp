@@ -1,7 +1,7 @@
 #include "ListMode.h"
 
 #include "browser/PictureReading.h"
-#include "cli/ModeArguments.h"
+#include "cli/PictureFolderArguments.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
 #include "imaging/PictureArrangement.h"
@@ -44,9 +44,7 @@ QString ListMode::summary() const
 
 int ListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream &err)
 {
-    ModeArguments arguments(*this, QStringLiteral("FOLDER"), QStringLiteral("Bilderverzeichnis."));
-    arguments.addPictureFolderOptions();
-    arguments.addOrderOption();
+    PictureFolderArguments arguments(*this, QStringLiteral("FOLDER"));
     const QCommandLineOption nullEnded(
             {QStringLiteral("0"), QStringLiteral("null")},
             QStringLiteral("Jeden Namen mit einem NUL-Byte statt einem Zeilenende abschließen "

@@ -141,7 +141,6 @@ private:
     void putInPlace(Kind kind, int position); // under m_mutex
     void failKind(Kind kind, int position, const QString &message); // under m_mutex
     void endKind(Kind kind, bool ok); // under m_mutex
-    void startZip(); // under m_mutex
     void runZip();
     void endRunIfAllEnded(); // under m_mutex
     void callOffKind(Kind kind); // under m_mutex

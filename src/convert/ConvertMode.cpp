@@ -1,7 +1,7 @@
 #include "ConvertMode.h"
 
 #include "browser/PictureReading.h"
-#include "cli/ModeArguments.h"
+#include "cli/PictureFolderArguments.h"
 #include "cli/ReaderWatch.h"
 #include "cli/TerminationSignals.h"
 #include "cli/UserSettings.h"
@@ -161,10 +161,8 @@ QString ConvertMode::summary() const
 
 int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStream &err)
 {
-    ModeArguments arguments(*this, QStringLiteral("SOURCE"), QStringLiteral("Bilderverzeichnis."));
+    PictureFolderArguments arguments(*this, QStringLiteral("SOURCE"));
     QCommandLineParser &parser = arguments.parser();
-    arguments.addPictureFolderOptions();
-    arguments.addOrderOption();
     addOptions(parser);
     if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
         return *exitCode;

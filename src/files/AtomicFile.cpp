@@ -1,7 +1,5 @@
 #include "AtomicFile.h"
 
-#include "files/RawPath.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -15,7 +13,6 @@
 
 namespace {
 
-constexpr qint64 kCopyChunk = 1 << 20;
 constexpr int kNameAttempts = 64;
 std::atomic<bool> g_forceExclusiveCreate {false};
 
@@ -173,28 +170,6 @@ AtomicFile::Result writeBytes(const QString &path, const QByteArray &bytes, cons
     return finish(file);
 }
 
-AtomicFile::Result copyFile(const QString &source, const QString &target, const Finish &finish)
-{
-    // The source by its bytes (see RawPath): a picture's name need not be UTF-8.
-    QFile input;
-    errno = 0;
-    const int sourceFd = ::open(encodePath(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (sourceFd < 0 || !input.open(sourceFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return {false, errnoOr(ENOENT)};
-    PendingFile file(target);
-    if (file.fd() < 0)
-        return {false, file.error()};
-    int error = 0;
-    while (!input.atEnd()) {
-        const QByteArray chunk = input.read(kCopyChunk);
-        if (chunk.isEmpty() && input.error() != QFileDevice::NoError)
-            return {false, EIO};
-        if (!writeAll(file.fd(), chunk.constData(), chunk.size(), &error))
-            return {false, error};
-    }
-    return finish(file);
-}
-
 Finish commitWith(AtomicFile::Sync sync)
 {
     return [sync](PendingFile &file) { return file.commit(sync); };
@@ -210,11 +185,6 @@ Finish stageWith(AtomicFile::Sync sync, AtomicFile::Staged *staged)
 AtomicFile::Result AtomicFile::write(const QString &path, const QByteArray &bytes, Sync sync)
 {
     return writeBytes(path, bytes, commitWith(sync));
-}
-
-AtomicFile::Result AtomicFile::copy(const QString &source, const QString &target, Sync sync)
-{
-    return copyFile(source, target, commitWith(sync));
 }
 
 AtomicFile::Result AtomicFile::stage(const QString &path, const QByteArray &bytes, Staged *staged,

@@ -29,9 +29,6 @@ public:
     // second run makes again, and spares a disk flush per file.
     enum class Sync { ToDisk, Rename };
     static Result write(const QString &path, const QByteArray &bytes, Sync sync = Sync::ToDisk);
-    // Copies source to target byte for byte, in pieces, so big files need little memory.
-    // The source is read through a link (a picture may be one); the target never is.
-    static Result copy(const QString &source, const QString &target, Sync sync = Sync::ToDisk);
 
     // A file written completely under a temporary name beside its final name, to be put in
     // place or dropped later: a run commits its outputs in picture order, so that an output

@@ -130,24 +130,6 @@ bool listFiles(const QString &folder, bool recursive, QStringList *files, Folder
     return true;
 }
 
-void countFiles(const QString &folder, const QString &mask, bool recursive, int *count,
-                FolderIds *visited)
-{
-    FolderDescriptor opened;
-    if (!enterOnce(folder, visited, &opened))
-        return;
-    for (const Entry &entry : sortedEntries(opened)) {
-        if (!matchesFileMask(entry.fileName(), mask))
-            continue;
-        if (entry.isDir) {
-            if (recursive)
-                countFiles(folder + entry.fileName() + u'/', mask, recursive, count, visited);
-        } else if (entry.isRegular) {
-            ++*count;
-        }
-    }
-}
-
 bool sameLetter(QChar maskChar, QChar nameChar)
 {
     return maskChar == u'?' || maskChar.toCaseFolded() == nameChar.toCaseFolded();
@@ -208,10 +190,16 @@ bool listFilesInFolder(QString folder, bool recursive, QStringList *files,
     return listFiles(withSeparator(std::move(folder)), recursive, files, &visited, visit);
 }
 
-void countFilesInFolder(QString folder, const QString &mask, bool recursive, int *pnCount)
+int countMatchingFiles(const QString &folder, const QString &mask)
 {
     FolderIds visited;
-    countFiles(withSeparator(std::move(folder)), mask, recursive, pnCount, &visited);
+    FolderDescriptor opened;
+    if (!enterOnce(withSeparator(folder), &visited, &opened))
+        return 0;
+    const QList<Entry> entries = sortedEntries(opened);
+    return int(std::count_if(entries.begin(), entries.end(), [&](const Entry &entry) {
+        return entry.isRegular && matchesFileMask(entry.fileName(), mask);
+    }));
 }
 
 bool matchesFileMask(const QString &name, const QString &mask)

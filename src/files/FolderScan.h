@@ -25,10 +25,10 @@ using FolderVisitor = std::function<bool(const QString &folder)>;
 bool listFilesInFolder(QString folder, bool recursive, QStringList *files,
                        const FolderVisitor &visit = {});
 
-// Adds to *pnCount the number of files in folder whose names match mask ('*' and '?',
-// without regard to case, "*.*" also matching names without a dot). With recursive it also
-// descends into the subfolders whose names match the mask. Does not reset *pnCount.
-void countFilesInFolder(QString folder, const QString &mask, bool recursive, int *pnCount);
+// How many regular files (or links to one) right in folder have names that match mask ('*'
+// and '?', without regard to case, "*.*" also matching names without a dot); 0 when the
+// folder cannot be read.
+int countMatchingFiles(const QString &folder, const QString &mask);
 
 // True when name matches a file-search mask with the wildcard rules above.
 bool matchesFileMask(const QString &name, const QString &mask);

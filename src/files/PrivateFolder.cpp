@@ -1,6 +1,7 @@
 #include "PrivateFolder.h"
 
 #include "files/AtomicFile.h"
+#include "files/ReadChunks.h"
 
 #include <QFile>
 #include <QList>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int kNameAttempts = 64;
-constexpr size_t kCopyChunk = 1 << 16;
 
 bool writeAll(int fd, const char *data, size_t size)
 {
@@ -35,18 +35,8 @@ bool writeAll(int fd, const char *data, size_t size)
 
 bool copyAll(int from, int to)
 {
-    char buffer[kCopyChunk];
-    for (;;) {
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        if (!writeAll(to, buffer, size_t(got)))
-            return false;
-    }
+    return readChunks(from,
+                      [to](const char *data, size_t size) { return writeAll(to, data, size); });
 }
 
 // Closes fd keeping the errno of the failure that came before.

@@ -3,6 +3,7 @@
 #include "files/AtomicFile.h"
 #include "files/ErrorText.h"
 #include "files/RawPath.h"
+#include "files/ReadChunks.h"
 
 #include <QFile>
 
@@ -16,21 +17,13 @@ namespace {
 // The whole file by one descriptor; false with errno set when it cannot be read.
 bool readAll(int fd, QByteArray *bytes)
 {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
+    return readChunks(fd, [bytes](const char *data, size_t size) {
+        bytes->append(data, qsizetype(size));
+        if (bytes->size() <= SettingsFile::maxBytes)
             return true;
-        bytes->append(buffer, got);
-        if (bytes->size() > SettingsFile::maxBytes) {
-            errno = EFBIG;
-            return false;
-        }
-    }
+        errno = EFBIG;
+        return false;
+    });
 }
 
 QString cannotReadText(const QString &path, int error)

@@ -12,7 +12,6 @@ public:
     explicit BrowseEdit(QWidget *parent = nullptr);
 
     void enableFolderBrowseButton();
-    QAction *browseAction() const { return m_browseAction; }
 
 public Q_SLOTS:
     void browse();

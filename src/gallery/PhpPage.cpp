@@ -161,9 +161,7 @@ QString replaceCaption(const QString &pageText, const QString &caption)
 
 int countOriginals(const QString &folder, const QString &originalStem)
 {
-    int count = 0;
-    countFilesInFolder(folder, originalStem + QLatin1String("*.jpg"), false, &count);
-    return count;
+    return countMatchingFiles(folder, originalStem + QLatin1String("*.jpg"));
 }
 
 QString existingZipName(const QString &folder, const QString &zipName)

@@ -2,17 +2,17 @@
 
 #include "imaging/PictureList.h"
 
-MoveCommand::MoveCommand(PictureList &list, Kind kind, int from, int to, const QString &text)
+MoveCommand::MoveCommand(PictureList &list, Motion motion, int from, int to, const QString &text)
     : QUndoCommand(text)
     , m_list(list)
-    , m_kind(kind)
+    , m_motion(motion)
     , m_from(from)
     , m_to(to)
 { }
 
 void MoveCommand::redo()
 {
-    if (m_kind == Kind::Swap)
+    if (m_motion == Motion::Swap)
         m_list.swap(m_from, m_to);
     else
         m_list.moveTo(m_from, m_to);
@@ -20,7 +20,7 @@ void MoveCommand::redo()
 
 void MoveCommand::undo()
 {
-    if (m_kind == Kind::Swap)
+    if (m_motion == Motion::Swap)
         m_list.swap(m_from, m_to);
     else
         m_list.moveTo(m_to, m_from);

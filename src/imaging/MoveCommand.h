@@ -9,16 +9,17 @@ class PictureList;
 class MoveCommand : public QUndoCommand
 {
 public:
-    enum class Kind { Swap, Move };
+    // Whether the two entries trade places, or one entry moves and those between close up.
+    enum class Motion { Swap, Move };
 
-    MoveCommand(PictureList &list, Kind kind, int from, int to, const QString &text);
+    MoveCommand(PictureList &list, Motion motion, int from, int to, const QString &text);
 
     void redo() override;
     void undo() override;
 
 private:
     PictureList &m_list;
-    Kind m_kind;
+    Motion m_motion;
     int m_from;
     int m_to;
 };

@@ -42,8 +42,8 @@ bool OrderHistory::swap(int i, int j)
 {
     if (i < 0 || j < 0 || i >= m_list.size() || j >= m_list.size() || i == j)
         return false;
-    m_stack.push(
-            new MoveCommand(m_list, MoveCommand::Kind::Swap, i, j, QStringLiteral("Vertauschen")));
+    m_stack.push(new MoveCommand(m_list, MoveCommand::Motion::Swap, i, j,
+                                 QStringLiteral("Vertauschen")));
     return true;
 }
 
@@ -54,7 +54,7 @@ bool OrderHistory::moveBefore(int from, int target)
     const int to = target > from ? target - 1 : target;
     if (to == from)
         return false;
-    m_stack.push(new MoveCommand(m_list, MoveCommand::Kind::Move, from, to,
+    m_stack.push(new MoveCommand(m_list, MoveCommand::Motion::Move, from, to,
                                  QStringLiteral("Davor verschieben")));
     return true;
 }
@@ -67,7 +67,7 @@ bool OrderHistory::moveAfter(int from, int target)
     const int to = target > from ? target : target + 1;
     if (to == from)
         return false;
-    m_stack.push(new MoveCommand(m_list, MoveCommand::Kind::Move, from, to,
+    m_stack.push(new MoveCommand(m_list, MoveCommand::Motion::Move, from, to,
                                  QStringLiteral("Danach verschieben")));
     return true;
 }

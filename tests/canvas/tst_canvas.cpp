@@ -1,4 +1,5 @@
 #include "PreviewFixtures.h"
+#include "TestEntries.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "canvas/Canvas.h"
@@ -123,11 +124,7 @@ void TestCanvas::setClientSize(int width, int height)
 void TestCanvas::fill(const QStringList &names)
 {
     m_pictures.deleteAll();
-    for (const QString &path : TestPictures::writeJpegs(m_dir.path(), names)) {
-        auto *record = new PictureEntry;
-        QVERIFY(record->loadFromFile(path));
-        m_pictures.append(record);
-    }
+    QVERIFY(TestEntries::load(m_pictures, TestPictures::writeJpegs(m_dir.path(), names)));
     m_canvas->updateScrollRange();
 }
 
@@ -462,11 +459,6 @@ void writePhotoWithBluePreview(const QString &path, QSize upright, QSize preview
     TestFiles::write(path, bytes);
 }
 
-bool isNear(const QColor &a, const QColor &b)
-{
-    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 90;
-}
-
 } // namespace
 
 // A photo's own preview fills its cell first, upright, and gives way to the thumbnail; a
@@ -527,13 +519,14 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
         QCOMPARE(preview[i].size(), photo.previewShown ? 2 : 1);
         if (photo.previewShown) {
             QVERIFY(preview[i].first());
-            QVERIFY2(isNear(shown[i].first().first, Qt::blue), photo.name); // upright: blue top
-            QVERIFY2(isNear(shown[i].first().second, Qt::green), photo.name);
+            QVERIFY2(TestPictures::isNear(shown[i].first().first, Qt::blue, 40),
+                     photo.name); // upright: blue top
+            QVERIFY2(TestPictures::isNear(shown[i].first().second, Qt::green, 40), photo.name);
         }
         QVERIFY(!preview[i].last());
         const QColor last = photo.damaged ? QColor(220, 220, 220) : QColor(Qt::red);
-        QVERIFY2(isNear(shown[i].last().first, last), photo.name);
-        QVERIFY2(isNear(shown[i].last().second, last), photo.name);
+        QVERIFY2(TestPictures::isNear(shown[i].last().first, last, 40), photo.name);
+        QVERIFY2(TestPictures::isNear(shown[i].last().second, last, 40), photo.name);
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "TestEntries.h"
 #include "TestFiles.h"
+#include "TestPictures.h"
+#include "TestProcesses.h"
 #include "convert/ConversionPlan.h"
 #include "convert/ConversionRun.h"
 #include "files/AtomicFile.h"
@@ -19,29 +22,13 @@
 // Pictures, fake 7-Zip programs and a run that is waited for, for the conversion tests.
 namespace ConversionTestKit {
 
-// A picture with some structure, so that its JPEG is not trivial; format from the suffix.
-inline void makePicture(const QString &path, QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, size.width(), size.height());
-    gradient.setColorAt(0, Qt::darkBlue);
-    gradient.setColorAt(1, QColor(250, 200, 40));
-    painter.fillRect(image.rect(), gradient);
-    painter.fillRect(QRect(size.width() / 4, size.height() / 4, size.width() / 2, 8), Qt::red);
-    painter.end();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QVERIFY(image.save(path));
-}
-
-inline void load(PictureList &list, const QStringList &paths)
-{
-    for (const QString &path : paths) {
-        auto *entry = new PictureEntry;
-        entry->loadFromFile(path);
-        list.append(entry);
-    }
-}
+// The helpers of the shared test kit, under the names these tests call them.
+using TestEntries::load;
+using TestFiles::checksum;
+using TestFiles::entriesOf;
+using TestPictures::makePicture;
+using TestPictures::makePictures;
+using TestProcesses::processIsGone;
 
 // A shell script standing in for 7-Zip: it appends its arguments, one a line, to
 // <dir>/args.txt and then runs body.

@@ -3,7 +3,6 @@
 #include "files/AtomicFile.h"
 #include "process/ChildStopper.h"
 
-#include <QCryptographicHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -35,12 +34,6 @@ QStringList archiveMembers(const QString &archive)
     return members;
 }
 
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // The names of the target's files that the run makes, for pictures and the default names.
 QStringList outputsOf(int pictures, bool withArchive)
 {
@@ -52,19 +45,6 @@ QStringList outputsOf(int pictures, bool withArchive)
         names << "fotos.zip";
     names.sort();
     return names;
-}
-
-// True when no process pid runs; a zombie counts as gone, since nobody may reap it here.
-bool processIsGone(qint64 pid)
-{
-    const QByteArray stat = TestFiles::read(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype nameEnd = stat.lastIndexOf(')');
-    return nameEnd < 0 || stat.mid(nameEnd + 2, 1) == "Z";
-}
-
-QByteArray checksum(const QString &path)
-{
-    return QCryptographicHash::hash(TestFiles::read(path), QCryptographicHash::Sha256);
 }
 
 bool isRegularFile(const QString &path)

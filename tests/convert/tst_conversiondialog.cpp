@@ -1,5 +1,7 @@
+#include "ConversionDialogFixture.h"
 #include "MetadataFixtures.h"
 #include "ScriptedPrompt.h"
+#include "TestEntries.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "convert/ConversionDialog.h"
@@ -56,7 +58,7 @@ void typeInto(QLineEdit *edit, const QString &text)
 } // namespace
 
 // The conversion dialog: its fields, settings, rules and closing, with real widgets.
-class TestConversionDialog : public QObject
+class TestConversionDialog : public QObject, protected ConversionDialogFixture
 {
     Q_OBJECT
 
@@ -97,45 +99,26 @@ private:
     void startAndWaitForTheEnd(ConversionDialog *dlg);
     QString target() const { return m_dir.filePath(QStringLiteral("web")); }
     QString source() const { return m_dir.filePath(QStringLiteral("Bilder")); }
-    QString settingsPath() const { return m_dir.filePath(QStringLiteral("Pixwand.ini")); }
-
-    QTemporaryDir m_dir;
-    SettingsFile m_profile;
-    ScriptedPrompt m_prompt;
-    QPointer<ConversionDialog> m_dlg;
-    QWidget *m_main = nullptr;
-    PictureList m_images;
 };
 
 void TestConversionDialog::init()
 {
-    QVERIFY(m_dir.isValid());
-    QFile::remove(settingsPath());
-    m_profile.setPath(settingsPath());
-    m_prompt.clear();
-    m_main = new QWidget;
-    m_main->show();
+    setUpDialog();
 }
 
 void TestConversionDialog::cleanup()
 {
-    delete m_dlg;
-    m_images.deleteAll();
+    tearDownDialog();
     QDir(target()).removeRecursively();
     QDir(source()).removeRecursively();
-    delete m_main;
-    m_main = nullptr;
 }
 
 ConversionDialog *TestConversionDialog::open(const QString &sourceDir)
 {
-    m_dlg = new ConversionDialog(m_profile, &m_prompt);
-    m_dlg->setOpener(m_main, sourceDir.isNull() ? source() : sourceDir, &m_images);
-    m_dlg->setPageOpener(&PhpDialog::openForTarget); // as the program hands it in
-    if (!m_dlg->createWindow())
-        return nullptr;
-    m_dlg->show();
-    return m_dlg;
+    ConversionDialog *dialog = openDialog(sourceDir.isNull() ? source() : sourceDir);
+    if (dialog)
+        dialog->setPageOpener(&PhpDialog::openForTarget); // as the program hands it in
+    return dialog;
 }
 
 void TestConversionDialog::opensWithDefaultsOnEmptySettings()
@@ -424,11 +407,10 @@ void TestConversionDialog::opensOverItsOpenerAsItsWindow()
 void TestConversionDialog::readPictures(const QStringList &names, const QString &broken)
 {
     TestPictures::writeJpegs(source(), names);
-    for (const QString &name : names) {
-        auto *entry = new PictureEntry;
-        entry->loadFromFile(QDir(source()).filePath(name == broken ? "fehlt.jpg" : name));
-        m_images.append(entry);
-    }
+    QStringList paths;
+    for (const QString &name : names)
+        paths << QDir(source()).filePath(name == broken ? "fehlt.jpg" : name);
+    TestEntries::load(m_images, paths);
 }
 
 void TestConversionDialog::startAndWaitForTheEnd(ConversionDialog *dlg)

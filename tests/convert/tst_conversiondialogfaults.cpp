@@ -1,3 +1,4 @@
+#include "ConversionDialogFixture.h"
 #include "ConversionTestKit.h"
 #include "ScriptedPrompt.h"
 #include "TestPictures.h"
@@ -9,7 +10,6 @@
 #include "framework/ProgressBar.h"
 #include "framework/StatusBar.h"
 
-#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -37,8 +37,7 @@ QMap<QString, QByteArray> checksums(const QString &folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        sums.insert(path,
-                    QCryptographicHash::hash(TestFiles::read(path), QCryptographicHash::Sha256));
+        sums.insert(path, TestFiles::checksum(path));
     }
     return sums;
 }
@@ -100,7 +99,7 @@ QString zipWaitingFor(const QTemporaryDir &dir, const QString &go)
 // The conversion dialog when things go wrong: a failing run ends with red bars, the failed
 // kinds named and one clear message, after which the dialog closes; a run can be called off,
 // and only after the user said so; and no answer to its question ever costs a source picture.
-class TestConversionDialogFaults : public QObject
+class TestConversionDialogFaults : public QObject, protected ConversionDialogFixture
 {
     Q_OBJECT
 
@@ -118,32 +117,16 @@ private Q_SLOTS:
 
 private:
     ConversionDialog *open(const QString &sourceDir, const QString &target, const QString &zip);
-    void readPictures(const QStringList &paths);
-
-    QTemporaryDir m_dir;
-    SettingsFile m_profile;
-    ScriptedPrompt m_prompt;
-    QPointer<ConversionDialog> m_dlg;
-    QWidget *m_main = nullptr;
-    PictureList m_images;
 };
 
 void TestConversionDialogFaults::init()
 {
-    QVERIFY(m_dir.isValid());
-    m_profile.setPath(m_dir.filePath("Pixwand.ini"));
-    m_prompt.clear();
-    m_main = new QWidget;
-    m_main->show();
+    setUpDialog();
 }
 
 void TestConversionDialogFaults::cleanup()
 {
-    delete m_dlg;
-    m_images.deleteAll();
-    delete m_main;
-    m_main = nullptr;
-    QFile::remove(m_dir.filePath("Pixwand.ini"));
+    tearDownDialog();
 }
 
 ConversionDialog *TestConversionDialogFaults::open(const QString &sourceDir, const QString &target,
@@ -151,21 +134,7 @@ ConversionDialog *TestConversionDialogFaults::open(const QString &sourceDir, con
 {
     m_profile.writeString("KONVERTDLG", "ERG_VERZ", target);
     m_profile.writeString("KONVERTDLG", "ZIP_PROG", zip);
-    m_dlg = new ConversionDialog(m_profile, &m_prompt);
-    m_dlg->setOpener(m_main, sourceDir, &m_images);
-    if (!m_dlg->createWindow())
-        return nullptr;
-    m_dlg->show();
-    return m_dlg;
-}
-
-void TestConversionDialogFaults::readPictures(const QStringList &paths)
-{
-    for (const QString &path : paths) {
-        auto *entry = new PictureEntry;
-        entry->loadFromFile(path);
-        m_images.append(entry);
-    }
+    return openDialog(sourceDir);
 }
 
 void TestConversionDialogFaults::failingRunEndsAndTheDialogCloses()
@@ -173,7 +142,7 @@ void TestConversionDialogFaults::failingRunEndsAndTheDialogCloses()
     // A picture gone before its turn, and a 7-Zip that talks a lot and fails.
     QTemporaryDir dir;
     const QStringList paths = TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg"});
-    readPictures(paths);
+    load(m_images, paths);
     // A second name keeps the very file that was read, so that it can come back.
     const QByteArray kept = QFile::encodeName(dir.filePath("kept.jpg"));
     QCOMPARE(::link(QFile::encodeName(paths[1]).constData(), kept.constData()), 0);
@@ -220,7 +189,7 @@ void TestConversionDialogFaults::failedKindsAreRedAtAnyPositionAndNamed()
 {
     QTemporaryDir dir;
     const QStringList paths = TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg"});
-    readPictures(paths);
+    load(m_images, paths);
     QVERIFY(QFile::remove(paths[0]));
     for (const char *key : {"CHECK_QUAD", "CHECK_MITTEL", "CHECK_KLEIN"})
         m_profile.writeInt("KONVERTDLG", key, 0);
@@ -271,7 +240,7 @@ void TestConversionDialogFaults::goingAmidARunAsksToCallItOff()
     QTemporaryDir dir;
     const QString web = dir.filePath("web");
     const QString go = dir.filePath("go");
-    readPictures(TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg", "c.jpg"}));
+    load(m_images, TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg", "c.jpg"}));
     ConversionDialog *dlg = open(dir.filePath("Bilder"), web, zipWaitingFor(dir, go));
     QVERIFY(dlg);
     QSignalSpy finished(dlg, &ConversionDialog::runFinished);
@@ -332,7 +301,7 @@ void TestConversionDialogFaults::calledOffAmidThePicturesKeepsWhatIsInPlace()
         paths << dir.filePath(QString("Bilder/p%1.jpg").arg(i, 2, 10, QChar('0')));
         TestPictures::writeJpeg(paths.last(), QSize(800, 600));
     }
-    readPictures(paths);
+    load(m_images, paths);
     m_profile.writeInt("KONVERTDLG", "CHECK_ZIP", 0);
     ConversionDialog *dlg = open(dir.filePath("Bilder"), web, "/usr/bin/7z");
     QVERIFY(dlg);
@@ -374,7 +343,7 @@ void TestConversionDialogFaults::openerGoingAmidARunCallsItOff()
     QTemporaryDir dir;
     const QString web = dir.filePath("web");
     const QString go = dir.filePath("go");
-    readPictures(TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg"}));
+    load(m_images, TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg"}));
     ConversionDialog *dlg = open(dir.filePath("Bilder"), web, zipWaitingFor(dir, go));
     QVERIFY(dlg);
     QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
@@ -422,7 +391,7 @@ void TestConversionDialogFaults::sourcePicturesSurviveEveryAnswer()
     TestFiles::write(pictures + "/fotos.zip", TestPictures::jpegBytes(QSize(64, 48)));
     QStringList paths;
     listFilesInFolder(pictures, true, &paths);
-    readPictures(paths);
+    load(m_images, paths);
     for (int i = 0; i < m_images.size(); ++i)
         QVERIFY2(m_images.at(i)->hasImage(), qPrintable(paths[i]));
     const QMap<QString, QByteArray> before = checksums(pictures);

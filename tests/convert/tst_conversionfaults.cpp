@@ -73,16 +73,6 @@ QString orderProblem(const QString &target, const ConversionRun &run, int count)
     return QString();
 }
 
-QStringList makePictures(const QString &folder, int count, QSize size)
-{
-    QStringList paths;
-    for (int i = 0; i < count; ++i) {
-        paths << QStringLiteral("%1/p%2.jpg").arg(folder).arg(i);
-        makePicture(paths.last(), size);
-    }
-    return paths;
-}
-
 int failedKinds(const ConversionRun &run)
 {
     int failed = 0;

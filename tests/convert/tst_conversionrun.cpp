@@ -29,20 +29,7 @@ private Q_SLOTS:
     void progressComesInPictureOrder();
     void badNamesAreRefusedBeforeAnythingStarts_data();
     void badNamesAreRefusedBeforeAnythingStarts();
-
-private:
-    QStringList makePictures(const QString &dir, int count, QSize size = QSize(400, 300));
 };
-
-QStringList TestConversionRun::makePictures(const QString &dir, int count, QSize size)
-{
-    QStringList paths;
-    for (int i = 0; i < count; ++i) {
-        paths << QString("%1/p%2.jpg").arg(dir).arg(i);
-        makePicture(paths.last(), size);
-    }
-    return paths;
-}
 
 void TestConversionRun::threePicturesMakeAllFifteenFilesAndTheArchive()
 {

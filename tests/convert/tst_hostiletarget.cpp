@@ -9,7 +9,6 @@
 #include "files/RawPath.h"
 #include "gallery/PhpPage.h"
 
-#include <QCryptographicHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -21,18 +20,6 @@
 using namespace ConversionTestKit;
 
 namespace {
-
-QByteArray checksum(const QString &path)
-{
-    return QCryptographicHash::hash(TestFiles::read(path), QCryptographicHash::Sha256);
-}
-
-// Every entry of a folder, hidden ones and links included, by name.
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 bool isOurs(const QString &name)
 {

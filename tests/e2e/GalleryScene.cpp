@@ -1,5 +1,6 @@
 #include "GalleryScene.h"
 
+#include "TestPictures.h"
 #include "framework/DialogUnits.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 using DialogUnits::toPixels;
+using TestPictures::isNear;
 
 namespace {
 
@@ -35,12 +37,6 @@ QString commonPrefix(const QStringList &names)
 }
 
 } // namespace
-
-bool isNear(const QColor &a, const QColor &b, int tolerance)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-            && qAbs(a.blue() - b.blue()) <= tolerance;
-}
 
 GalleryScene::GalleryScene(const XSession &session, int pictureCount)
     : m_session(session)
@@ -101,11 +97,6 @@ QPoint GalleryScene::readButton()
 QPoint GalleryScene::convertButton()
 {
     return toPixels(249, 80, 83, 14).center();
-}
-
-QPoint GalleryScene::closeButton()
-{
-    return toPixels(371, 80, 70, 14).center();
 }
 
 QRect GalleryScene::cellRect(int index, int scrolledRows)
@@ -181,7 +172,7 @@ bool GalleryScene::waitForCellColour(int index, const QColor &colour, int scroll
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 20000) {
-        if (isNear(colourAt(window(), cellCentre(index, scrolledRows)), colour))
+        if (isNear(colourAt(window(), cellCentre(index, scrolledRows)), colour, 40))
             return true;
         QThread::msleep(200);
     }

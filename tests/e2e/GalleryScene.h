@@ -41,7 +41,6 @@ public:
     static QPoint prefixField();
     static QPoint readButton();
     static QPoint convertButton();
-    static QPoint closeButton();
     static QPoint cellCentre(int index, int scrolledRows = 0);
     static QRect cellRect(int index, int scrolledRows = 0);
     static QPoint freeSpot();
@@ -83,5 +82,3 @@ private:
     QStringList m_names;
     PixwandProcess m_program;
 };
-
-bool isNear(const QColor &a, const QColor &b, int tolerance = 40);

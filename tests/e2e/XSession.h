@@ -25,7 +25,6 @@ public:
 
     // Why the session cannot run here (a tool missing, the server not starting), or nothing.
     QString start();
-    QString display() const { return m_display; }
 
     // What a program started on this display needs: DISPLAY, the xcb platform.
     QProcessEnvironment environment() const;

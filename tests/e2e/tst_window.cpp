@@ -3,6 +3,7 @@
 // its settings file and what the screen shows.
 
 #include "GalleryScene.h"
+#include "TestPictures.h"
 #include "XSession.h"
 
 #include "convert/Kind.h"
@@ -19,6 +20,8 @@
 #include <algorithm>
 
 #include <unistd.h>
+
+using TestPictures::isNear;
 
 namespace {
 
@@ -376,7 +379,7 @@ void WindowTest::canvasScrollsWithTheKeyboard()
 
     const auto cellZeroInPlace = [&] {
         return isNear(scene.colourAt(scene.window(), GalleryScene::cellCentre(0)),
-                      scene.pictureColour(0));
+                      scene.pictureColour(0), 40);
     };
     const auto lastInView = [&] {
         return containsColour(m_session.screenshot(scene.window()), scene.pictureColour(39));
@@ -410,7 +413,7 @@ void WindowTest::statusFollowsTheWheel()
             = m_session.screenshot(scene.window()).copy(GalleryScene::statusPathPane());
     m_session.wheel(scene.window(), GalleryScene::cellCentre(0), 3);
     QVERIFY(!isNear(scene.colourAt(scene.window(), GalleryScene::cellCentre(0)),
-                    scene.pictureColour(0)));
+                    scene.pictureColour(0), 40));
     const QImage pathAfter
             = m_session.screenshot(scene.window()).copy(GalleryScene::statusPathPane());
     QVERIFY2(pathBefore != pathAfter, "the status still names the picture scrolled away");
@@ -535,9 +538,10 @@ void WindowTest::fromFolderToGallery()
     QThread::msleep(1000);
     scene.document(dialog, QStringLiteral("konvert-dialog"));
     for (int i = 0; i < 4; ++i) {
-        QVERIFY(isNear(scene.outputColour(QStringLiteral("big"), i),
-                       scene.pictureColour(order[i])));
-        QVERIFY(isNear(scene.outputColour(QStringLiteral("tn"), i), scene.pictureColour(order[i])));
+        QVERIFY(isNear(scene.outputColour(QStringLiteral("big"), i), scene.pictureColour(order[i]),
+                       40));
+        QVERIFY(isNear(scene.outputColour(QStringLiteral("tn"), i), scene.pictureColour(order[i]),
+                       40));
     }
 
     // The gallery page, written from its dialog, which covers the dialog it came from and
@@ -598,7 +602,7 @@ void WindowTest::droppedFolderIsRead()
                      const QColor shown
                              = scene.colourAt(scene.window(), GalleryScene::cellCentre(cell));
                      return std::any_of(colours.begin(), colours.end(),
-                                        [&](const QColor &c) { return isNear(shown, c); });
+                                        [&](const QColor &c) { return isNear(shown, c, 40); });
                  }),
                  "the dropped folder was not read");
     }
@@ -660,7 +664,7 @@ void WindowTest::zoomSurvivesRestartAndCtrlRightReorders()
     QThread::msleep(1000);
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY(isNear(scene.outputColour(QStringLiteral("big"), i),
-                       scene.pictureColour(expected.at(i))));
+                       scene.pictureColour(expected.at(i)), 40));
 }
 
 QTEST_MAIN(WindowTest)
@@ -748,7 +752,7 @@ void WindowTest::orderSurvivesRestartAndUndo()
     QThread::msleep(1000);
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY(isNear(scene.outputColour(QStringLiteral("big"), i),
-                       scene.pictureColour(expected.at(i))));
+                       scene.pictureColour(expected.at(i)), 40));
     // Nothing was written into the picture folder.
     QCOMPARE(QDir(scene.pictureFolder())
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
@@ -826,8 +830,8 @@ void WindowTest::fitsASmallScreenAtScaleTwo()
     laptop.click(scene.window(), GalleryScene::readButton() * 2);
     const QPoint cell = GalleryScene::cellCentre(0) * 2;
     QVERIFY(waitFor([&] {
-        return isNear(QColor(laptop.screenshot(scene.window()).pixel(cell)),
-                      scene.pictureColour(0));
+        return isNear(QColor(laptop.screenshot(scene.window()).pixel(cell)), scene.pictureColour(0),
+                      40);
     }));
     const int widthAtTwo
             = runWidth(laptop.screenshot(scene.window()), cell, scene.pictureColour(0));

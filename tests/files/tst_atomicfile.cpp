@@ -15,10 +15,8 @@ class TestAtomicFile : public QObject
 
 private Q_SLOTS:
     void writesAndReplaces();
-    void copiesByteForByte();
-    void failedWriteKeepsOldFileAndLeavesNoTemporary_data();
     void failedWriteKeepsOldFileAndLeavesNoTemporary();
-    void missingFolderOrSourceFails();
+    void missingFolderFails();
     void neverWritesThroughALink_data();
     void neverWritesThroughALink();
     void temporaryNamesStayShort();
@@ -35,26 +33,8 @@ void TestAtomicFile::writesAndReplaces()
     QCOMPARE(TestFiles::read(path), QByteArray("2nd"));
 }
 
-void TestAtomicFile::copiesByteForByte()
-{
-    QByteArray data(3 * 1024 * 1024 + 17, '\0');
-    for (qsizetype i = 0; i < data.size(); ++i)
-        data[i] = char(i * 7919 % 251);
-    TestFiles::write(m_dir.filePath("big.raw"), data);
-    QVERIFY(AtomicFile::copy(m_dir.filePath("big.raw"), m_dir.filePath("copy.jpg")));
-    QCOMPARE(TestFiles::read(m_dir.filePath("copy.jpg")), data);
-}
-
-void TestAtomicFile::failedWriteKeepsOldFileAndLeavesNoTemporary_data()
-{
-    QTest::addColumn<bool>("copy");
-    QTest::newRow("write") << false;
-    QTest::newRow("copy") << true;
-}
-
 void TestAtomicFile::failedWriteKeepsOldFileAndLeavesNoTemporary()
 {
-    QFETCH(bool, copy);
     QTemporaryDir dir;
     const QString target = dir.filePath("out.jpg");
     const QByteArray big(64 * 1024, 'b');
@@ -63,8 +43,7 @@ void TestAtomicFile::failedWriteKeepsOldFileAndLeavesNoTemporary()
     AtomicFile::Result result;
     {
         FileSizeLimit limit(4096);
-        result = copy ? AtomicFile::copy(dir.filePath("source.bin"), target)
-                      : AtomicFile::write(target, big);
+        result = AtomicFile::write(target, big);
     }
     QVERIFY(!result.ok);
     QCOMPARE(result.error, EFBIG);
@@ -73,13 +52,11 @@ void TestAtomicFile::failedWriteKeepsOldFileAndLeavesNoTemporary()
              (QStringList {"out.jpg", "source.bin"}));
 }
 
-void TestAtomicFile::missingFolderOrSourceFails()
+void TestAtomicFile::missingFolderFails()
 {
     const auto write = AtomicFile::write(m_dir.filePath("missing/out.jpg"), "x");
     QVERIFY(!write.ok);
     QCOMPARE(write.error, ENOENT);
-    QVERIFY(!AtomicFile::copy(m_dir.filePath("nothing.jpg"), m_dir.filePath("out.jpg")).ok);
-    QVERIFY(!QFile::exists(m_dir.filePath("out.jpg")));
 }
 
 // A link planted under the final name, pointing at a file elsewhere or at nothing: the output
@@ -89,31 +66,25 @@ void TestAtomicFile::missingFolderOrSourceFails()
 void TestAtomicFile::neverWritesThroughALink_data()
 {
     QTest::addColumn<bool>("exclusiveCreate");
-    QTest::addColumn<bool>("copy");
-    QTest::newRow("anonymous file, write") << false << false;
-    QTest::newRow("anonymous file, copy") << false << true;
-    QTest::newRow("exclusive create, write") << true << false;
-    QTest::newRow("exclusive create, copy") << true << true;
+    QTest::newRow("anonymous file") << false;
+    QTest::newRow("exclusive create") << true;
 }
 
 void TestAtomicFile::neverWritesThroughALink()
 {
     QFETCH(bool, exclusiveCreate);
-    QFETCH(bool, copy);
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("target"));
     QDir().mkpath(dir.filePath("elsewhere"));
     const QString victim = dir.filePath("elsewhere/precious.jpg");
     TestFiles::write(victim, "precious");
-    TestFiles::write(dir.filePath("source.jpg"), "new bytes");
     QVERIFY(QFile::link(victim, dir.filePath("target/big0.jpg")));
     QVERIFY(QFile::link(dir.filePath("elsewhere/made.jpg"), dir.filePath("target/big1.jpg")));
 
     AtomicFile::forceExclusiveCreate(exclusiveCreate);
     for (const QString name : {"big0.jpg", "big1.jpg"}) {
         const QString path = dir.filePath("target/" + name);
-        const auto result = copy ? AtomicFile::copy(dir.filePath("source.jpg"), path)
-                                 : AtomicFile::write(path, "new bytes");
+        const auto result = AtomicFile::write(path, "new bytes");
         QVERIFY(result.ok);
         QVERIFY(!QFileInfo(path).isSymLink());
         QCOMPARE(TestFiles::read(path), QByteArray("new bytes"));

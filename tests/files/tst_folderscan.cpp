@@ -178,26 +178,21 @@ void TestFolderScan::comparesLogically()
 void TestFolderScan::countsFilesMatchingMask_data()
 {
     QTest::addColumn<QString>("mask");
-    QTest::addColumn<bool>("recursive");
     QTest::addColumn<int>("count");
-    QTest::newRow("all, also without dot") << "*.*" << false << 4;
-    QTest::newRow("stem and extension, case blind") << "orgpic*.jpg" << false << 2;
-    QTest::newRow("question mark") << "orgpic?.JPG" << false << 1;
-    QTest::newRow("recursive enters matching folders only") << "orgpic*.jpg" << true << 3;
-    QTest::newRow("recursive all") << "*.*" << true << 6;
+    QTest::newRow("all, also without dot") << "*.*" << 4;
+    QTest::newRow("stem and extension, case blind") << "orgpic*.jpg" << 2;
+    QTest::newRow("question mark") << "orgpic?.JPG" << 1;
 }
 
 void TestFolderScan::countsFilesMatchingMask()
 {
     QFETCH(QString, mask);
-    QFETCH(bool, recursive);
     QFETCH(int, count);
+    // The files of subfolders do not count, nor does a folder whose name matches.
     for (const char *name : {"orgpic0.jpg", "ORGPIC12.JPG", "README", "gross0.jpg",
                              "orgpicdir.jpg/orgpic1.jpg", "other/orgpic2.jpg"})
         TestFiles::write(file(name));
-    int counted = 1; // the count adds to what the caller had
-    countFilesInFolder(m_dir.path(), mask, recursive, &counted);
-    QCOMPARE(counted, count + 1);
+    QCOMPARE(countMatchingFiles(m_dir.path(), mask), count);
 }
 
 void TestFolderScan::matchesMask_data()

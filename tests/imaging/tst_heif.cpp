@@ -43,14 +43,6 @@ void addSuffixRows(const std::function<void(const QString &suffix)> &addRows)
         addRows(suffix);
 }
 
-QImage flat(QSize size, const QColor &colour, const QColorSpace &space)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    image.setColorSpace(space);
-    return image;
-}
-
 } // namespace
 
 void TestHeif::decodesUprightWithEveryTransform_data()

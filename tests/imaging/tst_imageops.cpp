@@ -32,24 +32,17 @@ QByteArray encoded(const QImage &image, const char *format)
     return writer.write(image) ? bytes : QByteArray();
 }
 
-QImage flat(const QColor &colour, QColorSpace::NamedColorSpace space)
-{
-    QImage image(400, 300, QImage::Format_RGB32);
-    image.fill(colour);
-    if (space != QColorSpace::SRgb)
-        image.setColorSpace(space);
-    return image;
-}
-
 // 400 x 300 of one colour, tagged with space (sRGB stays untagged: no profile at all).
 QByteArray flatJpeg(const QColor &colour, QColorSpace::NamedColorSpace space = QColorSpace::SRgb)
 {
-    return encoded(flat(colour, space), "jpeg");
+    return encoded(
+            flat(QSize(400, 300), colour, space == QColorSpace::SRgb ? QColorSpace() : space),
+            "jpeg");
 }
 
 QByteArray flatPng(const QColor &colour)
 {
-    return encoded(flat(colour, QColorSpace::SRgb), "png");
+    return encoded(flat(QSize(400, 300), colour), "png");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "TestPictures.h"
 #include "imaging/Resampling.h"
 
 #include <QPainter>
@@ -94,11 +95,9 @@ std::vector<std::pair<int, double>> referenceTaps(double start, double span, int
     return taps;
 }
 
-// The largest difference in any channel between resampleLanczos and the filter in doubles.
-int largestDifference(const QImage &source, const QRectF &exact, const QSize size)
+// What resampleLanczos should give: the filter in doubles, each channel rounded at the end.
+QImage referenceLanczos(const QImage &source, const QRectF &exact, const QSize size)
 {
-    const QImage scaled
-            = resampleLanczos(source, exact, size).convertToFormat(QImage::Format_RGB32);
     const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
     const QRect area = exact.toAlignedRect();
     const double startX = exact.x() - area.x(), startY = exact.y() - area.y();
@@ -115,7 +114,7 @@ int largestDifference(const QImage &source, const QRectF &exact, const QSize siz
             }
         }
     }
-    int largest = 0;
+    QImage reference(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
         const auto taps = referenceTaps(startY, exact.height(), area.height(), size.height(), y);
         for (int x = 0; x < size.width(); ++x) {
@@ -123,15 +122,13 @@ int largestDifference(const QImage &source, const QRectF &exact, const QSize siz
             for (const auto &[i, weight] : taps)
                 for (int c = 0; c < 3; ++c)
                     sum[c] += weight * across[(size_t(i) * size.width() + x) * 3 + c];
-            const QRgb pixel = scaled.pixel(x, y);
-            const int got[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
-            for (int c = 0; c < 3; ++c) {
-                const int expected = int(std::lround(std::clamp(sum[c], 0.0, 255.0)));
-                largest = std::max(largest, std::abs(got[c] - expected));
-            }
+            int expected[3];
+            for (int c = 0; c < 3; ++c)
+                expected[c] = int(std::lround(std::clamp(sum[c], 0.0, 255.0)));
+            reference.setPixel(x, y, qRgb(expected[0], expected[1], expected[2]));
         }
     }
-    return largest;
+    return reference;
 }
 
 } // namespace
@@ -242,7 +239,9 @@ void TestResampling::staysWithinTwoLevelsOfTheExactFilter()
     QFETCH(QRectF, area);
     QFETCH(QSize, target);
     const QImage source = noise(sourceSize, QImage::Format(format));
-    QCOMPARE_LE(largestDifference(source, area, target), 2);
+    QCOMPARE_LE(TestPictures::largestDifference(resampleLanczos(source, area, target),
+                                                referenceLanczos(source, area, target)),
+                2);
 }
 
 QTEST_GUILESS_MAIN(TestResampling)

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "TestProcesses.h"
 #include "files/ErrorText.h"
 #include "process/ChildProcess.h"
 #include "process/ChildStopper.h"
@@ -14,14 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// True when no process pid runs; a zombie counts as gone, since nobody may reap it here.
-bool processIsGone(qint64 pid)
-{
-    const QByteArray stat = TestFiles::read(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype nameEnd = stat.lastIndexOf(')');
-    return nameEnd < 0 || stat.mid(nameEnd + 2, 1) == "Z";
-}
 
 QList<qint64> pidsIn(const QString &path)
 {
@@ -250,7 +243,7 @@ void TestProcess::stopEndsTheChildsWholeGroup()
     QCOMPARE(result.error, ChildProcess::stoppedText());
     QCOMPARE(result.exitCode, -1);
     for (qint64 pid : pids)
-        QVERIFY2(QTest::qWaitFor([&] { return processIsGone(pid); }, 5000),
+        QVERIFY2(QTest::qWaitFor([&] { return TestProcesses::processIsGone(pid); }, 5000),
                  qPrintable(QString::number(pid)));
 }
 

@@ -21,6 +21,9 @@ QString dataFile(const QString &name)
 
 namespace {
 
+// The one colour of the flat JPEGs below.
+const QColor kFlatColour(40, 120, 200);
+
 [[noreturn]] void fail(const char *what)
 {
     std::fprintf(stderr, "BadPictures: %s\n", what);
@@ -68,17 +71,10 @@ QImage sixteenBitWithAlpha(QSize size)
     return image;
 }
 
-QImage flat(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(40, 120, 200));
-    return image;
-}
-
 // A small whole JPEG whose frame header claims size: its data ends long before the last line.
 QByteArray jpegDeclaring(QSize size)
 {
-    QByteArray bytes = encode(flat(QSize(8, 8)), "jpeg");
+    QByteArray bytes = encode(TestPictures::flat(QSize(8, 8), kFlatColour), "jpeg");
     const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
     if (frame < 0)
         return bytes;
@@ -255,10 +251,10 @@ QList<Entry> write(const QString &folder)
                     allPictureKinds());
     put("animated.gif", fixture("animated.gif"));
     entries << make("animated.gif", "animated GIF", true, true, QSize(24, 16));
-    put("pixel.jpg", encode(flat(QSize(1, 1)), "jpeg"));
+    put("pixel.jpg", encode(TestPictures::flat(QSize(1, 1), kFlatColour), "jpeg"));
     // 60 % of one pixel still gives one pixel: every output is made.
     entries << make("pixel.jpg", "1 x 1", true, true, QSize(1, 1));
-    put("strip.jpg", encode(flat(QSize(20000, 20)), "jpeg"));
+    put("strip.jpg", encode(TestPictures::flat(QSize(20000, 20), kFlatColour), "jpeg"));
     // Fitted into 160 x 90 it would be 0.16 pixels high: it keeps a line of one pixel, in
     // every output and in its canvas cell.
     entries << make("strip.jpg", "20000 x 20 strip", true, true, QSize(20000, 20));

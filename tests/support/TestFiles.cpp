@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,17 @@ QByteArray read(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray checksum(const QString &path)
+{
+    return QCryptographicHash::hash(read(path), QCryptographicHash::Sha256);
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 QString pixwandBinary()

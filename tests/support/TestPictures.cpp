@@ -13,6 +13,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -203,6 +204,30 @@ bool isNear(const QColor &a, const QColor &b, int tolerance)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
             && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+int largestDifference(const QImage &a, const QImage &b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y), q = right.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                                std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+QImage flat(QSize size, const QColor &colour, const QColorSpace &space)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    image.setColorSpace(space);
+    return image;
 }
 
 QList<int> headerMarkers(const QByteArray &jpeg)
@@ -457,10 +482,7 @@ void writePng16(const QString &path, QSize size)
 void writeJpegWithProfile(const QString &path, QSize size, const QColor &color,
                           const QColorSpace &space)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    image.setColorSpace(space);
-    TestFiles::write(path, encode(image, "jpeg", 95));
+    TestFiles::write(path, encode(flat(size, color, space), "jpeg", 95));
 }
 
 void writeBandedJpeg(const QString &path, QSize size, const QColor &colour)
@@ -478,6 +500,29 @@ QStringList writeJpegs(const QString &folder, const QStringList &names)
     for (const QString &name : names) {
         paths << QDir(folder).filePath(name);
         writeBandedJpeg(paths.last());
+    }
+    return paths;
+}
+
+void makePicture(const QString &path, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, Qt::darkBlue);
+    gradient.setColorAt(1, QColor(250, 200, 40));
+    painter.fillRect(image.rect(), gradient);
+    painter.fillRect(QRect(size.width() / 4, size.height() / 4, size.width() / 2, 8), Qt::red);
+    painter.end();
+    writeImage(path, image);
+}
+
+QStringList makePictures(const QString &folder, int count, QSize size)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << QStringLiteral("%1/p%2.jpg").arg(folder).arg(i);
+        makePicture(paths.last(), size);
     }
     return paths;
 }

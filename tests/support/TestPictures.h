@@ -41,6 +41,11 @@ QColor quadrantColor(Quadrant quadrant);
 QColor sample(const QImage &image, Quadrant quadrant);
 // True when every channel differs by at most tolerance.
 bool isNear(const QColor &a, const QColor &b, int tolerance = 24);
+// The largest difference in any channel, alpha included, between two pictures of one size.
+int largestDifference(const QImage &a, const QImage &b);
+
+// A picture of one colour, tagged with space (an invalid one tags nothing).
+QImage flat(QSize size, const QColor &colour, const QColorSpace &space = QColorSpace());
 
 // The stored pixels that a viewer turns into upright when it applies the EXIF orientation
 // (or HEIF's rotation and mirror of the same number).
@@ -114,5 +119,11 @@ void writeBandedJpeg(const QString &path, QSize size = QSize(64, 48),
                      const QColor &colour = Qt::darkCyan);
 // One small banded JPEG per name in folder; returns their paths in that order.
 QStringList writeJpegs(const QString &folder, const QStringList &names);
+
+// A picture with some structure (a gradient and a red bar), so that its JPEG is not trivial;
+// the format from the suffix.
+void makePicture(const QString &path, QSize size);
+// count of them in folder, named p0.jpg, p1.jpg and so on; returns their paths in order.
+QStringList makePictures(const QString &folder, int count, QSize size = QSize(400, 300));
 
 } // namespace TestPictures
