@@ -58,8 +58,7 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     const QColor ground(220, 220, 220);
     for (int i = 0; i < corpus.size(); ++i) {
         const BadPictures::Entry &entry = corpus[i];
-        const PictureEntry *record = pictures.at(i);
-        QCOMPARE(!record->m_thumbnail.isNull(), entry.thumbnail);
+        QCOMPARE(!canvas->thumbnail(i).isNull(), entry.thumbnail);
         const QRect cell = canvas->cellRect(i);
         QVERIFY2(shot.rect().contains(cell), qPrintable(entry.what));
         QCOMPARE(shot.pixelColor(cell.topLeft()), QColor(Qt::black)); // the frame
