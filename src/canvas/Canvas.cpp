@@ -54,12 +54,15 @@ void Canvas::setPictures(PictureList *pictures)
     m_scheduler.setPictures(pictures);
     forgetAllPictures();
     if (pictures) {
-        connect(pictures, &PictureList::appended, this, &Canvas::redraw);
+        connect(pictures, &PictureList::appended, this, &Canvas::followCount);
         connect(pictures, &PictureList::orderChanged, this, &Canvas::followNewOrder);
         connect(pictures, &PictureList::removed, this,
                 [this](int, quint64 id) { forgetPicture(id); });
         connect(pictures, &PictureList::cleared, this, &Canvas::forgetAllPictures);
-        connect(pictures, &PictureList::inserted, this, &Canvas::followNewOrder);
+        connect(pictures, &PictureList::inserted, this, [this] {
+            followNewOrder();
+            followCount();
+        });
     }
 }
 
@@ -88,11 +91,18 @@ void Canvas::followNewOrder()
     redraw();
 }
 
+void Canvas::followCount()
+{
+    // The scroll bar covers the rows there are now; where it stands stays (within them).
+    setScrollRange();
+    redraw();
+}
+
 void Canvas::forgetPicture(quint64 id)
 {
     m_thumbnails.forget(id);
     m_input->forget(id);
-    redraw();
+    followCount();
 }
 
 void Canvas::forgetAllPictures()
@@ -101,7 +111,7 @@ void Canvas::forgetAllPictures()
     m_thumbnails.forgetAll();
     m_focusIndex = -1;
     m_input->forget(0);
-    redraw();
+    followCount();
 }
 
 GridGeometry Canvas::grid() const
@@ -214,6 +224,18 @@ void Canvas::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
+    redraw();
+}
+
+void Canvas::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    redraw(); // the focus frame shows only while the canvas has the keyboard
+}
+
+void Canvas::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
     redraw();
 }
 

@@ -137,6 +137,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -156,6 +158,7 @@ private:
     void scrollIntoView(int index);
     int pictureCount() const { return m_pictures ? m_pictures->size() : 0; }
     quint64 idAt(int index) const;
+    void followCount();
     void forgetPicture(quint64 id);
     void forgetAllPictures();
     void followNewOrder();

@@ -47,10 +47,11 @@ private Q_SLOTS:
     void hitTestLeavesGapsOut();
     void scrollRange_data();
     void scrollRange();
+    void scrollRangeFollowsTheList();
     void scrollsByLinePageAndWheel();
     void resizeReturnsToFirstRow();
     void drawsThumbnailsFramesAndCaptions();
-    void dropsThumbnailOfRemovedRecord();
+    void dropsThumbnailOfRemovedEntry();
     void showsEmbeddedPreviewUntilThumbnailIsMade();
     void boundsThumbnailMemoryAndRemakesDroppedCells();
     void keysMoveTheFocusAndScrollItIntoView();
@@ -130,9 +131,9 @@ void TestCanvas::fill(const QStringList &names)
 {
     m_pictures.deleteAll();
     for (const QString &path : TestPictures::writeJpegs(m_dir.path(), names)) {
-        auto *record = new PictureEntry;
-        QVERIFY(record->loadFromFile(path));
-        m_pictures.append(record);
+        auto *entry = new PictureEntry;
+        QVERIFY(entry->loadFromFile(path));
+        m_pictures.append(entry);
     }
     m_canvas->updateScrollRange();
 }
@@ -381,6 +382,23 @@ void TestCanvas::scrollRange()
         QCOMPARE(m_canvas->cellRect(12), QRect(0, 210, 100, 100));
 }
 
+// The list's signals alone keep the scroll bar right: no caller recomputes it after a step.
+void TestCanvas::scrollRangeFollowsTheList()
+{
+    fillNumbered(13); // 3 rows, excess 15
+    m_history.startOver(m_dir.path());
+    QScrollBar *bar = m_canvas->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(m_history.remove(12));
+    QCOMPARE(bar->maximum(), 0); // 12 fit
+    QVERIFY(!bar->isEnabled());
+    QVERIFY(m_history.undo());
+    QCOMPARE(bar->maximum(), 16);
+    QVERIFY(bar->isEnabled());
+    m_pictures.deleteAll();
+    QCOMPARE(bar->maximum(), 0);
+}
+
 void TestCanvas::scrollsByLinePageAndWheel()
 {
     QStringList names;
@@ -453,10 +471,10 @@ void TestCanvas::drawsThumbnailsFramesAndCaptions()
     QVERIFY2(darkInCaption > 20, "no caption text drawn in the lowest 24 pixels");
 }
 
-void TestCanvas::dropsThumbnailOfRemovedRecord()
+void TestCanvas::dropsThumbnailOfRemovedEntry()
 {
-    // Reading again while thumbnails are being made: the new records get their own
-    // thumbnails and nothing lands in a deleted record (the sanitizer would see it).
+    // Reading again while thumbnails are being made: the new entries get their own
+    // thumbnails and nothing lands in a deleted entry (the sanitizer would see it).
     QStringList names;
     for (int i = 0; i < 12; ++i)
         names << QStringLiteral("P%1.jpg").arg(i);
@@ -530,9 +548,9 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
             const QByteArray whole = TestFiles::read(file);
             TestFiles::write(file, whole.left(whole.size() / 2));
         }
-        auto *record = new PictureEntry;
-        QVERIFY(record->loadFromFile(file));
-        m_pictures.append(record);
+        auto *entry = new PictureEntry;
+        QVERIFY(entry->loadFromFile(file));
+        m_pictures.append(entry);
     }
     m_canvas->updateScrollRange();
 
@@ -902,10 +920,10 @@ void TestCanvas::captionsReadOnDarkPictures()
     black.fill(Qt::black);
     const QString path = m_dir.filePath(QStringLiteral("dark/Nacht.jpg"));
     TestPictures::writeImage(path, black);
-    auto *record = new PictureEntry;
-    QVERIFY(record->loadFromFile(path));
+    auto *entry = new PictureEntry;
+    QVERIFY(entry->loadFromFile(path));
     m_pictures.deleteAll();
-    m_pictures.append(record);
+    m_pictures.append(entry);
     m_canvas->updateScrollRange();
     m_canvas->setDrawFileNames(true);
     m_canvas->viewport()->update();
