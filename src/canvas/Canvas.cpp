@@ -76,6 +76,7 @@ void Canvas::setSortEnabled(bool enabled)
     m_sortEnabled = enabled;
     if (!enabled)
         m_input->setMarkedIndex(-1);
+    redraw(); // the numbers come and go with it
 }
 
 quint64 Canvas::idAt(int index) const

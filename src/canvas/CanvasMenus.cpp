@@ -27,60 +27,50 @@ QList<ActionTable::Row> CanvasMenus::keyRows()
     const auto movable = [canvas] { return canvas->isSortEnabled() && canvas->focusIndex() >= 0; };
     const auto row = [canvas] { return qMax(1, canvas->columnCount()); };
     return {
-            {"Nach links verschieben\tStrg+Links",
-             "Das Bild mit dem Fokus einen Platz nach vorn",
-             [input] { input->moveFocused(-1); },
-             movable,
-             {},
-             {QKeySequence(Qt::CTRL | Qt::Key_Left)}},
-            {"Nach rechts verschieben\tStrg+Rechts",
-             "Das Bild mit dem Fokus einen Platz nach hinten",
-             [input] { input->moveFocused(1); },
-             movable,
-             {},
-             {QKeySequence(Qt::CTRL | Qt::Key_Right)}},
-            {"Eine Reihe nach oben\tStrg+Hoch",
-             "Das Bild mit dem Fokus eine Reihe nach vorn",
-             [input, row] { input->moveFocused(-row()); },
-             movable,
-             {},
-             {QKeySequence(Qt::CTRL | Qt::Key_Up)}},
-            {"Eine Reihe nach unten\tStrg+Runter",
-             "Das Bild mit dem Fokus eine Reihe nach hinten",
-             [input, row] { input->moveFocused(row()); },
-             movable,
-             {},
-             {QKeySequence(Qt::CTRL | Qt::Key_Down)}},
-            {"Bild entfernen\tEntf",
-             "Das Bild mit dem Fokus aus der Anzeige entfernen",
-             [input] { input->removeFocused(); },
-             movable,
-             {},
-             {QKeySequence(Qt::Key_Delete)}},
-            {"Größere Bilder\tStrg++",
-             "Die Bilder größer zeigen (auch Strg+Mausrad)",
-             [canvas] { canvas->zoomIn(); },
-             [canvas] { return canvas->cellSize() < Canvas::cellSizes().last(); },
-             {},
-             {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
-            {"Kleinere Bilder\tStrg+-",
-             "Die Bilder kleiner zeigen (auch Strg+Mausrad)",
-             [canvas] { canvas->zoomOut(); },
-             [canvas] { return canvas->cellSize() > Canvas::cellSizes().first(); },
-             {},
-             {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
-            {"Normale Bildgröße\tStrg+0",
-             "Die Bilder in der ursprünglichen Größe zeigen",
-             [canvas] { canvas->resetZoom(); },
-             {},
-             {},
-             {QKeySequence(Qt::CTRL | Qt::Key_0)}},
-            {"Groß anzeigen\tLeertaste",
-             "Das Bild mit dem Fokus so groß wie das Fenster zeigen (auch Doppelklick)",
-             [input] { input->openFocused(); },
-             {},
-             {},
-             {QKeySequence(Qt::Key_Space)}},
+            {.text = "Nach links verschieben\tStrg+Links",
+             .prompt = "Das Bild mit dem Fokus einen Platz nach vorn",
+             .trigger = [input] { input->moveFocused(-1); },
+             .enabled = movable,
+             .keys = {QKeySequence(Qt::CTRL | Qt::Key_Left)}},
+            {.text = "Nach rechts verschieben\tStrg+Rechts",
+             .prompt = "Das Bild mit dem Fokus einen Platz nach hinten",
+             .trigger = [input] { input->moveFocused(1); },
+             .enabled = movable,
+             .keys = {QKeySequence(Qt::CTRL | Qt::Key_Right)}},
+            {.text = "Eine Reihe nach oben\tStrg+Hoch",
+             .prompt = "Das Bild mit dem Fokus eine Reihe nach vorn",
+             .trigger = [input, row] { input->moveFocused(-row()); },
+             .enabled = movable,
+             .keys = {QKeySequence(Qt::CTRL | Qt::Key_Up)}},
+            {.text = "Eine Reihe nach unten\tStrg+Runter",
+             .prompt = "Das Bild mit dem Fokus eine Reihe nach hinten",
+             .trigger = [input, row] { input->moveFocused(row()); },
+             .enabled = movable,
+             .keys = {QKeySequence(Qt::CTRL | Qt::Key_Down)}},
+            {.text = "Bild entfernen\tEntf",
+             .prompt = "Das Bild mit dem Fokus aus der Anzeige entfernen",
+             .trigger = [input] { input->removeFocused(); },
+             .enabled = movable,
+             .keys = {QKeySequence(Qt::Key_Delete)}},
+            {.text = "Größere Bilder\tStrg++",
+             .prompt = "Die Bilder größer zeigen (auch Strg+Mausrad)",
+             .trigger = [canvas] { canvas->zoomIn(); },
+             .enabled = [canvas] { return canvas->cellSize() < Canvas::cellSizes().last(); },
+             .keys
+             = {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
+            {.text = "Kleinere Bilder\tStrg+-",
+             .prompt = "Die Bilder kleiner zeigen (auch Strg+Mausrad)",
+             .trigger = [canvas] { canvas->zoomOut(); },
+             .enabled = [canvas] { return canvas->cellSize() > Canvas::cellSizes().first(); },
+             .keys = {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+            {.text = "Normale Bildgröße\tStrg+0",
+             .prompt = "Die Bilder in der ursprünglichen Größe zeigen",
+             .trigger = [canvas] { canvas->resetZoom(); },
+             .keys = {QKeySequence(Qt::CTRL | Qt::Key_0)}},
+            {.text = "Groß anzeigen\tLeertaste",
+             .prompt = "Das Bild mit dem Fokus so groß wie das Fenster zeigen (auch Doppelklick)",
+             .trigger = [input] { input->openFocused(); },
+             .keys = {QKeySequence(Qt::Key_Space)}},
     };
 }
 
@@ -88,17 +78,19 @@ QList<ActionTable::Row> CanvasMenus::pictureRows()
 {
     CanvasInput *input = &m_input;
     return {
-            {"Vertauschen", "Das markierte Bild mit dem Bild unter dem Mauszeiger vertauschen",
-             [input] { input->moveMarkedFromMenu(Qt::NoModifier); }},
-            {"Davor verschieben\tShift",
-             "Das markierte Bild vor dem Bild unter dem Mauszeiger verschieben",
-             [input] { input->moveMarkedFromMenu(Qt::ShiftModifier); }},
-            {"Danach verschieben\tStrg",
-             "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben",
-             [input] { input->moveMarkedFromMenu(Qt::ControlModifier); }},
-            {},
-            {"Markiertes Bild entfernen", "Das markierte Bild aus der Anzeige entfernen",
-             [input] { input->removeMarked(); }},
+            {.text = "Vertauschen",
+             .prompt = "Das markierte Bild mit dem Bild unter dem Mauszeiger vertauschen",
+             .trigger = [input] { input->moveMarkedFromMenu(Qt::NoModifier); }},
+            {.text = "Davor verschieben\tShift",
+             .prompt = "Das markierte Bild vor dem Bild unter dem Mauszeiger verschieben",
+             .trigger = [input] { input->moveMarkedFromMenu(Qt::ShiftModifier); }},
+            {.text = "Danach verschieben\tStrg",
+             .prompt = "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben",
+             .trigger = [input] { input->moveMarkedFromMenu(Qt::ControlModifier); }},
+            {}, // a separator
+            {.text = "Markiertes Bild entfernen",
+             .prompt = "Das markierte Bild aus der Anzeige entfernen",
+             .trigger = [input] { input->removeMarked(); }},
     };
 }
 
@@ -115,34 +107,46 @@ QList<ActionTable::Row> CanvasMenus::orderRows()
     const auto stack = [canvas]() -> const QUndoStack * {
         return canvas->orderHistory() ? &canvas->orderHistory()->stack() : nullptr;
     };
+    const auto canUndo = [stack] { return stack() && stack()->canUndo(); };
+    const auto canRedo = [stack] { return stack() && stack()->canRedo(); };
     const auto hasPictures
             = [canvas] { return canvas->pictures() && !canvas->pictures()->isEmpty(); };
     // Undo and redo first, their texts naming the step; then the orders.
     return {
-            {"Rückgängig", "Den letzten Schritt der Reihenfolge zurücknehmen (Strg+Z)",
-             step(&OrderHistory::undo), [stack] { return stack() && stack()->canUndo(); },
-             [stack] {
-                 return stack() && stack()->canUndo()
-                         ? QStringLiteral("Rückgängig: %1").arg(stack()->undoText())
-                         : QStringLiteral("Rückgängig");
-             }},
-            {"Wiederherstellen",
-             "Den zurückgenommenen Schritt wiederholen (Strg+Umschalt+Z, Strg+Y)",
-             step(&OrderHistory::redo), [stack] { return stack() && stack()->canRedo(); },
-             [stack] {
-                 return stack() && stack()->canRedo()
-                         ? QStringLiteral("Wiederherstellen: %1").arg(stack()->redoText())
-                         : QStringLiteral("Wiederherstellen");
-             }},
-            {},
-            {"Nach Aufnahmezeit ordnen",
-             "Die Bilder nach der Aufnahmezeit ordnen (EXIF, sonst Änderungszeit der Datei)",
-             step(&OrderHistory::sortByTime), hasPictures},
-            {"Nach Namen ordnen", "Die Bilder logisch nach ihren Namen ordnen (img2 vor img10)",
-             step(&OrderHistory::sortByName), hasPictures},
-            {"Reihenfolge zurücksetzen",
-             "Die Bilder in die Reihenfolge des Einlesens zurückstellen",
-             step(&OrderHistory::resetOrder), hasPictures},
+            {.text = "Rückgängig",
+             .prompt = "Den letzten Schritt der Reihenfolge zurücknehmen (Strg+Z)",
+             .trigger = step(&OrderHistory::undo),
+             .enabled = canUndo,
+             .label =
+                     [stack, canUndo] {
+                         return canUndo()
+                                 ? QStringLiteral("Rückgängig: %1").arg(stack()->undoText())
+                                 : QStringLiteral("Rückgängig");
+                     }},
+            {.text = "Wiederherstellen",
+             .prompt = "Den zurückgenommenen Schritt wiederholen (Strg+Umschalt+Z, Strg+Y)",
+             .trigger = step(&OrderHistory::redo),
+             .enabled = canRedo,
+             .label =
+                     [stack, canRedo] {
+                         return canRedo()
+                                 ? QStringLiteral("Wiederherstellen: %1").arg(stack()->redoText())
+                                 : QStringLiteral("Wiederherstellen");
+                     }},
+            {}, // a separator
+            {.text = "Nach Aufnahmezeit ordnen",
+             .prompt = "Die Bilder nach der Aufnahmezeit ordnen (EXIF, sonst Änderungszeit der "
+                       "Datei)",
+             .trigger = step(&OrderHistory::sortByTime),
+             .enabled = hasPictures},
+            {.text = "Nach Namen ordnen",
+             .prompt = "Die Bilder logisch nach ihren Namen ordnen (img2 vor img10)",
+             .trigger = step(&OrderHistory::sortByName),
+             .enabled = hasPictures},
+            {.text = "Reihenfolge zurücksetzen",
+             .prompt = "Die Bilder in die Reihenfolge des Einlesens zurückstellen",
+             .trigger = step(&OrderHistory::resetOrder),
+             .enabled = hasPictures},
     };
 }
 
