@@ -555,11 +555,7 @@ void MainWindow::applySortAllowed()
     if (!updateData(true))
         return;
     m_staticHint->setVisible(m_allowSort);
-    m_canvas->setSortEnabled(m_allowSort);
-    if (!m_allowSort) {
-        m_pictures.markOnly(-1);
-        m_canvas->viewport()->repaint();
-    }
+    m_canvas->setSortEnabled(m_allowSort); // switched off, the canvas drops its mark
 }
 
 void MainWindow::openPictureView(int index)

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "canvas/CanvasInput.h"
+#include "canvas/CanvasMenus.h"
+#include "canvas/GridGeometry.h"
 #include "canvas/ThumbnailMaker.h"
+#include "canvas/ThumbnailScheduler.h"
+#include "imaging/OrderHistory.h"
 #include "imaging/PictureList.h"
 
 #include <QAbstractScrollArea>
-#include <QList>
-#include <QPoint>
 #include <QPointer>
 
-class OrderHistory;
-class QHelpEvent;
-class QMenu;
+#include <memory>
 
 // The thumbnail canvas: every picture of the list in a grid of square cells (100 pixels with
 // 5-pixel gaps unless zoomed; Ctrl with the wheel, Ctrl+Plus/Minus and Ctrl+0 step through
@@ -25,21 +26,23 @@ class QMenu;
 // press and release closer than the platform's drag distance is a click.
 //
 // The canvas paints a picture list it does not own (the window sets it) and turns clicks,
-// drags and menu entries into the list's own operations; the list says what changed through
-// its signals, and the canvas repaints. Thumbnails are made on a thread pool, the visible cells
-// first, then those a few screens around them, as many as the memory budget holds at the
-// cell size of the moment (not the whole list: their memory is bounded, and those shown
-// longest ago are dropped and made again when they come back). They have the pixels the cell
-// has on the screen (twice as many each way at a scale of 2); a thumbnail made for smaller
-// cells is made again when the cells grow.
-// Until a cell's thumbnail is ready the cell shows the preview embedded in the file, where
-// there is a fitting one, else its frame and caption only.
+// drags, keys and menu entries into steps of the order history (see CanvasInput); without a
+// history the order stays as it is. The list says what changed through its signals, and the
+// canvas repaints. The view state is the canvas's own: the thumbnails (held by the maker, by
+// entry id), the mark (by entry id, so it follows its picture and goes when the picture
+// goes) and the focus.
+//
+// Thumbnails are made on a thread pool, the visible cells first, then those a few screens
+// around them (see ThumbnailScheduler). They have the pixels the cell has on the screen (twice
+// as many each way at a scale of 2); a thumbnail made for smaller cells is made again when the
+// cells grow. Until a cell's thumbnail is ready the cell shows the preview embedded in the
+// file, where there is a fitting one, else its frame and caption only.
 // With sorting enabled each cell shows its running number, the number its outputs will carry
-// (big0, big1, ...); every cell has the file name as its tooltip. Given an order history, every
-// change of the order goes through it, so it can be undone; a right click where the picture
-// menu does not open (nothing marked, or a free spot) opens the order menu: undo and redo of
-// the last step, the sorts by capture time and by name and the return to the reading order.
-// Coordinates are those of the area inside the border, the scroll bar included ("client").
+// (big0, big1, ...); every cell has the file name as its tooltip. A right click where the
+// picture menu does not open (nothing marked, or a free spot) opens the order menu: undo and
+// redo of the last step, the sorts by capture time and by name and the return to the reading
+// order. Coordinates are those of the area inside the border, the scroll bar included
+// ("client"); the cells' are the viewport's.
 class Canvas : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -52,15 +55,16 @@ public:
     // before the canvas.
     void setPictures(PictureList *pictures);
     PictureList *pictures() const { return m_pictures; }
-    // Where the changes of the order go; not owned, null to change the list directly.
+    // Where the changes of the order go; not owned, null for none: then nothing changes it.
     void setOrderHistory(OrderHistory *history);
+    OrderHistory *orderHistory() const { return m_history; }
 
     // Captions with the file name under each cell.
     void setDrawFileNames(bool draw) { m_drawFileNames = draw; }
     bool drawsFileNames() const { return m_drawFileNames; }
 
-    // Marking and reordering with the mouse and the keys.
-    void setSortEnabled(bool enabled) { m_sortEnabled = enabled; }
+    // Marking and reordering with the mouse and the keys; switched off, the mark goes.
+    void setSortEnabled(bool enabled);
     bool isSortEnabled() const { return m_sortEnabled; }
 
     // Recomputes the scroll bar from the number of pictures and scrolls to the first row.
@@ -68,8 +72,8 @@ public:
 
     // The cell's side in pixels; setCellSize takes the nearest of cellSizes(), keeps the
     // focused (else the first visible) picture in view and says so through cellSizeChanged.
-    static constexpr int defaultCellSize = 100;
-    static QList<int> cellSizes() { return {100, 140, 200, 280, 400}; }
+    static constexpr int defaultCellSize = GridGeometry::defaultCellSize;
+    static QList<int> cellSizes() { return GridGeometry::cellSizes(); }
     int cellSize() const { return m_cellSize; }
     void setCellSize(int size);
     // What a thumbnail is made for: the cell inside its frame, in device pixels.
@@ -78,15 +82,19 @@ public:
     // The picture with the keyboard focus, or -1 before a click or a key gave it one.
     int focusIndex() const;
     void setFocusIndex(int index);
+    // The marked picture, or -1; -1 (or a null element) clears the mark.
+    int markedIndex() const { return m_input->markedIndex(); }
+    void setMarkedIndex(int index) { m_input->setMarkedIndex(index); }
 
-    QRect cellRect(int index) const;
+    // Where the cells lie now.
+    GridGeometry grid() const;
+    QRect cellRect(int index) const { return grid().cellRect(index); }
     // Puts the keyboard focus on the picture and scrolls the least that brings its cell whole
     // into view (the grid coming back from the full view).
     void showPicture(int index);
-    int hitTest(QPoint point) const;
-    bool moveMarked(QPoint point, Qt::KeyboardModifiers flags, bool repaintNow);
+    int hitTest(QPoint point) const { return grid().hitTest(point); }
 
-    int columnCount() const;
+    int columnCount() const { return grid().columnCount(); }
     int barWidth() const;
     QRect visibleArea() const;
     // Visible pictures whose thumbnail is neither drawn nor failed yet (a preview in its
@@ -97,30 +105,23 @@ public:
     int blankVisibleCells() const;
     // True while the picture's cell shows the preview its file carries.
     bool showsPreview(int index) const { return m_thumbnails.showsPreview(idAt(index)); }
+    // The thumbnail (or preview) the picture's cell shows; null for none.
+    QImage thumbnail(int index) const { return m_thumbnails.thumbnail(idAt(index)); }
     // The bytes of the thumbnails and previews held; bounded, 64 MB by default.
     qint64 thumbnailMemory() const { return m_thumbnails.memoryInUse(); }
     void setThumbnailMemoryBudget(qint64 bytes) { m_thumbnails.setMemoryBudget(bytes); }
 
-    QMenu *contextMenu() const { return m_contextMenu; }
-    QMenu *orderMenu() const { return m_orderMenu; }
+    QMenu *contextMenu() const { return m_menus->pictureMenu(); }
+    QMenu *orderMenu() const { return m_menus->orderMenu(); }
 
-    // The caption of a cell: the file name, shortened to the width it has by leaving out its
-    // middle; the end (the number and the last word) stays whole while there is room for it.
-    static QString captionText(const QString &path, const QFontMetrics &metrics, int width);
     // The picture a drag under way would be moved before, or -1.
-    int dropTarget() const;
+    int dropTarget() const { return m_input->dropTarget(); }
 
 public Q_SLOTS:
-    void swapMarked();
-    void moveMarkedBefore();
-    void moveMarkedAfter();
-    void removeMarked();
+    void removeMarked() { m_input->removeMarked(); }
     void zoomIn();
     void zoomOut();
     void resetZoom();
-    // One place towards the start (negative) or the end, or a row with columnCount() places.
-    void moveFocusedPicture(int places);
-    void removeFocusedPicture();
 
 Q_SIGNALS:
     void cellSizeChanged(int size);
@@ -136,6 +137,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -148,52 +151,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class CanvasInput; // the canvas's hands: focus, scrolling, repaints and signals
     friend class TestCanvas; // places the right-click point without opening the menu
 
-    // A length drawn at the default cell size, grown with the cell.
-    int scaled(int length) const { return qRound(length * m_cellSize / qreal(defaultCellSize)); }
-    int spacing() const { return scaled(5); }
-    int frameWidth() const { return scaled(3); }
-    int rowPitch() const { return m_cellSize + spacing(); }
-    int columnPitch() const { return m_cellSize + spacing(); }
     void setScrollRange();
     void scrollIntoView(int index);
-    void moveFocus(int index);
-    void createKeyActions();
-    void drawFocus(QPainter &painter, const QRect &cell);
-    int scrollOffset() const;
     int pictureCount() const { return m_pictures ? m_pictures->size() : 0; }
     quint64 idAt(int index) const;
-    void dropPicture(quint64 id);
-    void dropAllPictures();
-    void dropPress();
-    void createContextMenu();
-    void createOrderMenu();
-    void updateOrderMenu();
-    bool swapPictures(int i, int j);
-    bool movePictureBefore(int from, int target);
-    bool movePictureAfter(int from, int target);
-    void drawNumber(QPainter &painter, int index, const QRect &cell);
-    void showToolTip(QHelpEvent *event);
+    void followCount();
+    void forgetPicture(quint64 id);
+    void forgetAllPictures();
+    void followNewOrder();
     void redraw();
-    void showPathUnderPointer();
-    void Click(QMouseEvent *event);
-    void finishDrag(QPoint point);
-    void drawDropMarker(QPainter &painter);
-    void openFocusedPicture();
-
-    void drawCell(QPainter &painter, int index);
-    void drawCaption(QPainter &painter, const PictureEntry &record, const QRect &cell);
     void pumpThumbnails();
-    int nextWantedThumbnail() const;
-    void prefetchRange(int *first, int *last) const;
-    bool wantsThumbnail(int index) const;
     void showThumbnail(quint64 id);
-    void visibleRange(int *first, int *last) const;
 
     QPointer<PictureList> m_pictures;
+    QPointer<OrderHistory> m_history;
     bool m_drawFileNames = false;
-    QPoint m_contextMenuPoint;
     bool m_sortEnabled = false;
     int m_cellSize = defaultCellSize;
     int m_focusIndex = -1;
@@ -201,18 +176,7 @@ private:
     int m_zoomAngle = 0;
 
     ThumbnailMaker m_thumbnails;
-    QMenu *m_contextMenu = nullptr;
-    QMenu *m_orderMenu = nullptr;
-    // The steps with a key (moving and removing the focused picture, the zoom), shown at the
-    // end of both menus.
-    QList<QAction *> m_keyActions;
-    QPointer<OrderHistory> m_history;
-
-    // The pointer over the viewport, so that a scroll can name the picture that came under it.
-    QPoint m_pointer;
-    bool m_pointerInside = false;
-    // A left press on a picture that may become a drag; -1 without one.
-    int m_pressIndex = -1;
-    QPoint m_pressPoint;
-    bool m_dragging = false;
+    ThumbnailScheduler m_scheduler {m_thumbnails};
+    std::unique_ptr<CanvasInput> m_input;
+    std::unique_ptr<CanvasMenus> m_menus;
 };

@@ -1,22 +1,35 @@
 #include "ThumbnailCache.h"
 
-void ThumbnailCache::touch(quint64 id, qint64 bytes)
+QImage ThumbnailCache::image(quint64 id) const
 {
-    forget(id);
-    if (bytes <= 0)
-        return;
-    m_order.push_front({id, bytes});
-    m_where.insert(id, m_order.begin());
-    m_bytes += bytes;
+    const auto where = m_where.constFind(id);
+    return where == m_where.constEnd() ? QImage() : where.value()->image;
 }
 
-void ThumbnailCache::resize(quint64 id, qint64 bytes)
+void ThumbnailCache::put(quint64 id, const QImage &image)
+{
+    forget(id);
+    if (image.isNull())
+        return;
+    m_order.push_front({id, image});
+    m_where.insert(id, m_order.begin());
+    m_bytes += image.sizeInBytes();
+}
+
+void ThumbnailCache::touch(quint64 id)
+{
+    const auto where = m_where.constFind(id);
+    if (where != m_where.constEnd())
+        m_order.splice(m_order.begin(), m_order, where.value());
+}
+
+void ThumbnailCache::replace(quint64 id, const QImage &image)
 {
     const auto where = m_where.constFind(id);
     if (where == m_where.constEnd())
         return;
-    m_bytes += bytes - where.value()->bytes;
-    where.value()->bytes = bytes;
+    m_bytes += image.sizeInBytes() - where.value()->image.sizeInBytes();
+    where.value()->image = image;
 }
 
 void ThumbnailCache::forget(quint64 id)
@@ -24,7 +37,7 @@ void ThumbnailCache::forget(quint64 id)
     const auto where = m_where.constFind(id);
     if (where == m_where.constEnd())
         return;
-    m_bytes -= where.value()->bytes;
+    m_bytes -= where.value()->image.sizeInBytes();
     m_order.erase(where.value());
     m_where.erase(where);
 }
@@ -40,11 +53,11 @@ QList<quint64> ThumbnailCache::trim(int keep)
 {
     QList<quint64> dropped;
     while (m_bytes > m_budget && qsizetype(m_order.size()) > qMax(0, keep)) {
-        const Held oldest = m_order.back();
-        m_order.pop_back();
+        const Held &oldest = m_order.back();
         m_where.remove(oldest.id);
-        m_bytes -= oldest.bytes;
+        m_bytes -= oldest.image.sizeInBytes();
         dropped.append(oldest.id);
+        m_order.pop_back();
     }
     return dropped;
 }

@@ -36,7 +36,7 @@ void ThumbnailMaker::setBox(QSize box, qreal devicePixelRatio)
     if (!shrinks)
         return; // those now too small are made again as their cells ask for them
     for (const quint64 id : m_cache.ids()) {
-        if (PictureEntry *entry = entryWithId(id))
+        if (const PictureEntry *entry = entryWithId(id))
             shrinkToBox(*entry);
     }
 }
@@ -50,22 +50,28 @@ QSize ThumbnailMaker::fittedSize(QSize picture) const
 bool ThumbnailMaker::isTooSmall(const PictureEntry &entry) const
 {
     const QSize wanted = fittedSize(entry.size());
-    const QImage &held = entry.m_thumbnail;
+    const QImage held = m_cache.image(entry.id());
     // A pixel of rounding is the same size.
     return !held.isNull() && held.width() + 1 < wanted.width()
             && held.height() + 1 < wanted.height();
 }
 
-void ThumbnailMaker::shrinkToBox(PictureEntry &entry)
+void ThumbnailMaker::shrinkToBox(const PictureEntry &entry)
 {
     const QSize wanted = fittedSize(entry.size());
-    QImage &held = entry.m_thumbnail;
+    const QImage held = m_cache.image(entry.id());
     if (held.isNull() || !wanted.isValid()
         || (held.width() <= wanted.width() + 1 && held.height() <= wanted.height() + 1))
         return;
-    held = held.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    held.setDevicePixelRatio(m_devicePixelRatio);
-    m_cache.resize(entry.id(), held.sizeInBytes());
+    QImage smaller = held.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    smaller.setDevicePixelRatio(m_devicePixelRatio);
+    m_cache.replace(entry.id(), smaller);
+}
+
+void ThumbnailMaker::hold(const PictureEntry &entry, QImage picture)
+{
+    picture.setDevicePixelRatio(m_devicePixelRatio);
+    m_cache.put(entry.id(), picture);
 }
 
 int ThumbnailMaker::thumbnailsInBudget() const
@@ -75,7 +81,7 @@ int ThumbnailMaker::thumbnailsInBudget() const
     return int(qMin<qint64>(INT_MAX, m_cache.budget() / qMax<qint64>(1, each)));
 }
 
-PictureEntry *ThumbnailMaker::entryWithId(quint64 id) const
+const PictureEntry *ThumbnailMaker::entryWithId(quint64 id) const
 {
     return m_pictures ? m_pictures->entryWithId(id) : nullptr;
 }
@@ -83,13 +89,6 @@ PictureEntry *ThumbnailMaker::entryWithId(quint64 id) const
 bool ThumbnailMaker::isBusyOrFailed(quint64 id) const
 {
     return m_pending.contains(id) || m_failed.contains(id) || makesPreview(id);
-}
-
-bool ThumbnailMaker::wantsPreview(const PictureEntry &entry) const
-{
-    const quint64 id = entry.id();
-    return entry.hasImage() && entry.m_thumbnail.isNull() && !m_previews.contains(id)
-            && !m_pending.contains(id) && !m_failed.contains(id);
 }
 
 int ThumbnailMaker::freeSlots() const
@@ -100,7 +99,7 @@ int ThumbnailMaker::freeSlots() const
 
 void ThumbnailMaker::shown(const PictureEntry &entry)
 {
-    m_cache.touch(entry.id(), entry.m_thumbnail.sizeInBytes());
+    m_cache.touch(entry.id());
 }
 
 void ThumbnailMaker::start(const PictureEntry &entry)
@@ -108,7 +107,7 @@ void ThumbnailMaker::start(const PictureEntry &entry)
     const quint64 id = entry.id();
     const quint64 ticket = m_nextTicket++;
     m_pending.insert(id, ticket);
-    // The job works on its own record holding the same shared picture, so the list may
+    // The job works on its own entry holding the same shared picture, so the list may
     // drop the original while the job runs.
     auto copy = std::make_shared<PictureEntry>();
     copy->m_file = entry.m_file;
@@ -147,7 +146,7 @@ void ThumbnailMaker::deliverPreview(quint64 id, quint64 ticket, const QImage &pr
     if (tried == m_previews.end() || tried.value() != ticket)
         return; // forgotten meanwhile
     tried.value() = 0;
-    PictureEntry *entry = entryWithId(id);
+    const PictureEntry *entry = entryWithId(id);
     if (!entry) {
         forget(id); // left the list without being forgotten: nobody waits for it
         return;
@@ -156,10 +155,8 @@ void ThumbnailMaker::deliverPreview(quint64 id, quint64 ticket, const QImage &pr
         Q_EMIT previewMissing(id);
         return;
     }
-    entry->m_thumbnail = preview;
-    entry->m_thumbnail.setDevicePixelRatio(m_devicePixelRatio);
+    hold(*entry, preview);
     m_showingPreview.insert(id);
-    shown(*entry);
     Q_EMIT thumbnailReady(id);
 }
 
@@ -169,15 +166,13 @@ void ThumbnailMaker::deliver(quint64 id, quint64 ticket, const QImage &thumbnail
     if (pending == m_pending.constEnd() || pending.value() != ticket)
         return; // forgotten meanwhile, and perhaps asked for again since
     m_pending.erase(pending);
-    PictureEntry *entry = entryWithId(id);
+    const PictureEntry *entry = entryWithId(id);
     if (!entry) {
         forget(id);
         return;
     }
     const bool hadPreview = m_showingPreview.remove(id);
-    entry->m_thumbnail = thumbnail;
-    entry->m_thumbnail.setDevicePixelRatio(m_devicePixelRatio);
-    shown(*entry);
+    hold(*entry, thumbnail);
     shrinkToBox(*entry); // made for a box that shrank meanwhile
     if (thumbnail.isNull())
         m_failed.insert(id, ticket);
@@ -207,8 +202,6 @@ void ThumbnailMaker::forgetAll()
 void ThumbnailMaker::trimMemory(int keep)
 {
     for (const quint64 id : m_cache.trim(keep)) {
-        if (PictureEntry *entry = entryWithId(id))
-            entry->m_thumbnail = QImage();
         m_showingPreview.remove(id);
         // Its preview shows again at once when it comes back.
         if (!makesPreview(id))

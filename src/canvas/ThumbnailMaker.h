@@ -14,11 +14,12 @@
 class PictureEntry;
 
 // Makes the thumbnails of the list's entries on a thread pool, so that painting never waits
-// for a picture to be decoded. The user-interface thread asks for one entry at a time; the
-// finished thumbnail is put into the entry's m_thumbnail on the user-interface thread, and
-// only when the entry is still in the list and still waits for that very job. The work is
-// keyed by the entry's id, never by its address: an entry removed meanwhile (or the whole
-// list read again) never gets it, even if a new entry now lives at the same address.
+// for a picture to be decoded. The user-interface thread asks for one entry at a time (which
+// one is the ThumbnailScheduler's to say); the finished thumbnail is held here, by the
+// entry's id, on the user-interface thread, and only when the entry is still in the list and
+// still waits for that very job. The work is keyed by the entry's id, never by its address:
+// an entry removed meanwhile (or the whole list read again) never gets it, even if a new
+// entry now lives at the same address. The entries themselves hold no view state.
 //
 // An entry in view may first get the preview its file carries (see EmbeddedPreview), which
 // takes milliseconds where the thumbnail takes tens; its thumbnail is made once that was
@@ -26,9 +27,9 @@ class PictureEntry;
 // waiting in the pool. An entry whose thumbnail fails loses its preview too: its cell shows
 // that the picture cannot be read.
 //
-// The pictures it puts into entries stay within a memory budget (see ThumbnailCache): the
-// canvas reports which ones it shows, and trimMemory takes them from the entries shown
-// longest ago, which are then made again (preview first) when they come back into view.
+// The pictures it holds stay within a memory budget (see ThumbnailCache): the canvas reports
+// which ones it shows, and trimMemory drops those shown longest ago, which are then made
+// again (preview first) when they come back into view.
 //
 // Every function is called on the user-interface thread. The destructor waits for the
 // jobs that are running; it drops those still queued.
@@ -48,7 +49,7 @@ public:
     // True when the entry's picture was made for a smaller box than the one set now.
     bool isTooSmall(const PictureEntry &entry) const;
 
-    // The list whose entries get the pictures; not owned, and may go before the maker.
+    // The list whose entries get pictures; not owned, and may go before the maker.
     void setPictures(const PictureList *pictures) { m_pictures = pictures; }
 
     // True when a thumbnail or the preview is being made for the entry, or making the
@@ -59,10 +60,14 @@ public:
     int freeSlots() const;
 
     bool makesPreview(quint64 id) const { return m_previews.value(id) != 0; }
-    // True when the entry shows nothing yet and its file's preview was not tried.
-    bool wantsPreview(const PictureEntry &entry) const;
-    // True while the entry's m_thumbnail holds the preview, not the thumbnail.
+    // True once the preview of the entry's file was asked for (until trimmed away).
+    bool triedPreview(quint64 id) const { return m_previews.contains(id); }
+    bool isPending(quint64 id) const { return m_pending.contains(id); }
+    // True while the picture held for the entry is the preview, not the thumbnail.
     bool showsPreview(quint64 id) const { return m_showingPreview.contains(id); }
+    // The thumbnail or preview held for the entry, null when there is none.
+    QImage thumbnail(quint64 id) const { return m_cache.image(id); }
+    bool hasThumbnail(quint64 id) const { return m_cache.contains(id); }
 
     // The entry's cell was painted with its picture.
     void shown(const PictureEntry &entry);
@@ -80,7 +85,7 @@ public:
     void forgetAll();
 
 Q_SIGNALS:
-    // A thumbnail or a preview was put into the entry, or a preview was taken out of it.
+    // A thumbnail or a preview for the entry is held now, or its preview was dropped.
     void thumbnailReady(quint64 id);
     // The entry's file has no preview that fits; its thumbnail can be made now.
     void previewMissing(quint64 id);
@@ -88,9 +93,10 @@ Q_SIGNALS:
 private:
     void deliver(quint64 id, quint64 ticket, const QImage &thumbnail);
     void deliverPreview(quint64 id, quint64 ticket, const QImage &preview);
-    PictureEntry *entryWithId(quint64 id) const;
+    const PictureEntry *entryWithId(quint64 id) const;
     QSize fittedSize(QSize picture) const;
-    void shrinkToBox(PictureEntry &entry);
+    void shrinkToBox(const PictureEntry &entry);
+    void hold(const PictureEntry &entry, QImage picture);
 
     QSize m_box;
     qreal m_devicePixelRatio = 1.0;

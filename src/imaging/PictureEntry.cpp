@@ -5,7 +5,6 @@
 bool PictureEntry::loadFromFile(const QString &path)
 {
     m_file.reset();
-    m_thumbnail = QImage();
     m_path.clear();
     m_listedPath = path;
 

@@ -2,7 +2,6 @@
 
 #include "imaging/PictureFile.h"
 
-#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -10,12 +9,12 @@
 #include <memory>
 
 // One picture of the list: the file's header (never its decoded pixels) or why it could not
-// be read, the cached thumbnail of the canvas, the path and the mark of the mouse selection.
+// be read, and its path. What a view shows of it (thumbnail, mark, focus) is the view's, kept
+// by the entry's id().
 //
-// Created, loaded, marked and deleted on the user-interface thread. While a conversion runs
-// its workers read m_file and m_path; the list does not change then. m_file is
-// immutable and shared, so those reads need no lock. m_thumbnail and m_marked belong
-// to the user-interface thread.
+// Created, loaded and deleted on the user-interface thread. While a conversion runs its
+// workers read m_file and m_path; the list does not change then. m_file is immutable and
+// shared, so those reads need no lock.
 class PictureEntry
 {
 public:
@@ -24,18 +23,17 @@ public:
     PictureEntry(const PictureEntry &) = delete;
     PictureEntry &operator=(const PictureEntry &) = delete;
 
-    // Forgets the previous picture, its thumbnail and its path, then reads the header of the
-    // file, opening it once. True when it is a picture. On failure the record is left without
-    // picture and with an empty path, m_status and m_reason say why, and m_listedPath keeps
-    // the file all the same; telling the user is the caller's choice (see cannotOpenText).
-    // m_marked is kept.
+    // Forgets the previous picture and its path, then reads the header of the file, opening
+    // it once. True when it is a picture. On failure the entry is left without picture and
+    // with an empty path, m_status and m_reason say why, and m_listedPath keeps the file all
+    // the same; telling the user is the caller's choice (see cannotOpenText).
     bool loadFromFile(const QString &path);
     // The message for a file that cannot be opened, "Kann Datei: <path> nicht öffnen !", with
     // the reason on a line of its own when there is one.
     static QString cannotOpenText(const QString &path, const QString &reason);
 
-    // Given when the record is made and never given again, so that work keyed by it (the
-    // thumbnails) cannot land in a later record that happens to get the same address.
+    // Given when the entry is made and never given again, so that work keyed by it (the
+    // thumbnails) cannot land in a later entry that happens to get the same address.
     quint64 id() const { return m_id; }
 
     bool hasImage() const { return m_file != nullptr; }
@@ -43,20 +41,18 @@ public:
     QSize size() const { return m_file ? m_file->size() : QSize(); }
 
     std::shared_ptr<const PictureFile> m_file; // null before a successful load
-    QImage m_thumbnail; // the canvas thumbnail, made on first paint
     QString m_path; // non-empty exactly when m_file is set
-    // The file the record was read from, also when it could not be read: it is still the
+    // The file the entry was read from, also when it could not be read: it is still the
     // user's, and no run may write over it.
     QString m_listedPath;
     // What the last load found; Unreadable before the first, when nothing has been read.
     PictureStatus m_status = PictureStatus::Unreadable;
     QString m_reason; // why the last load failed, in German; empty after a successful one
-    bool m_marked = false;
 
 private:
     static quint64 nextId()
     {
-        // Records are also made on the reading thread.
+        // Entries are also made on the reading thread.
         static std::atomic<quint64> next {1};
         return next++;
     }

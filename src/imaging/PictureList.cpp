@@ -117,21 +117,3 @@ bool PictureList::setOrder(const QList<int> &order)
     Q_EMIT orderChanged();
     return true;
 }
-
-void PictureList::markOnly(int index)
-{
-    for (int i = 0; i < size(); ++i) {
-        if (PictureEntry *entry = m_items.at(i))
-            entry->m_marked = (i == index);
-    }
-}
-
-int PictureList::markedIndex() const
-{
-    for (int i = 0; i < size(); ++i) {
-        const PictureEntry *entry = m_items.at(i);
-        if (entry && entry->m_marked)
-            return i;
-    }
-    return -1;
-}

@@ -60,12 +60,6 @@ public:
     // unless order holds every index of the list exactly once.
     bool setOrder(const QList<int> &order);
 
-    // Marks the entry at index and unmarks every other one; an index outside the list
-    // (-1) clears every mark.
-    void markOnly(int index);
-    // The lowest index of a marked entry, or -1.
-    int markedIndex() const;
-
 Q_SIGNALS:
     // An entry was added at index, the end of the list.
     void appended(int index);

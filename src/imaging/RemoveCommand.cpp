@@ -16,13 +16,9 @@ RemoveCommand::~RemoveCommand()
 
 void RemoveCommand::redo()
 {
+    // Back in the list it is a picture like any other: the view forgot its mark and its
+    // thumbnail on the removal.
     m_held = m_list.take(m_index);
-    if (m_held) {
-        // Back in the list it is a picture like any other: unmarked, and its thumbnail made
-        // again by the view, which forgot it on the removal.
-        m_held->m_marked = false;
-        m_held->m_thumbnail = QImage();
-    }
 }
 
 void RemoveCommand::undo()

@@ -317,7 +317,7 @@ void TestMainWindow::removalUpdatesCountOnly()
     readFolder(folder);
     Canvas *canvas = m_dlg->canvas();
     for (int left = 1; left >= 0; --left) {
-        m_dlg->pictures().markOnly(0);
+        canvas->setMarkedIndex(0);
         canvas->removeMarked();
         QCOMPARE(pane(1), QStringLiteral("%1 Bilder").arg(left));
     }
@@ -392,22 +392,22 @@ void TestMainWindow::switchingSortingOffClearsMarks()
     Canvas *canvas = m_dlg->canvas();
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
                       canvas->cellRect(1).center());
-    QCOMPARE(m_dlg->pictures().markedIndex(), 1);
+    QCOMPARE(canvas->markedIndex(), 1);
 
     QCheckBox *allowSort = child<QCheckBox>("checkAllowSort");
     QTest::mouseClick(allowSort, Qt::LeftButton);
     QVERIFY(!allowSort->isChecked());
     QVERIFY(!child<QLabel>("staticHint")->isVisible());
     QVERIFY(!canvas->isSortEnabled());
-    QCOMPARE(m_dlg->pictures().markedIndex(), -1);
+    QCOMPARE(canvas->markedIndex(), -1);
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
                       canvas->cellRect(2).center());
-    QCOMPARE(m_dlg->pictures().markedIndex(), -1);
+    QCOMPARE(canvas->markedIndex(), -1);
 
     QTest::mouseClick(allowSort, Qt::LeftButton);
     QVERIFY(child<QLabel>("staticHint")->isVisible());
     QVERIFY(canvas->isSortEnabled());
-    QCOMPARE(m_dlg->pictures().markedIndex(), -1);
+    QCOMPARE(canvas->markedIndex(), -1);
 }
 
 void TestMainWindow::settingsOnClose_data()
@@ -649,7 +649,7 @@ void TestMainWindow::rightClickOnCanvasOpensOnlyItsMenu()
     Canvas *canvas = m_dlg->canvas();
     QWidget *viewport = canvas->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, canvas->cellRect(0).center());
-    QCOMPARE(m_dlg->pictures().markedIndex(), 0);
+    QCOMPARE(canvas->markedIndex(), 0);
 
     rightClick(viewport, canvas->cellRect(1).center());
     QTRY_VERIFY(canvas->contextMenu()->isVisible());
@@ -765,7 +765,7 @@ void TestMainWindow::fullViewStepsInListOrderAndReturns()
                      .arg(opened + 1)
                      .arg(pictures.at(opened)->size().width())
                      .arg(pictures.at(opened)->size().height()));
-    QCOMPARE(pictures.markedIndex(), -1); // a double click marks nothing
+    QCOMPARE(canvas->markedIndex(), -1); // a double click marks nothing
 
     QTest::keyClick(view, Qt::Key_Right);
     QCOMPARE(view->index(), opened + 1);

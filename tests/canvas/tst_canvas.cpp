@@ -3,6 +3,8 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "canvas/Canvas.h"
+#include "canvas/CanvasInput.h"
+#include "canvas/CellPainter.h"
 #include "framework/ModelessDialog.h"
 #include "framework/StatusBar.h"
 #include "imaging/OrderHistory.h"
@@ -42,13 +44,15 @@ private Q_SLOTS:
     void contextMenuNeedsMarkAndPicture();
     void contextMenuShowsPromptsAndActsAtRightClickPoint();
     void removesMarkedPicture();
+    void markFollowsItsPictureAndGoesWithIt();
     void hitTestLeavesGapsOut();
     void scrollRange_data();
     void scrollRange();
+    void scrollRangeFollowsTheList();
     void scrollsByLinePageAndWheel();
     void resizeReturnsToFirstRow();
     void drawsThumbnailsFramesAndCaptions();
-    void dropsThumbnailOfRemovedRecord();
+    void dropsThumbnailOfRemovedEntry();
     void showsEmbeddedPreviewUntilThumbnailIsMade();
     void boundsThumbnailMemoryAndRemakesDroppedCells();
     void keysMoveTheFocusAndScrollItIntoView();
@@ -79,6 +83,7 @@ private:
     QPointer<ModelessDialog> m_dialog;
     Canvas *m_canvas = nullptr;
     PictureList m_pictures;
+    OrderHistory m_history {m_pictures}; // every change of the order goes through it
 };
 
 namespace {
@@ -98,6 +103,7 @@ void TestCanvas::init()
     m_dialog->createWindow();
     m_canvas = new Canvas(m_dialog);
     m_canvas->setPictures(&m_pictures);
+    m_canvas->setOrderHistory(&m_history);
     // As the main window does: the canvas's status text goes to pane 0.
     connect(m_canvas, &Canvas::statusTextChanged, m_dialog->statusBar(),
             [bar = m_dialog->statusBar()](const QString &text) { bar->setPaneText(0, text); });
@@ -110,6 +116,7 @@ void TestCanvas::init()
 void TestCanvas::cleanup()
 {
     delete m_dialog;
+    m_history.startOver(QString());
     m_pictures.deleteAll();
 }
 
@@ -171,11 +178,11 @@ void TestCanvas::reordersMarkedPictureOnSecondRelease()
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(marked));
-    QCOMPARE(m_pictures.markedIndex(), marked);
+    QCOMPARE(m_canvas->markedIndex(), marked);
     QTest::mouseClick(viewport, Qt::LeftButton, modifiers, centreOf(target));
 
     QCOMPARE(order().join(QString()), expected);
-    QCOMPARE(m_pictures.markedIndex(), -1);
+    QCOMPARE(m_canvas->markedIndex(), -1);
     QCOMPARE(m_pictures.size(), 5);
 }
 
@@ -192,11 +199,11 @@ void TestCanvas::releaseInGapOrBelowClearsMark()
     QFETCH(QPoint, point);
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg", "G.jpg"});
     QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(1));
-    QCOMPARE(m_pictures.markedIndex(), 1);
+    QCOMPARE(m_canvas->markedIndex(), 1);
 
     QTest::mouseClick(m_canvas->viewport(), Qt::LeftButton, Qt::ShiftModifier, point);
 
-    QCOMPARE(m_pictures.markedIndex(), -1);
+    QCOMPARE(m_canvas->markedIndex(), -1);
     QCOMPARE(order().join(QString()), QStringLiteral("ABCDEFG"));
 }
 
@@ -207,8 +214,8 @@ void TestCanvas::ignoresClicksWhileSortingIsOff()
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(0));
-    QCOMPARE(m_pictures.markedIndex(), -1);
-    m_pictures.markOnly(0);
+    QCOMPARE(m_canvas->markedIndex(), -1);
+    m_canvas->setMarkedIndex(0);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(2));
     QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, centreOf(2));
 
@@ -237,16 +244,16 @@ void TestCanvas::contextMenuNeedsMarkAndPicture()
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(1));
     QVERIFY(!m_canvas->contextMenu()->isVisible()); // nothing marked
 
-    m_pictures.markOnly(0);
+    m_canvas->setMarkedIndex(0);
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(400, 50));
     QVERIFY(!m_canvas->contextMenu()->isVisible()); // no picture there
-    QCOMPARE(m_pictures.markedIndex(), 0);
+    QCOMPARE(m_canvas->markedIndex(), 0);
 }
 
 void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
 {
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
-    m_pictures.markOnly(1);
+    m_canvas->setMarkedIndex(1);
     QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(3));
     QMenu *menu = m_canvas->contextMenu();
     QTRY_VERIFY(menu->isVisible());
@@ -277,7 +284,7 @@ void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
     menu->hide();
     QCOMPARE(paneText(0), QString());
     QCOMPARE(order().join(QString()), QStringLiteral("ACBDE"));
-    QCOMPARE(m_pictures.markedIndex(), -1);
+    QCOMPARE(m_canvas->markedIndex(), -1);
 }
 
 void TestCanvas::removesMarkedPicture()
@@ -288,14 +295,41 @@ void TestCanvas::removesMarkedPicture()
     QCOMPARE(m_pictures.size(), 5);
     QCOMPARE(removed.count(), 0);
 
-    m_pictures.markOnly(1);
-    m_canvas->m_contextMenuPoint = centreOf(4); // plays no part
+    m_canvas->setMarkedIndex(1);
+    m_canvas->m_input->setMenuPoint(centreOf(4)); // plays no part
     m_canvas->removeMarked();
 
     QCOMPARE(order().join(QString()), QStringLiteral("ACDE"));
     QCOMPARE(removed.count(), 1);
-    QCOMPARE(m_pictures.markedIndex(), -1);
+    QCOMPARE(m_canvas->markedIndex(), -1);
     QCOMPARE(m_canvas->hitTest(centreOf(1)), 1); // C moved into B's cell
+}
+
+// The mark is the canvas's, kept by the picture: it follows every move, goes when the
+// picture goes (and does not come back with it), and goes when sorting is switched off.
+void TestCanvas::markFollowsItsPictureAndGoesWithIt()
+{
+    fill({"A.jpg", "B.jpg", "C.jpg"});
+    m_history.startOver(m_dir.path());
+    m_canvas->setMarkedIndex(1);
+    QCOMPARE(m_canvas->markedIndex(), 1);
+    QVERIFY(m_history.swap(0, 1));
+    QCOMPARE(m_canvas->markedIndex(), 0); // B went first
+    QVERIFY(m_history.remove(0));
+    QCOMPARE(m_canvas->markedIndex(), -1);
+    QVERIFY(m_history.undo());
+    QCOMPARE(order().join(QString()), QStringLiteral("BAC"));
+    QCOMPARE(m_canvas->markedIndex(), -1); // back, but unmarked
+
+    m_canvas->setMarkedIndex(2);
+    m_canvas->setMarkedIndex(17); // outside the list: nothing marked
+    QCOMPARE(m_canvas->markedIndex(), -1);
+    m_pictures.append(nullptr);
+    m_canvas->setMarkedIndex(3); // the null element cannot be marked
+    QCOMPARE(m_canvas->markedIndex(), -1);
+    m_canvas->setMarkedIndex(2);
+    m_canvas->setSortEnabled(false);
+    QCOMPARE(m_canvas->markedIndex(), -1);
 }
 
 void TestCanvas::hitTestLeavesGapsOut()
@@ -343,6 +377,23 @@ void TestCanvas::scrollRange()
     QCOMPARE(bar->isEnabled(), enabled);
     if (pictures == 13)
         QCOMPARE(m_canvas->cellRect(12), QRect(0, 210, 100, 100));
+}
+
+// The list's signals alone keep the scroll bar right: no caller recomputes it after a step.
+void TestCanvas::scrollRangeFollowsTheList()
+{
+    fillNumbered(13); // 3 rows, excess 15
+    m_history.startOver(m_dir.path());
+    QScrollBar *bar = m_canvas->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(m_history.remove(12));
+    QCOMPARE(bar->maximum(), 0); // 12 fit
+    QVERIFY(!bar->isEnabled());
+    QVERIFY(m_history.undo());
+    QCOMPARE(bar->maximum(), 16);
+    QVERIFY(bar->isEnabled());
+    m_pictures.deleteAll();
+    QCOMPARE(bar->maximum(), 0);
 }
 
 void TestCanvas::scrollsByLinePageAndWheel()
@@ -394,10 +445,10 @@ void TestCanvas::drawsThumbnailsFramesAndCaptions()
     m_canvas->setDrawFileNames(true);
     QSignalSpy complete(m_canvas, &Canvas::visibleThumbnailsComplete);
     fill({"A.jpg", "B.jpg"});
-    m_pictures.markOnly(1);
+    m_canvas->setMarkedIndex(1);
     m_canvas->viewport()->update();
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
-    QVERIFY(!m_pictures.at(0)->m_thumbnail.isNull());
+    QVERIFY(!m_canvas->thumbnail(0).isNull());
 
     const QImage shot = m_canvas->viewport()->grab().toImage();
     QCOMPARE(shot.pixelColor(0, 0), QColor(0, 0, 0)); // black frame of A
@@ -417,10 +468,10 @@ void TestCanvas::drawsThumbnailsFramesAndCaptions()
     QVERIFY2(darkInCaption > 20, "no caption text drawn in the lowest 24 pixels");
 }
 
-void TestCanvas::dropsThumbnailOfRemovedRecord()
+void TestCanvas::dropsThumbnailOfRemovedEntry()
 {
-    // Reading again while thumbnails are being made: the new records get their own
-    // thumbnails and nothing lands in a deleted record (the sanitizer would see it).
+    // Reading again while thumbnails are being made: the new entries get their own
+    // thumbnails and nothing lands in a deleted entry (the sanitizer would see it).
     QStringList names;
     for (int i = 0; i < 12; ++i)
         names << QStringLiteral("P%1.jpg").arg(i);
@@ -428,12 +479,12 @@ void TestCanvas::dropsThumbnailOfRemovedRecord()
     m_canvas->viewport()->repaint();
     QCoreApplication::processEvents();
     fill(names);
-    m_pictures.markOnly(0);
+    m_canvas->setMarkedIndex(0);
     m_canvas->removeMarked();
     m_canvas->viewport()->update();
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
     for (int i = 0; i < m_pictures.size(); ++i)
-        QVERIFY(!m_pictures.at(i)->m_thumbnail.isNull());
+        QVERIFY(!m_canvas->thumbnail(i).isNull());
 }
 
 namespace {
@@ -489,9 +540,9 @@ void TestCanvas::showsEmbeddedPreviewUntilThumbnailIsMade()
             const QByteArray whole = TestFiles::read(file);
             TestFiles::write(file, whole.left(whole.size() / 2));
         }
-        auto *record = new PictureEntry;
-        QVERIFY(record->loadFromFile(file));
-        m_pictures.append(record);
+        auto *entry = new PictureEntry;
+        QVERIFY(entry->loadFromFile(file));
+        m_pictures.append(entry);
     }
     m_canvas->updateScrollRange();
 
@@ -543,8 +594,8 @@ void TestCanvas::boundsThumbnailMemoryAndRemakesDroppedCells()
         int count = 0;
         qint64 bytes = 0;
         for (int i = 0; i < images.size(); ++i) {
-            count += images.at(i)->m_thumbnail.isNull() ? 0 : 1;
-            bytes += images.at(i)->m_thumbnail.sizeInBytes();
+            count += m_canvas->thumbnail(i).isNull() ? 0 : 1;
+            bytes += m_canvas->thumbnail(i).sizeInBytes();
         }
         return qMakePair(count, bytes);
     };
@@ -553,7 +604,7 @@ void TestCanvas::boundsThumbnailMemoryAndRemakesDroppedCells()
     QTRY_COMPARE_WITH_TIMEOUT(withPicture().first, 54, 10000);
     QTest::qWait(200);
     QCOMPARE(withPicture().first, 54);
-    QVERIFY(images.at(53)->m_thumbnail.width() > 0);
+    QVERIFY(m_canvas->thumbnail(53).width() > 0);
 
     QScrollBar *bar = m_canvas->verticalScrollBar();
     while (bar->value() < bar->maximum()) {
@@ -562,12 +613,12 @@ void TestCanvas::boundsThumbnailMemoryAndRemakesDroppedCells()
     }
     QTRY_VERIFY_WITH_TIMEOUT(withPicture().second <= budget && withPicture().first >= 54, 10000);
     QCOMPARE(m_canvas->thumbnailMemory(), withPicture().second);
-    QVERIFY(images.at(0)->m_thumbnail.isNull()); // shown longest ago
+    QVERIFY(m_canvas->thumbnail(0).isNull()); // shown longest ago
 
     bar->triggerAction(QAbstractSlider::SliderToMinimum);
     QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
     for (int i = 0; i < 18; ++i)
-        QVERIFY(!images.at(i)->m_thumbnail.isNull());
+        QVERIFY(!m_canvas->thumbnail(i).isNull());
     QVERIFY(withPicture().second <= budget);
 }
 
@@ -723,7 +774,7 @@ void TestCanvas::thumbnailsFollowTheCellSize()
         QCOMPARE(m_canvas->thumbnailBox(), box);
         m_canvas->viewport()->update();
         QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
-        const QImage &thumbnail = m_pictures.at(1)->m_thumbnail;
+        const QImage thumbnail = m_canvas->thumbnail(1);
         QVERIFY2(qAbs(thumbnail.width() - box.width()) <= 1, qPrintable(QString::number(size)));
         QVERIFY(qAbs(thumbnail.height() - box.width() * 3 / 4) <= 1);
         QCOMPARE(thumbnail.devicePixelRatio(), ratio);
@@ -744,7 +795,7 @@ void TestCanvas::largestCellsKeepTheMemoryBound()
     const auto held = [&] {
         int count = 0;
         for (int i = 0; i < m_pictures.size(); ++i)
-            count += m_pictures.at(i)->m_thumbnail.isNull() ? 0 : 1;
+            count += m_canvas->thumbnail(i).isNull() ? 0 : 1;
         return count;
     };
     m_canvas->viewport()->update();
@@ -851,7 +902,7 @@ void TestCanvas::captionsKeepTheEndOfTheName()
     font.setBold(true);
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(room);
-    const QString caption = Canvas::captionText(path, metrics, width);
+    const QString caption = CellPainter::captionText(path, metrics, width);
     QVERIFY2(metrics.horizontalAdvance(caption) <= width, qPrintable(caption));
     QCOMPARE(caption, expected);
 }
@@ -862,10 +913,10 @@ void TestCanvas::captionsReadOnDarkPictures()
     black.fill(Qt::black);
     const QString path = m_dir.filePath(QStringLiteral("dark/Nacht.jpg"));
     TestPictures::writeImage(path, black);
-    auto *record = new PictureEntry;
-    QVERIFY(record->loadFromFile(path));
+    auto *entry = new PictureEntry;
+    QVERIFY(entry->loadFromFile(path));
     m_pictures.deleteAll();
-    m_pictures.append(record);
+    m_pictures.append(entry);
     m_canvas->updateScrollRange();
     m_canvas->setDrawFileNames(true);
     m_canvas->viewport()->update();
@@ -913,7 +964,7 @@ void TestCanvas::dragMovesPictureBeforeTarget()
     QFETCH(QString, expected);
     QFETCH(int, markedAfter);
     fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
-    m_pictures.markOnly(marked);
+    m_canvas->setMarkedIndex(marked);
     QWidget *viewport = m_canvas->viewport();
 
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(from));
@@ -922,7 +973,7 @@ void TestCanvas::dragMovesPictureBeforeTarget()
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
 
     QCOMPARE(order().join(QString()), expected);
-    QCOMPARE(m_pictures.markedIndex(), markedAfter);
+    QCOMPARE(m_canvas->markedIndex(), markedAfter);
 }
 
 void TestCanvas::dragShowsWhereThePictureWillGo()

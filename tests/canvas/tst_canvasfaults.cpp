@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The canvas over the bad corpus, read as the main window reads a folder: records that failed
+// The canvas over the bad corpus, read as the main window reads a folder: entries that failed
 // to load stay in the list without picture. Every cell paints its frame; a picture that
 // cannot give a thumbnail leaves its cell empty, and nothing crashes or waits for ever.
 class TestCanvasFaults : public QObject
@@ -46,9 +46,9 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     // Six columns of four rows hold the whole corpus without scrolling.
     canvas->setGeometry(0, 0, 670, 440);
     for (const BadPictures::Entry &entry : corpus) {
-        auto *record = new PictureEntry;
-        record->loadFromFile(m_dir.filePath(entry.name));
-        pictures.append(record);
+        auto *picture = new PictureEntry;
+        picture->loadFromFile(m_dir.filePath(entry.name));
+        pictures.append(picture);
     }
     canvas->updateScrollRange();
     canvas->viewport()->update();
@@ -58,8 +58,7 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     const QColor ground(220, 220, 220);
     for (int i = 0; i < corpus.size(); ++i) {
         const BadPictures::Entry &entry = corpus[i];
-        const PictureEntry *record = pictures.at(i);
-        QCOMPARE(!record->m_thumbnail.isNull(), entry.thumbnail);
+        QCOMPARE(!canvas->thumbnail(i).isNull(), entry.thumbnail);
         const QRect cell = canvas->cellRect(i);
         QVERIFY2(shot.rect().contains(cell), qPrintable(entry.what));
         QCOMPARE(shot.pixelColor(cell.topLeft()), QColor(Qt::black)); // the frame

@@ -64,8 +64,9 @@ void TestThumbnailMaker::dropsResultsForEntriesNoLongerListed()
         delivered << arguments.first().value<quint64>();
     QCOMPARE(delivered, readAgain ? QList<quint64>() : QList<quint64> {kept});
     QVERIFY(!maker.isBusyOrFailed(gone));
-    QCOMPARE(list.at(0)->m_thumbnail.isNull(), readAgain); // the new entry was never asked for
-    QCOMPARE(maker.memoryInUse(), list.at(0)->m_thumbnail.sizeInBytes());
+    const QImage first = maker.thumbnail(list.at(0)->id());
+    QCOMPARE(first.isNull(), readAgain); // the new entry was never asked for
+    QCOMPARE(maker.memoryInUse(), first.sizeInBytes());
 }
 
 QTEST_GUILESS_MAIN(TestThumbnailMaker)

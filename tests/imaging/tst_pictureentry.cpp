@@ -23,7 +23,6 @@ void TestPictureEntry::loadsPictureHeader()
     const QString path = m_dir.filePath("a.jpg");
     TestPictures::writeJpeg(path, QSize(64, 48), 6);
     PictureEntry entry;
-    entry.m_marked = true;
     // A failed load first: the next one forgets its reason.
     QVERIFY(!entry.loadFromFile(m_dir.filePath("missing.jpg")));
     QVERIFY(entry.loadFromFile(path));
@@ -32,7 +31,6 @@ void TestPictureEntry::loadsPictureHeader()
     QVERIFY(entry.hasImage());
     QCOMPARE(entry.m_path, path);
     QCOMPARE(entry.size(), QSize(64, 48));
-    QVERIFY(entry.m_marked);
 }
 
 void TestPictureEntry::failedLoadKeepsReasonAndEmptiesRecord()
@@ -44,7 +42,6 @@ void TestPictureEntry::failedLoadKeepsReasonAndEmptiesRecord()
 
     PictureEntry entry;
     QVERIFY(entry.loadFromFile(good));
-    entry.m_thumbnail = QImage(4, 4, QImage::Format_ARGB32);
 
     QVERIFY(!entry.loadFromFile(text));
     QCOMPARE(entry.m_status, PictureStatus::NoPicture);
@@ -54,7 +51,6 @@ void TestPictureEntry::failedLoadKeepsReasonAndEmptiesRecord()
     QCOMPARE(entry.m_listedPath, text);
     QVERIFY(!entry.hasImage());
     QVERIFY(entry.m_path.isEmpty());
-    QVERIFY(entry.m_thumbnail.isNull());
     QVERIFY(entry.size().isEmpty());
 }
 

@@ -24,8 +24,6 @@ private Q_SLOTS:
     void appendsAndFindsEntriesById();
     void deleteAllDeletesEveryEntryOnce();
     void destructorDeletesEntriesQuietly();
-    void marksOnlyOneEntryPassingOverNullElements();
-    void findsLowestMarkedIndex();
 
 private:
     QString order() const;
@@ -247,38 +245,6 @@ void TestPictureList::destructorDeletesEntriesQuietly()
     QCOMPARE(m_deleted.size(), 5);
     QCOMPARE(cleared.count(), 0);
     QCOMPARE(removed.count(), 0);
-}
-
-void TestPictureList::marksOnlyOneEntryPassingOverNullElements()
-{
-    delete m_list->take(1);
-    m_list->append(nullptr);
-    m_list->swap(1, 4); // A - D E C
-    m_list->at(0)->m_marked = true;
-    m_list->at(4)->m_marked = true;
-    m_list->markOnly(2);
-    QCOMPARE(m_list->markedIndex(), 2);
-    for (int i : {0, 3, 4})
-        QVERIFY(!m_list->at(i)->m_marked);
-    m_list->markOnly(1); // the null element: nothing ends up marked
-    QCOMPARE(m_list->markedIndex(), -1);
-    m_list->markOnly(3);
-    m_list->markOnly(-1);
-    QCOMPARE(m_list->markedIndex(), -1);
-    m_list->markOnly(3);
-    m_list->markOnly(17);
-    QCOMPARE(m_list->markedIndex(), -1);
-}
-
-void TestPictureList::findsLowestMarkedIndex()
-{
-    m_list->at(1)->m_marked = true;
-    m_list->at(3)->m_marked = true;
-    QCOMPARE(m_list->markedIndex(), 1);
-    m_list->swap(0, 3);
-    QCOMPARE(m_list->markedIndex(), 0); // the mark travels with its entry
-    PictureList empty;
-    QCOMPARE(empty.markedIndex(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestPictureList)

@@ -265,14 +265,12 @@ void TestPictureOrder::undoBringsRemovedPictureBack()
     fill(list, {"A.jpg", "B.jpg", "C.jpg"});
     history.startOver(m_dir.path());
     PictureEntry *b = list.at(1);
-    b->m_marked = true;
     QSignalSpy inserted(&list, &PictureList::inserted);
     QVERIFY(history.remove(1));
     QCOMPARE(list.entryWithId(b->id()), nullptr);
     QVERIFY(history.undo());
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(list.at(1), b); // the same entry, not a copy
-    QVERIFY(!b->m_marked);
     QCOMPARE(list.entryWithId(b->id()), b);
     QVERIFY(history.redo());
     QCOMPARE(order(list), QStringLiteral("AC"));
