@@ -13,7 +13,6 @@
 #include "framework/DialogUnits.h"
 #include "framework/Prompt.h"
 #include "framework/StatusBar.h"
-#include "framework/WindowPlace.h"
 #include "imaging/OrderKeeper.h"
 #include "imaging/PictureEntry.h"
 
@@ -26,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 
 using DialogUnits::toPixels;
 
@@ -75,6 +73,7 @@ MainWindow::MainWindow(SettingsFile &profile, Prompt *prompt, QWidget *parent)
     : ModelessDialog(parent)
     , m_profile(profile)
     , m_prompt(prompt)
+    , m_place(profile, section)
     , m_appIcon(QStringLiteral(":/pixwand/pixwand.png"))
 {
     setWindowTitle(QStringLiteral("Pixwand"));
@@ -187,7 +186,7 @@ bool MainWindow::setUpDialog()
     DialogUnits::widenToText(m_hintLabel, m_startWidth - 4);
     m_controlRows.keepTemplatePlaces();
     setMinimumSize(m_minWidth, m_minHeight);
-    placeWindow();
+    m_place.restore(*this, QSize(m_minWidth, m_minHeight), QSize(m_startWidth, m_startHeight));
     m_folderEdit->enableFolderBrowseButton();
     loadSettings();
     setWindowIcon(m_appIcon);
@@ -306,39 +305,6 @@ void MainWindow::layoutCanvas()
             QRect(QPoint(10, 170), QPoint(width() - 10, height() - 20)).adjusted(0, 0, -1, -1));
     m_view->setGeometry(rect());
     m_controlRows.layOut(m_startWidth - width());
-}
-
-// The place of the last session where it still fits the screens connected now; else the start
-// size, no bigger than the screen, and the dialog's own place, moved onto the screen.
-void MainWindow::placeWindow()
-{
-    const QRect saved(m_profile.readInt(section, QStringLiteral("FENSTER_X"), 0),
-                      m_profile.readInt(section, QStringLiteral("FENSTER_Y"), 0),
-                      m_profile.readInt(section, QStringLiteral("FENSTER_BREITE"), 0),
-                      m_profile.readInt(section, QStringLiteral("FENSTER_HOEHE"), 0));
-    const QList<QRect> areas = WindowPlace::availableAreas();
-    if (saved.width() >= m_minWidth && saved.height() >= m_minHeight
-        && WindowPlace::fits(saved, areas)) {
-        setGeometry(saved);
-        return;
-    }
-    resize(WindowPlace::boundedToScreen(QSize(m_startWidth, m_startHeight), this));
-    if (WindowPlace::fits(geometry(), areas) || areas.isEmpty())
-        return;
-    QRect place = geometry();
-    const QRect area = screen() ? screen()->availableGeometry() : areas.first();
-    place.moveCenter(area.center());
-    move(qMax(place.left(), area.left()), qMax(place.top(), area.top()));
-}
-
-void MainWindow::saveWindowPlace()
-{
-    // The normal place also of a maximised window, so that it opens maximised no more.
-    const QRect place = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-    m_profile.writeInt(section, QStringLiteral("FENSTER_X"), place.x());
-    m_profile.writeInt(section, QStringLiteral("FENSTER_Y"), place.y());
-    m_profile.writeInt(section, QStringLiteral("FENSTER_BREITE"), place.width());
-    m_profile.writeInt(section, QStringLiteral("FENSTER_HOEHE"), place.height());
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -566,7 +532,7 @@ void MainWindow::cancel()
         return;
     }
     saveSettings();
-    saveWindowPlace();
+    m_place.save(*this);
     destroyWindow();
 }
 

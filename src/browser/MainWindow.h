@@ -2,6 +2,7 @@
 
 #include "browser/ControlRows.h"
 #include "browser/PictureReadingJob.h"
+#include "browser/StoredWindowPlace.h"
 #include "framework/ModelessDialog.h"
 #include "framework/Tooltips.h"
 #include "imaging/OrderHistory.h"
@@ -105,8 +106,6 @@ protected:
 private:
     void createControls();
     void widenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel);
-    void placeWindow();
-    void saveWindowPlace();
     void createSystemMenu();
     void registerTooltips();
     void setUpStatusBar();
@@ -131,6 +130,7 @@ private:
 
     SettingsFile &m_profile;
     Prompt *m_prompt;
+    StoredWindowPlace m_place; // where the window stood when it was last closed
     ConvertDialogFactory m_createConvertDialog;
 
     PictureList m_pictures;
