@@ -91,7 +91,7 @@ void makeFolder(const QString &folder, int count, bool withPreviews = false)
 
 double readFolder(MainWindow *dialog, const QString &folder)
 {
-    dialog->findChild<QLineEdit *>(QStringLiteral("editFolder"))->setText(folder);
+    dialog->findChild<QLineEdit *>(QStringLiteral("folderEdit"))->setText(folder);
     QElapsedTimer timer;
     timer.start();
     QEventLoop loop;

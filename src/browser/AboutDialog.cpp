@@ -17,19 +17,19 @@ AboutDialog::AboutDialog(const QString &iniFile, QWidget *parent)
     setFont(DialogUnits::dialogFont(font()));
     setFixedSize(toPixels(0, 0, 261, 108).size());
     createControls();
-    m_staticVersion->setText(versionText());
-    m_editIniFile->setText(iniFile);
+    m_versionLabel->setText(versionText());
+    m_settingsFileEdit->setText(iniFile);
     setDescriptionLook();
 }
 
 void AboutDialog::createControls()
 {
-    m_staticDescription
+    m_descriptionLabel
             = new QLabel(QStringLiteral("Für das Internet die benötigten Fotos erstellen"), this);
-    m_staticDescription->setObjectName(QStringLiteral("staticDescription"));
-    m_staticDescription->setGeometry(toPixels(7, 7, 247, 25));
-    m_staticDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_staticDescription->setWordWrap(true);
+    m_descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
+    m_descriptionLabel->setGeometry(toPixels(7, 7, 247, 25));
+    m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_descriptionLabel->setWordWrap(true);
 
     auto *icon = new QLabel(this);
     const QRect iconRect = toPixels(14, 37, 21, 20);
@@ -38,16 +38,16 @@ void AboutDialog::createControls()
 
     auto *versionCaption = new QLabel(QStringLiteral("Pixwand, Version"), this);
     versionCaption->setGeometry(toPixels(42, 37, 56, 8));
-    m_staticVersion = new QLabel(QStringLiteral("0.0.0.0"), this);
-    m_staticVersion->setObjectName(QStringLiteral("staticVersion"));
-    m_staticVersion->setGeometry(toPixels(101, 37, 102, 8));
+    m_versionLabel = new QLabel(QStringLiteral("0.0.0.0"), this);
+    m_versionLabel->setObjectName(QStringLiteral("staticVersion"));
+    m_versionLabel->setGeometry(toPixels(101, 37, 102, 8));
 
     auto *iniCaption = new QLabel(QStringLiteral("INI-Datei:"), this);
     iniCaption->setGeometry(toPixels(7, 66, 33, 8));
-    m_editIniFile = new QLineEdit(this);
-    m_editIniFile->setObjectName(QStringLiteral("editIniFile"));
-    m_editIniFile->setGeometry(toPixels(43, 63, 211, 14));
-    m_editIniFile->setReadOnly(true);
+    m_settingsFileEdit = new QLineEdit(this);
+    m_settingsFileEdit->setObjectName(QStringLiteral("editIniFile"));
+    m_settingsFileEdit->setGeometry(toPixels(43, 63, 211, 14));
+    m_settingsFileEdit->setReadOnly(true);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setGeometry(toPixels(204, 87, 50, 14));
@@ -57,14 +57,14 @@ void AboutDialog::createControls()
 
 void AboutDialog::setDescriptionLook()
 {
-    QFont font = m_staticDescription->font();
+    QFont font = m_descriptionLabel->font();
     font.setPixelSize(16);
-    m_staticDescription->setFont(font);
-    m_staticDescription->setAutoFillBackground(true);
-    QPalette palette = m_staticDescription->palette();
+    m_descriptionLabel->setFont(font);
+    m_descriptionLabel->setAutoFillBackground(true);
+    QPalette palette = m_descriptionLabel->palette();
     palette.setColor(QPalette::Window, QColor(240, 240, 240));
     palette.setColor(QPalette::WindowText, QColor(0, 0, 250));
-    m_staticDescription->setPalette(palette);
+    m_descriptionLabel->setPalette(palette);
 }
 
 QString versionText(const QString &dottedVersion)

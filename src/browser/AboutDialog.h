@@ -20,9 +20,9 @@ private:
     void createControls();
     void setDescriptionLook();
 
-    QLabel *m_staticVersion = nullptr;
-    QLineEdit *m_editIniFile = nullptr;
-    QLabel *m_staticDescription = nullptr;
+    QLabel *m_versionLabel = nullptr;
+    QLineEdit *m_settingsFileEdit = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
 };
 
 // The program's version as four numbers separated by commas ("1,0,0,1"), taken from the

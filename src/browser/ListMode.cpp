@@ -2,36 +2,44 @@
 
 #include "browser/PictureReading.h"
 #include "cli/PictureFolderArguments.h"
+#include "files/CanonicalFolder.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
-#include "imaging/PictureArrangement.h"
+#include "imaging/CommandLineOrder.h"
 #include "imaging/PictureEntry.h"
-#include "imaging/PictureFile.h"
+#include "imaging/PictureList.h"
 
 #include <QCommandLineOption>
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
 
-// The files reading pictures keeps: a file that is no picture at all is reported on err and
-// left out, as the window and the conversion leave it out.
-QStringList orderedPictureFiles(const QString &folder, bool subfolders, const QString &prefix,
-                                QTextStream &err)
+// The files of the folder in the order asked for, read by the one reading the window and the
+// conversion make: a file that is no picture at all is reported on err and left out, as they
+// leave it out.
+QStringList orderedPictureFiles(const ModeArguments &arguments, QTextStream &err)
 {
-    // Absolute, so that the printed paths do not depend on where the program was started.
-    const QString absolute = folder.isEmpty() ? folder : QFileInfo(folder).absoluteFilePath();
-    QStringList pictures;
-    for (const QString &file : listPictureFiles(absolute, subfolders, prefix)) {
-        // Judged by the same opening the reading makes, so the two never disagree.
-        if (const PictureOpening opening = PictureFile::open(file);
-            opening.status == PictureStatus::NoPicture)
-            err << PictureEntry::cannotOpenText(file, opening.reason) << Qt::endl;
-        else
-            pictures << file;
+    // Canonical, so that the printed paths do not depend on where the program was started,
+    // and the saved order is found by the folder the window saved it for.
+    const QString folder = canonicalFolder(arguments.positional());
+    PictureList list;
+    const PicturesRead read
+            = readPictures(folder, arguments.subfolders(), arguments.prefix(), list);
+    for (const UnreadableFile &file : read.unreadable) {
+        if (file.leftOut())
+            err << PictureEntry::cannotOpenText(file.path, file.reason) << Qt::endl;
     }
-    return pictures;
+    if (!arguments.prefix().isEmpty() && !read.paths.isEmpty()
+        && !anyNameBeginsWith(read.paths, arguments.prefix()))
+        err << noNameBeginsWithText(arguments.prefix()) << Qt::endl;
+    for (const QString &note : CommandLineOrder::apply(arguments.order(), list, folder,
+                                                       arguments.subfolders(), arguments.prefix()))
+        err << note << Qt::endl;
+    QStringList files;
+    for (int i = 0; i < list.size(); ++i)
+        files.append(list.at(i)->m_listedPath);
+    return files;
 }
 
 } // namespace
@@ -56,23 +64,7 @@ int ListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream 
         err << usable.problem().text() << Qt::endl;
         return ModeArguments::usageExitCode;
     }
-    QStringList files = orderedPictureFiles(arguments.positional(), arguments.subfolders(),
-                                            arguments.prefix(), err);
-    if (!arguments.prefix().isEmpty() && !files.isEmpty()
-        && !anyNameBeginsWith(files, arguments.prefix()))
-        err << noNameBeginsWithText(arguments.prefix()) << Qt::endl;
-    if (arguments.order() != ListOrder::Reading) {
-        QStringList notes;
-        const QList<int> order = PictureArrangement::arrange(
-                arguments.order(), QFileInfo(arguments.positional()).absoluteFilePath(),
-                arguments.subfolders(), arguments.prefix(), files, &notes);
-        for (const QString &note : std::as_const(notes))
-            err << note << Qt::endl;
-        QStringList ordered;
-        for (int index : order)
-            ordered.append(files.at(index));
-        files = ordered;
-    }
+    const QStringList files = orderedPictureFiles(arguments, err);
     const QString end
             = arguments.parser().isSet(nullEnded) ? QString(QChar(0)) : QStringLiteral("\n");
     // The names' own bytes, also where they are not UTF-8 (see RawPath). A full disk or a

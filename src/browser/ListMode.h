@@ -2,8 +2,9 @@
 
 #include "cli/CommandMode.h"
 
-// `pixwand list [--subfolders] [--prefix TEXT] FOLDER`: prints, one absolute path a line,
-// the ordered list of files that reading pictures from FOLDER with those choices gives.
+// `pixwand list [--subfolders] [--prefix TEXT] [--order ...] FOLDER`: prints, one path a line
+// below the folder's canonical path, the list of files that reading pictures from FOLDER with
+// those choices gives, in the order asked for.
 class ListMode : public CommandMode
 {
 public:

@@ -1,9 +1,11 @@
 #include "MainWindow.h"
 
 #include "browser/AboutDialog.h"
+#include "browser/DroppedFolder.h"
 #include "browser/PictureReading.h"
 #include "browser/PictureView.h"
 #include "canvas/Canvas.h"
+#include "files/CanonicalFolder.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
 #include "files/SettingsFile.h"
@@ -11,25 +13,18 @@
 #include "framework/DialogUnits.h"
 #include "framework/Prompt.h"
 #include "framework/StatusBar.h"
-#include "framework/WindowPlace.h"
-#include "imaging/PictureArrangement.h"
+#include "imaging/OrderKeeper.h"
 #include "imaging/PictureEntry.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QDateTime>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
-#include <QSet>
-#include <QUrl>
 
 using DialogUnits::toPixels;
 
@@ -47,7 +42,7 @@ const char hintText[] = "1. Bild markieren. 2. Bild anklicken, so beide Bilder v
 const char readText[] = "Bilder Einlesen";
 const char stopReadingText[] = "Einlesen abbrechen";
 
-QLabel *createStatic(QWidget *parent, const char *text, const QRect &rect)
+QLabel *createLabel(QWidget *parent, const char *text, const QRect &rect)
 {
     auto *label = new QLabel(QString::fromUtf8(text), parent);
     label->setGeometry(rect);
@@ -78,6 +73,7 @@ MainWindow::MainWindow(SettingsFile &profile, Prompt *prompt, QWidget *parent)
     : ModelessDialog(parent)
     , m_profile(profile)
     , m_prompt(prompt)
+    , m_place(profile, section)
     , m_appIcon(QStringLiteral(":/pixwand/pixwand.png"))
 {
     setWindowTitle(QStringLiteral("Pixwand"));
@@ -97,34 +93,33 @@ void MainWindow::setConvertDialogFactory(ConvertDialogFactory factory)
 
 void MainWindow::createControls()
 {
-    QLabel *folderLabel = createStatic(this, "Verzeichnis der Bilder", toPixels(7, 9, 68, 8));
-    m_editFolder = new BrowseEdit(this);
-    m_editFolder->setObjectName(QStringLiteral("editFolder"));
-    m_editFolder->setGeometry(toPixels(89, 4, 295, 14));
+    QLabel *folderLabel = createLabel(this, "Verzeichnis der Bilder", toPixels(7, 9, 68, 8));
+    m_folderEdit = new BrowseEdit(this);
+    m_folderEdit->setObjectName(QStringLiteral("folderEdit"));
+    m_folderEdit->setGeometry(toPixels(89, 4, 295, 14));
 
-    m_checkSubFolders = createCheckBox(this, "checkSubFolders", "Mit Unterverzeichnis",
-                                       toPixels(7, 25, 81, 10));
-    QLabel *prefixLabel
-            = createStatic(this,
-                           "Nur Bilder einlesen, die mit dieser Zeichenkette beginnen.\n"
-                           "Wenn nicht leer, so werden die Bilder logisch sortiert.",
-                           toPixels(124, 24, 189, 19));
-    m_editPrefix = new QLineEdit(this);
-    m_editPrefix->setObjectName(QStringLiteral("editPrefix"));
-    m_editPrefix->setGeometry(toPixels(318, 24, 66, 14));
+    m_subfoldersBox = createCheckBox(this, "subfoldersBox", "Mit Unterverzeichnis",
+                                     toPixels(7, 25, 81, 10));
+    QLabel *prefixLabel = createLabel(this,
+                                      "Nur Bilder einlesen, die mit dieser Zeichenkette beginnen.\n"
+                                      "Wenn nicht leer, so werden die Bilder logisch sortiert.",
+                                      toPixels(124, 24, 189, 19));
+    m_prefixEdit = new QLineEdit(this);
+    m_prefixEdit->setObjectName(QStringLiteral("prefixEdit"));
+    m_prefixEdit->setGeometry(toPixels(318, 24, 66, 14));
 
-    m_checkAllowSort
-            = createCheckBox(this, "checkAllowSort", "Sortieren erlauben", toPixels(7, 56, 75, 10));
-    m_staticHint = createStatic(this, "", toPixels(89, 49, 352, 27));
-    m_staticHint->setObjectName(QStringLiteral("staticHint"));
-    m_checkShowFileName
-            = createCheckBox(this, "checkShowFileName", "Mit Dateiname am unteren Bildrand",
-                             toPixels(7, 82, 127, 10));
+    m_allowSortBox
+            = createCheckBox(this, "allowSortBox", "Sortieren erlauben", toPixels(7, 56, 75, 10));
+    m_hintLabel = createLabel(this, "", toPixels(89, 49, 352, 27));
+    m_hintLabel->setObjectName(QStringLiteral("hintLabel"));
+    m_showFileNameBox = createCheckBox(this, "showFileNameBox", "Mit Dateiname am unteren Bildrand",
+                                       toPixels(7, 82, 127, 10));
 
-    m_btnRead = createButton(this, "btnRead", readText, toPixels(163, 80, 72, 14));
-    m_btnConvert
-            = createButton(this, "btnConvert", "Fotoumwandlung ...", toPixels(249, 80, 83, 14));
-    m_btnClose = createButton(this, "btnClose", "Fenster schließen", toPixels(371, 80, 70, 14));
+    m_readButton = createButton(this, "readButton", readText, toPixels(163, 80, 72, 14));
+    m_convertButton
+            = createButton(this, "convertButton", "Fotoumwandlung ...", toPixels(249, 80, 83, 14));
+    m_closeButton
+            = createButton(this, "closeButton", "Fenster schließen", toPixels(371, 80, 70, 14));
 
     widenTextsToRow(folderLabel, prefixLabel);
 
@@ -136,19 +131,19 @@ void MainWindow::createControls()
     m_view = new PictureView(this);
     m_view->setPictures(&m_pictures);
     m_view->hide();
-    m_controlRows = {{folderLabel, m_editFolder},
-                     {m_checkSubFolders, prefixLabel, m_editPrefix},
-                     {m_checkAllowSort, m_staticHint},
-                     {m_checkShowFileName, m_btnRead, m_btnConvert, m_btnClose}};
-    m_shrinkingControls = {m_editFolder, m_staticHint};
+    m_controlRows.setRows({{folderLabel, m_folderEdit},
+                           {m_subfoldersBox, prefixLabel, m_prefixEdit},
+                           {m_allowSortBox, m_hintLabel},
+                           {m_showFileNameBox, m_readButton, m_convertButton, m_closeButton}},
+                          {m_folderEdit, m_hintLabel});
     // Kept at once: the zoom is no part of the fields that "Bilder Einlesen" checks first.
     connect(m_canvas, &Canvas::cellSizeChanged, this,
             [this](int size) { m_profile.writeInt(section, cellSizeKey, size); });
 
-    connect(m_btnRead, &QPushButton::clicked, this, &MainWindow::readFolder);
-    connect(m_btnConvert, &QPushButton::clicked, this, &MainWindow::openConversion);
-    connect(m_btnClose, &QPushButton::clicked, this, &MainWindow::cancel);
-    connect(m_checkAllowSort, &QCheckBox::clicked, this, &MainWindow::applySortAllowed);
+    connect(m_readButton, &QPushButton::clicked, this, &MainWindow::readFolder);
+    connect(m_convertButton, &QPushButton::clicked, this, &MainWindow::openConversion);
+    connect(m_closeButton, &QPushButton::clicked, this, &MainWindow::cancel);
+    connect(m_allowSortBox, &QCheckBox::clicked, this, &MainWindow::applySortAllowed);
     connect(m_canvas, &Canvas::activated, this, &MainWindow::openPictureView);
     connect(m_view, &PictureView::closeRequested, this, &MainWindow::closePictureView);
     connect(&m_pictures, &PictureList::removed, this, &MainWindow::showPictureCount);
@@ -164,43 +159,40 @@ void MainWindow::createControls()
 
     // A folder dropped on a field is meant for the window, not typed into the field as a URL.
     setAcceptDrops(true);
-    m_editFolder->setAcceptDrops(false);
-    m_editPrefix->setAcceptDrops(false);
+    m_folderEdit->setAcceptDrops(false);
+    m_prefixEdit->setAcceptDrops(false);
 }
 
 void MainWindow::widenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel)
 {
     using DialogUnits::widenToText;
     const int gap = 4;
-    widenToText(folderLabel, m_editFolder->x() - gap);
-    widenToText(m_checkSubFolders, prefixLabel->x() - gap);
-    widenToText(prefixLabel, m_editPrefix->x() - gap);
-    widenToText(m_checkAllowSort, m_staticHint->x() - gap);
-    widenToText(m_checkShowFileName, m_btnRead->x() - gap);
+    widenToText(folderLabel, m_folderEdit->x() - gap);
+    widenToText(m_subfoldersBox, prefixLabel->x() - gap);
+    widenToText(prefixLabel, m_prefixEdit->x() - gap);
+    widenToText(m_allowSortBox, m_hintLabel->x() - gap);
+    widenToText(m_showFileNameBox, m_readButton->x() - gap);
     // The button keeps its size when it turns into the longer "Einlesen abbrechen".
-    m_btnRead->setText(QString::fromUtf8(stopReadingText));
-    widenToText(m_btnRead, m_btnConvert->x() - gap);
-    m_btnRead->setText(QString::fromUtf8(readText));
+    m_readButton->setText(QString::fromUtf8(stopReadingText));
+    widenToText(m_readButton, m_convertButton->x() - gap);
+    m_readButton->setText(QString::fromUtf8(readText));
 }
 
 bool MainWindow::setUpDialog()
 {
     ModelessDialog::setUpDialog();
     createSystemMenu();
-    m_staticHint->setText(QString::fromUtf8(hintText));
-    DialogUnits::widenToText(m_staticHint, m_startWidth - 4);
-    for (const QList<QWidget *> &row : std::as_const(m_controlRows)) {
-        for (QWidget *control : row)
-            m_templatePlaces.insert(control, control->geometry());
-    }
+    m_hintLabel->setText(QString::fromUtf8(hintText));
+    DialogUnits::widenToText(m_hintLabel, m_startWidth - 4);
+    m_controlRows.keepTemplatePlaces();
     setMinimumSize(m_minWidth, m_minHeight);
-    placeWindow();
-    m_editFolder->enableFolderBrowseButton();
+    m_place.restore(*this, QSize(m_minWidth, m_minHeight), QSize(m_startWidth, m_startHeight));
+    m_folderEdit->enableFolderBrowseButton();
     loadSettings();
     setWindowIcon(m_appIcon);
     registerTooltips();
     setUpStatusBar();
-    m_btnConvert->setEnabled(false);
+    m_convertButton->setEnabled(false);
     layoutCanvas();
     updateData(false);
     applySortAllowed();
@@ -241,20 +233,20 @@ void MainWindow::createUndoActions()
 
 void MainWindow::registerTooltips()
 {
-    m_tooltip.setTip(m_editPrefix,
-                     QStringLiteral("Wenn nicht leer, so werden die Dateien logisch sortiert\n"
-                                    "D.h. Die Zahlen im Dateinamen werden in der richtigen "
-                                    "Reihenfolge einsortiert"));
-    m_tooltip.setTip(m_editFolder, QStringLiteral("Hier stehen die Bilder"));
-    m_tooltip.setTip(m_checkAllowSort,
-                     QStringLiteral("Die angezeigten Bilder im unteren Teil können mit der "
-                                    "Maus sortiert werden."));
-    m_tooltip.setTip(m_btnConvert,
-                     QStringLiteral("Es wird ein Dialog zur Erzeugung der verschiedenen "
-                                    "Bildformate angezeigt."));
-    m_tooltip.setTip(m_checkShowFileName,
-                     QStringLiteral("Der Dateiname ohne Verzeichnis wird am unteren Bildrand "
-                                    "angezeigt."));
+    m_tooltips.setTip(m_prefixEdit,
+                      QStringLiteral("Wenn nicht leer, so werden die Dateien logisch sortiert\n"
+                                     "D.h. Die Zahlen im Dateinamen werden in der richtigen "
+                                     "Reihenfolge einsortiert"));
+    m_tooltips.setTip(m_folderEdit, QStringLiteral("Hier stehen die Bilder"));
+    m_tooltips.setTip(m_allowSortBox,
+                      QStringLiteral("Die angezeigten Bilder im unteren Teil können mit der "
+                                     "Maus sortiert werden."));
+    m_tooltips.setTip(m_convertButton,
+                      QStringLiteral("Es wird ein Dialog zur Erzeugung der verschiedenen "
+                                     "Bildformate angezeigt."));
+    m_tooltips.setTip(m_showFileNameBox,
+                      QStringLiteral("Der Dateiname ohne Verzeichnis wird am unteren Bildrand "
+                                     "angezeigt."));
 }
 
 void MainWindow::setUpStatusBar()
@@ -270,23 +262,23 @@ void MainWindow::setUpStatusBar()
 bool MainWindow::exchangeData(bool saveAndValidate)
 {
     if (saveAndValidate) {
-        m_subFolders = m_checkSubFolders->isChecked();
-        m_allowSort = m_checkAllowSort->isChecked();
-        m_prefix = m_editPrefix->text();
-        m_showFileName = m_checkShowFileName->isChecked();
+        m_subfolders = m_subfoldersBox->isChecked();
+        m_allowSort = m_allowSortBox->isChecked();
+        m_prefix = m_prefixEdit->text();
+        m_showFileName = m_showFileNameBox->isChecked();
     } else {
-        m_checkSubFolders->setChecked(m_subFolders);
-        m_checkAllowSort->setChecked(m_allowSort);
-        m_editPrefix->setText(m_prefix);
-        m_checkShowFileName->setChecked(m_showFileName);
+        m_subfoldersBox->setChecked(m_subfolders);
+        m_allowSortBox->setChecked(m_allowSort);
+        m_prefixEdit->setText(m_prefix);
+        m_showFileNameBox->setChecked(m_showFileName);
     }
     return true;
 }
 
 void MainWindow::loadSettings()
 {
-    m_editFolder->setText(m_profile.readString(section, QStringLiteral("BILDVERZ")));
-    m_subFolders = m_profile.readInt(section, QStringLiteral("SUBVERZ"), 1) != 0;
+    m_folderEdit->setText(m_profile.readString(section, QStringLiteral("BILDVERZ")));
+    m_subfolders = m_profile.readInt(section, QStringLiteral("SUBVERZ"), 1) != 0;
     m_allowSort = m_profile.readInt(section, QStringLiteral("CHECKSORT"), 1) != 0;
     m_prefix = m_profile.readString(section, QStringLiteral("PREFIX"));
     m_showFileName = m_profile.readInt(section, QStringLiteral("SHOW_DATEINAME"), 1) != 0;
@@ -298,8 +290,8 @@ void MainWindow::saveSettings()
 {
     if (!updateData(true))
         return;
-    m_profile.writeString(section, QStringLiteral("BILDVERZ"), m_editFolder->text());
-    m_profile.writeInt(section, QStringLiteral("SUBVERZ"), m_subFolders ? 1 : 0);
+    m_profile.writeString(section, QStringLiteral("BILDVERZ"), m_folderEdit->text());
+    m_profile.writeInt(section, QStringLiteral("SUBVERZ"), m_subfolders ? 1 : 0);
     m_profile.writeInt(section, QStringLiteral("CHECKSORT"), m_allowSort ? 1 : 0);
     m_profile.writeString(section, QStringLiteral("PREFIX"), m_prefix);
     m_profile.writeInt(section, QStringLiteral("SHOW_DATEINAME"), m_showFileName ? 1 : 0);
@@ -312,65 +304,7 @@ void MainWindow::layoutCanvas()
     m_canvas->setGeometry(
             QRect(QPoint(10, 170), QPoint(width() - 10, height() - 20)).adjusted(0, 0, -1, -1));
     m_view->setGeometry(rect());
-    layoutControls();
-}
-
-// At the start size and wider every control stands where the template puts it. Narrower, as
-// on a small screen at a large scale, each row's right end comes in by what the window lacks:
-// a field or the hint gets narrower, buttons move left and push their neighbours only when
-// they would touch, and the first control of a row, a label or check box, gives up width last.
-void MainWindow::layoutControls()
-{
-    if (m_templatePlaces.isEmpty())
-        return;
-    const int squeeze = qMax(0, m_startWidth - width());
-    const int gap = 4;
-    for (const QList<QWidget *> &row : std::as_const(m_controlRows)) {
-        int right = m_templatePlaces.value(row.last()).right() - squeeze;
-        for (qsizetype i = row.size() - 1; i >= 0; --i) {
-            QWidget *control = row.at(i);
-            QRect place = m_templatePlaces.value(control);
-            if (i == 0 || m_shrinkingControls.contains(control))
-                place.setRight(qMax(place.left() + 20, qMin(place.right(), right)));
-            else
-                place.moveRight(qMin(place.right(), right));
-            control->setGeometry(place);
-            right = place.left() - gap;
-        }
-    }
-}
-
-// The place of the last session where it still fits the screens connected now; else the start
-// size, no bigger than the screen, and the dialog's own place, moved onto the screen.
-void MainWindow::placeWindow()
-{
-    const QRect saved(m_profile.readInt(section, QStringLiteral("FENSTER_X"), 0),
-                      m_profile.readInt(section, QStringLiteral("FENSTER_Y"), 0),
-                      m_profile.readInt(section, QStringLiteral("FENSTER_BREITE"), 0),
-                      m_profile.readInt(section, QStringLiteral("FENSTER_HOEHE"), 0));
-    const QList<QRect> areas = WindowPlace::availableAreas();
-    if (saved.width() >= m_minWidth && saved.height() >= m_minHeight
-        && WindowPlace::fits(saved, areas)) {
-        setGeometry(saved);
-        return;
-    }
-    resize(WindowPlace::boundedToScreen(QSize(m_startWidth, m_startHeight), this));
-    if (WindowPlace::fits(geometry(), areas) || areas.isEmpty())
-        return;
-    QRect place = geometry();
-    const QRect area = screen() ? screen()->availableGeometry() : areas.first();
-    place.moveCenter(area.center());
-    move(qMax(place.left(), area.left()), qMax(place.top(), area.top()));
-}
-
-void MainWindow::saveWindowPlace()
-{
-    // The normal place also of a maximised window, so that it opens maximised no more.
-    const QRect place = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-    m_profile.writeInt(section, QStringLiteral("FENSTER_X"), place.x());
-    m_profile.writeInt(section, QStringLiteral("FENSTER_Y"), place.y());
-    m_profile.writeInt(section, QStringLiteral("FENSTER_BREITE"), place.width());
-    m_profile.writeInt(section, QStringLiteral("FENSTER_HOEHE"), place.height());
+    m_controlRows.layOut(m_startWidth - width());
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -396,7 +330,7 @@ void MainWindow::readFolder()
         return;
     saveSettings();
     // Nothing is emptied for a folder that gives no pictures: the user sees why instead.
-    if (const Outcome<void> usable = checkPictureFolder(m_editFolder->text()); !usable) {
+    if (const Outcome<void> usable = checkPictureFolder(m_folderEdit->text()); !usable) {
         m_prompt->show(usable.problem().text(), Prompt::Icon::Warning);
         return;
     }
@@ -407,10 +341,12 @@ void MainWindow::startReading()
 {
     m_readingNow = true;
     m_closeAfterReading = false;
-    m_btnRead->setText(QString::fromUtf8(stopReadingText));
-    m_btnConvert->setEnabled(false);
-    m_readFolder = QFileInfo(m_editFolder->text()).absoluteFilePath();
-    m_reading.start(m_editFolder->text(), m_subFolders, m_prefix);
+    m_readButton->setText(QString::fromUtf8(stopReadingText));
+    m_convertButton->setEnabled(false);
+    m_readFolder = canonicalFolder(m_folderEdit->text());
+    m_readSubfolders = m_subfolders;
+    m_readPrefix = m_prefix;
+    m_reading.start(m_readFolder, m_readSubfolders, m_readPrefix);
 }
 
 void MainWindow::stopReading()
@@ -422,14 +358,15 @@ void MainWindow::stopReading()
 void MainWindow::takeReadPictures()
 {
     m_readingNow = false;
-    m_btnRead->setText(QString::fromUtf8(readText));
+    m_readButton->setText(QString::fromUtf8(readText));
     m_canvas->setDrawFileNames(m_showFileName);
+    m_keeper.reset(); // it keeps the pictures about to go
     m_pictures.deleteAll();
     m_reading.takeRecords(m_pictures);
     restoreOrder(m_reading.result());
     m_canvas->updateScrollRange();
     m_canvas->viewport()->update();
-    m_btnConvert->setEnabled(m_pictures.size() > 0);
+    m_convertButton->setEnabled(m_pictures.size() > 0);
     showPictureCount();
     showReadingEnd(m_reading.result());
     showPrefixMatchingNothing();
@@ -440,13 +377,12 @@ void MainWindow::takeReadPictures()
 
 void MainWindow::showReadingEnd(const PicturesRead &read)
 {
-    if (m_statusBar && read.stopped)
-        m_statusBar->setPaneText(
-                0,
-                read.listingComplete ? QStringLiteral("Einlesen abgebrochen nach %1 von %2 Dateien")
-                                               .arg(read.filesRead)
-                                               .arg(read.listed)
-                                     : QStringLiteral("Einlesen abgebrochen"));
+    if (read.stopped)
+        showStatus(read.listingComplete
+                           ? QStringLiteral("Einlesen abgebrochen nach %1 von %2 Dateien")
+                                     .arg(read.filesRead)
+                                     .arg(read.listed)
+                           : QStringLiteral("Einlesen abgebrochen"));
     // One message for all of them: one box a file makes a big folder impossible to read.
     if (const QString message = unreadableFilesMessage(read);
         !message.isEmpty() && !m_closeAfterReading)
@@ -456,64 +392,31 @@ void MainWindow::showReadingEnd(const PicturesRead &read)
 void MainWindow::restoreOrder(const PicturesRead &read)
 {
     m_history.startOver(m_readFolder);
-    m_keys.clear();
-    m_orderStore.reset();
     if (read.stopped)
         return;
-    QStringList paths;
-    for (int i = 0; i < m_pictures.size(); ++i) {
-        const PictureEntry *entry = m_pictures.at(i);
-        paths.append(entry ? entry->m_listedPath : QString());
-        if (entry)
-            m_keys.insert(entry->id(), PictureKey::of(m_readFolder, entry->m_listedPath));
+    m_keeper = std::make_unique<OrderKeeper>(m_pictures, m_readFolder, m_readSubfolders,
+                                             m_readPrefix);
+    const Outcome<std::optional<OrderRestore>> restored = m_keeper->restore();
+    if (!restored)
+        showStatus(restored.problem().text());
+    else if (restored->has_value()) {
+        m_history.setRule((*restored)->rule);
+        showStatus(OrderKeeper::restoredText(**restored));
     }
-    m_orderStore.emplace(m_readFolder, m_subFolders, m_prefix);
-    QString note;
-    const std::optional<SavedOrder> saved = m_orderStore->load(&note);
-    if (!saved) {
-        if (m_statusBar && !note.isEmpty())
-            m_statusBar->setPaneText(0, note);
-        return;
-    }
-    // Not a step of the user's: the steps to undo begin with the order as it was left.
-    const OrderRestore restored = PictureArrangement::restore(*saved, m_readFolder, paths);
-    PictureArrangement::apply(m_pictures, restored.order);
-    m_history.setRule(saved->rule);
-    if (!m_statusBar)
-        return;
-    QString text = QStringLiteral("Reihenfolge vom %1 wiederhergestellt")
-                           .arg(saved->saved.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")));
-    if (restored.added == 1)
-        text += QStringLiteral(", 1 neues Bild eingefügt");
-    else if (restored.added > 1)
-        text += QStringLiteral(", %1 neue Bilder eingefügt").arg(restored.added);
-    m_statusBar->setPaneText(0, text);
 }
 
 void MainWindow::saveOrder()
 {
-    if (!m_orderStore)
+    if (!m_keeper)
         return;
-    SavedOrder order;
-    order.rule = m_history.rule();
-    order.saved = QDateTime::currentDateTimeUtc();
-    QSet<quint64> shown;
-    for (int i = 0; i < m_pictures.size(); ++i) {
-        const PictureEntry *entry = m_pictures.at(i);
-        if (!entry || !m_keys.contains(entry->id()))
-            continue;
-        shown.insert(entry->id());
-        order.pictures.append(m_keys.value(entry->id()));
-    }
-    // Every picture of the reading that is not shown was removed by the user, now or in an
-    // earlier run, and stays removed.
-    for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
-        if (!shown.contains(it.key()))
-            order.removed.append(it.value());
-    }
-    QString problem;
-    if (!m_orderStore->save(order, &problem) && m_statusBar)
-        m_statusBar->setPaneText(0, problem);
+    if (const Outcome<void> saved = m_keeper->save(m_history.rule()); !saved)
+        showStatus(saved.problem().text());
+}
+
+void MainWindow::showStatus(const QString &text)
+{
+    if (m_statusBar)
+        m_statusBar->setPaneText(0, text);
 }
 
 void MainWindow::showPrefixMatchingNothing()
@@ -521,9 +424,8 @@ void MainWindow::showPrefixMatchingNothing()
     QStringList paths;
     for (int i = 0; i < m_pictures.size(); ++i)
         paths << m_pictures.at(i)->m_listedPath;
-    if (m_statusBar && !m_prefix.isEmpty() && !paths.isEmpty()
-        && !anyNameBeginsWith(paths, m_prefix))
-        m_statusBar->setPaneText(0, noNameBeginsWithText(m_prefix));
+    if (!m_readPrefix.isEmpty() && !paths.isEmpty() && !anyNameBeginsWith(paths, m_readPrefix))
+        showStatus(noNameBeginsWithText(m_readPrefix));
 }
 
 void MainWindow::showProgress(const QString &path, int index, int count)
@@ -547,14 +449,14 @@ void MainWindow::openConversion()
 {
     // The dialog holds this window disabled for as long as it is open.
     if (m_createConvertDialog)
-        m_createConvertDialog(m_editFolder->text(), this, &m_pictures);
+        m_createConvertDialog(m_readFolder, this, &m_pictures);
 }
 
 void MainWindow::applySortAllowed()
 {
     if (!updateData(true))
         return;
-    m_staticHint->setVisible(m_allowSort);
+    m_hintLabel->setVisible(m_allowSort);
     m_canvas->setSortEnabled(m_allowSort); // switched off, the canvas drops its mark
 }
 
@@ -612,7 +514,7 @@ void MainWindow::confirm()
     // The window has nothing to confirm. Enter in a field of the folder is what the user does
     // after typing it, so it reads; ending the program there would lose what was typed.
     const QWidget *focus = focusWidget();
-    if (!m_readingNow && (focus == m_editFolder || focus == m_editPrefix))
+    if (!m_readingNow && (focus == m_folderEdit || focus == m_prefixEdit))
         readFolder();
 }
 
@@ -626,25 +528,8 @@ void MainWindow::cancel()
         return;
     }
     saveSettings();
-    saveWindowPlace();
+    m_place.save(*this);
     destroyWindow();
-}
-
-QString MainWindow::droppedFolder(const QMimeData *data) const
-{
-    if (!data || !data->hasUrls())
-        return QString();
-    for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        // A dropped picture stands for the folder it lies in.
-        const QFileInfo info(url.toLocalFile());
-        if (info.isDir())
-            return info.absoluteFilePath();
-        if (info.exists())
-            return info.absolutePath();
-    }
-    return QString();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -659,6 +544,6 @@ void MainWindow::dropEvent(QDropEvent *event)
     if (m_readingNow || folder.isEmpty())
         return;
     event->acceptProposedAction();
-    m_editFolder->setText(folder);
+    m_folderEdit->setText(folder);
     readFolder();
 }

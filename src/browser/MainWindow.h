@@ -1,19 +1,18 @@
 #pragma once
 
+#include "browser/ControlRows.h"
 #include "browser/PictureReadingJob.h"
-#include "files/OrderStore.h"
-#include "files/PictureKey.h"
+#include "browser/StoredWindowPlace.h"
 #include "framework/ModelessDialog.h"
 #include "framework/Tooltips.h"
 #include "imaging/OrderHistory.h"
 #include "imaging/PictureList.h"
 
-#include <QHash>
-
 #include <functional>
-#include <optional>
+#include <memory>
 
 class Canvas;
+class OrderKeeper;
 class PictureView;
 class BrowseEdit;
 class SettingsFile;
@@ -22,7 +21,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMimeData;
 class QPushButton;
 
 // The main window: the user chooses a picture folder, whether subfolders count and which
@@ -41,20 +39,23 @@ class QPushButton;
 // Message boxes go through the prompt. Profile and prompt must outlive the dialog.
 //
 // The order the user gives the pictures is the user's work: every change goes through the
-// order history (undo with Ctrl+Z, redo with Ctrl+Shift+Z or Ctrl+Y) and is saved at once for
-// the folder, subfolder setting and prefix (OrderStore); a complete reading of the same folder
-// restores it and says so in the status bar. A reading that was stopped restores and saves
-// nothing: it does not know every picture of the folder.
+// order history (undo with Ctrl+Z, redo with Ctrl+Shift+Z or Ctrl+Y) and is saved at once by
+// the order keeper for the folder, subfolder setting and prefix; a complete reading of the same
+// folder restores it and says so in the status bar. A reading that was stopped restores and
+// saves nothing: it does not know every picture of the folder. The folder is taken in its
+// canonical form when the reading starts (canonicalFolder), and that form is what the reading,
+// the saved order and the conversion get, whatever the field says later.
 class MainWindow : public ModelessDialog
 {
     Q_OBJECT
 
 public:
-    // Creates the conversion dialog for the folder text and the window's picture list and
-    // shows it; returns its window, or null when it could not be created. The dialog keeps
-    // this window disabled while it is open (it holds a ParentWindowLock on it).
+    // Creates the conversion dialog for the folder the pictures were read from (its canonical
+    // path, not the field's text, which the user may have changed since) and the window's
+    // picture list and shows it; returns its window, or null when it could not be created. The
+    // dialog keeps this window disabled while it is open (it holds a ParentWindowLock on it).
     using ConvertDialogFactory = std::function<QWidget *(
-            const QString &sourceDir, MainWindow *parent, PictureList *pictures)>;
+            const QString &sourceFolder, MainWindow *parent, PictureList *pictures)>;
 
     MainWindow(SettingsFile &profile, Prompt *prompt, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -105,9 +106,6 @@ protected:
 private:
     void createControls();
     void widenTextsToRow(QLabel *folderLabel, QLabel *prefixLabel);
-    void layoutControls();
-    void placeWindow();
-    void saveWindowPlace();
     void createSystemMenu();
     void registerTooltips();
     void setUpStatusBar();
@@ -120,8 +118,8 @@ private:
     void showReadingEnd(const PicturesRead &read);
     void restoreOrder(const PicturesRead &read);
     void saveOrder();
+    void showStatus(const QString &text);
     void createUndoActions();
-    QString droppedFolder(const QMimeData *data) const;
 
     // The size a first start opens with, where the screen has room for it.
     const int m_startWidth = 690;
@@ -132,35 +130,35 @@ private:
 
     SettingsFile &m_profile;
     Prompt *m_prompt;
+    StoredWindowPlace m_place; // where the window stood when it was last closed
     ConvertDialogFactory m_createConvertDialog;
 
     PictureList m_pictures;
     OrderHistory m_history {m_pictures};
-    // Where the order of the pictures shown is kept; none after a stopped reading.
-    std::optional<OrderStore> m_orderStore;
-    QString m_readFolder; // absolute, as the reading was given it
-    QHash<quint64, PictureKey> m_keys; // of every entry the reading gave, by id
-    Tooltips m_tooltip;
+    // The choices of the last reading started: its folder in canonical form, subfolder setting
+    // and prefix, as the fields may say otherwise by now.
+    QString m_readFolder;
+    bool m_readSubfolders = false;
+    QString m_readPrefix;
+    // Keeps the order of the pictures shown; none after a stopped reading.
+    std::unique_ptr<OrderKeeper> m_keeper;
+    Tooltips m_tooltips;
     QIcon m_appIcon;
-    BrowseEdit *m_editFolder = nullptr;
+    BrowseEdit *m_folderEdit = nullptr;
     Canvas *m_canvas = nullptr;
     PictureView *m_view = nullptr;
-    // The rows of controls above the grid, left to right, and where the template puts each;
-    // a window narrower than the start size closes them up from the right.
-    QList<QList<QWidget *>> m_controlRows;
-    QList<QWidget *> m_shrinkingControls; // get narrower instead of pushing the row left
-    QHash<QWidget *, QRect> m_templatePlaces;
-    QPushButton *m_btnRead = nullptr;
-    QPushButton *m_btnConvert = nullptr;
-    QPushButton *m_btnClose = nullptr;
-    QCheckBox *m_checkSubFolders = nullptr;
-    QCheckBox *m_checkAllowSort = nullptr;
-    QLabel *m_staticHint = nullptr;
-    QLineEdit *m_editPrefix = nullptr;
-    QCheckBox *m_checkShowFileName = nullptr;
+    ControlRows m_controlRows; // above the grid
+    QPushButton *m_readButton = nullptr;
+    QPushButton *m_convertButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
+    QCheckBox *m_subfoldersBox = nullptr;
+    QCheckBox *m_allowSortBox = nullptr;
+    QLabel *m_hintLabel = nullptr;
+    QLineEdit *m_prefixEdit = nullptr;
+    QCheckBox *m_showFileNameBox = nullptr;
     QMenu *m_systemMenu = nullptr;
 
-    bool m_subFolders = false;
+    bool m_subfolders = false;
     bool m_allowSort = false;
     QString m_prefix;
     bool m_showFileName = true;

@@ -11,16 +11,17 @@
 #include "convert/ConversionStart.h"
 #include "convert/ConversionTexts.h"
 #include "convert/PromptedStart.h"
+#include "files/CanonicalFolder.h"
 #include "files/FolderScan.h"
 #include "files/NumberText.h"
 #include "files/RawPath.h"
 #include "files/SettingsFile.h"
-#include "imaging/PictureArrangement.h"
+#include "imaging/CommandLineOrder.h"
+#include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <optional>
@@ -195,31 +196,24 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
 
     ConsolePrompt prompt(err, isatty(STDIN_FILENO) && isatty(STDERR_FILENO));
     PictureList list;
-    // Absolute, so that the messages name the pictures wherever the program was started.
-    const QString absoluteSource = QFileInfo(source).absoluteFilePath();
+    // Canonical, so that the messages name the pictures wherever the program was started,
+    // and a saved order is found by the folder the window saved it for.
+    const QString folder = canonicalFolder(source);
     PictureReadingHooks reading;
     reading.unreadable = [&prompt](const UnreadableFile &file) {
         prompt.show(file.message(), Prompt::Icon::Warning);
     };
-    QStringList pictures = readPictures(absoluteSource, arguments.subfolders(), arguments.prefix(),
-                                        list, reading)
-                                   .paths;
-    if (!arguments.prefix().isEmpty() && !pictures.isEmpty()
-        && !anyNameBeginsWith(pictures, arguments.prefix()))
+    const QStringList read
+            = readPictures(folder, arguments.subfolders(), arguments.prefix(), list, reading).paths;
+    if (!arguments.prefix().isEmpty() && !read.isEmpty()
+        && !anyNameBeginsWith(read, arguments.prefix()))
         err << noNameBeginsWithText(arguments.prefix()) << Qt::endl;
-    if (arguments.order() != ListOrder::Reading) {
-        QStringList notes;
-        const QList<int> order = PictureArrangement::arrange(arguments.order(), absoluteSource,
-                                                             arguments.subfolders(),
-                                                             arguments.prefix(), pictures, &notes);
-        for (const QString &note : std::as_const(notes))
-            err << note << Qt::endl;
-        PictureArrangement::apply(list, order);
-        QStringList ordered;
-        for (int index : order)
-            ordered.append(pictures.at(index));
-        pictures = ordered;
-    }
+    for (const QString &note : CommandLineOrder::apply(arguments.order(), list, folder,
+                                                       arguments.subfolders(), arguments.prefix()))
+        err << note << Qt::endl;
+    QStringList pictures;
+    for (int i = 0; i < list.size(); ++i)
+        pictures.append(list.at(i)->m_listedPath);
     ConversionRun run;
     if (*memoryBudget > 0)
         run.setMemoryBudget(*memoryBudget);
@@ -231,7 +225,7 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
         loop.quit();
     });
     if (!PromptedStart::tell(prompt,
-                             startConversionRun(run, std::move(*plan), list, source,
+                             startConversionRun(run, std::move(*plan), list, folder,
                                                 answering(prompt, *existing, err))))
         return kFailed;
     // Ctrl+C, a kill or a closed terminal ends the run in order: no half-made file, no

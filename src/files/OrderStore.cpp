@@ -1,6 +1,7 @@
 #include "files/OrderStore.h"
 
 #include "files/AtomicFile.h"
+#include "files/CanonicalFolder.h"
 #include "files/ErrorText.h"
 
 #include <QCryptographicHash>
@@ -18,12 +19,10 @@ constexpr qint64 kMaxBytes = qint64(64) << 20;
 } // namespace
 
 OrderStore::OrderStore(const QString &folder, bool subfolders, const QString &prefix)
-    : m_subfolders(subfolders)
+    : m_realFolder(canonicalFolder(folder))
+    , m_subfolders(subfolders)
     , m_prefix(prefix)
 {
-    const QFileInfo info(folder);
-    m_realFolder = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath()
-                                                      : info.canonicalFilePath();
     QByteArray identity = m_realFolder.toUtf8();
     identity += '\0';
     identity += subfolders ? '1' : '0';
@@ -43,32 +42,30 @@ QString OrderStore::stateFolder()
     return base + QStringLiteral("/pixwand");
 }
 
-std::optional<SavedOrder> OrderStore::load(QString *note) const
+Outcome<std::optional<SavedOrder>> OrderStore::load() const
 {
     QFile file(m_filePath);
     if (!file.exists())
-        return std::nullopt;
-    const auto refuse = [&](const QString &why) -> std::optional<SavedOrder> {
-        if (note)
-            *note = QStringLiteral("Gespeicherte Reihenfolge %1 nicht verwendet: %2")
-                            .arg(QDir::toNativeSeparators(m_filePath), why);
-        return std::nullopt;
+        return std::optional<SavedOrder>();
+    const auto refuse = [&](const QString &why) {
+        return Problem::because(QStringLiteral("Gespeicherte Reihenfolge %1 nicht verwendet: %2")
+                                        .arg(QDir::toNativeSeparators(m_filePath), why),
+                                m_filePath);
     };
     if (!file.open(QIODevice::ReadOnly))
         return refuse(file.errorString());
     if (file.size() > kMaxBytes)
         return refuse(QStringLiteral("zu groß"));
-    QString problem;
-    std::optional<SavedOrder> order = SavedOrder::fromBytes(file.readAll(), &problem);
+    Outcome<SavedOrder> order = SavedOrder::fromBytes(file.readAll());
     if (!order)
-        return refuse(problem);
+        return refuse(order.reason());
     if (order->folder != m_realFolder || order->subfolders != m_subfolders
         || order->prefix != m_prefix)
         return refuse(QStringLiteral("gehört zu einem anderen Verzeichnis"));
-    return order;
+    return std::optional<SavedOrder>(std::move(order).value());
 }
 
-bool OrderStore::save(SavedOrder order, QString *problem) const
+Outcome<void> OrderStore::save(SavedOrder order) const
 {
     order.folder = m_realFolder;
     order.subfolders = m_subfolders;
@@ -76,18 +73,18 @@ bool OrderStore::save(SavedOrder order, QString *problem) const
     // The orders tell which folders the user works on: for the user's eyes only.
     const QString folder = QFileInfo(m_filePath).absolutePath();
     const bool made = !QFileInfo::exists(folder);
-    if (!QDir().mkpath(folder)) {
-        if (problem)
-            *problem = QStringLiteral("Kann Verzeichnis %1 nicht anlegen")
-                               .arg(QDir::toNativeSeparators(folder));
-        return false;
-    }
+    if (!QDir().mkpath(folder))
+        return Problem::because(QStringLiteral("Kann Verzeichnis %1 nicht anlegen")
+                                        .arg(QDir::toNativeSeparators(folder)),
+                                folder);
     if (made)
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     const AtomicFile::Result result
             = AtomicFile::write(m_filePath, order.toBytes(), AtomicFile::Sync::ToDisk);
-    if (!result && problem)
-        *problem = QStringLiteral("Kann Reihenfolge nicht in %1 speichern: %2")
-                           .arg(QDir::toNativeSeparators(m_filePath), errorText(result.error));
-    return bool(result);
+    if (!result)
+        return Problem::because(
+                QStringLiteral("Kann Reihenfolge nicht in %1 speichern: %2")
+                        .arg(QDir::toNativeSeparators(m_filePath), errorText(result.error)),
+                m_filePath, result.error);
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/Outcome.h"
 #include "files/SavedOrder.h"
 
 #include <QString>
@@ -14,6 +15,7 @@
 class OrderStore
 {
 public:
+    // folder as the user named it or as canonicalFolder gave it: both are the same store.
     OrderStore(const QString &folder, bool subfolders, const QString &prefix);
 
     static QString stateFolder();
@@ -22,12 +24,12 @@ public:
     // The folder's real path, as the order file names it.
     QString realFolder() const { return m_realFolder; }
 
-    // The order kept, or nothing: when none was saved (note stays empty) or when the file is
-    // damaged or belongs to another folder (note says so, in German, naming the file).
-    std::optional<SavedOrder> load(QString *note) const;
-    // Puts folder, setting and prefix into order and writes it; false with the reason in
-    // German when it cannot be written.
-    bool save(SavedOrder order, QString *problem) const;
+    // The order kept; nothing when none was saved. A file that is damaged or belongs to
+    // another folder is a Problem that says so in German, naming the file.
+    Outcome<std::optional<SavedOrder>> load() const;
+    // Puts folder, setting and prefix into order and writes it; the reason in German when it
+    // cannot be written.
+    Outcome<void> save(SavedOrder order) const;
 
 private:
     QString m_realFolder;

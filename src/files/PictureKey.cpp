@@ -1,16 +1,8 @@
 #include "files/PictureKey.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
-
-PictureKey PictureKey::of(const QString &folder, const QString &path)
+PictureKey PictureKey::of(const QString &relativePath, const FileIdentity &identity)
 {
-    // The link itself, as the reading lists it: a link turned elsewhere is another picture.
-    const QFileInfo info(path);
-    PictureKey key;
-    key.path = QDir(folder).relativeFilePath(path);
-    key.size = info.exists() ? info.size() : -1;
-    key.modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
-    return key;
+    // Milliseconds, as the orders saved so far hold them.
+    return {relativePath, identity.size,
+            identity.modifiedSeconds * 1000 + identity.modifiedNanoseconds / 1000000};
 }

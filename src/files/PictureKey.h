@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/FileIdentity.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -12,8 +14,10 @@ struct PictureKey
     qint64 size = -1;
     qint64 modified = 0; // ms since the epoch
 
-    // The key of the file at path, a file of folder.
-    static PictureKey of(const QString &folder, const QString &path);
+    // The key of the file at relativePath by the identity taken when it was opened for the
+    // list, so that the key is of the very file the list holds. A file that opened as no
+    // picture has no identity (the default one): it is known by its name alone.
+    static PictureKey of(const QString &relativePath, const FileIdentity &identity);
 
     friend bool operator==(const PictureKey &a, const PictureKey &b)
     {

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -55,13 +56,9 @@ QByteArray SavedOrder::toBytes() const
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
-std::optional<SavedOrder> SavedOrder::fromBytes(const QByteArray &bytes, QString *problem)
+Outcome<SavedOrder> SavedOrder::fromBytes(const QByteArray &bytes)
 {
-    const auto refuse = [problem](const QString &why) -> std::optional<SavedOrder> {
-        if (problem)
-            *problem = why;
-        return std::nullopt;
-    };
+    const auto refuse = [](const QString &why) { return Problem::because(why); };
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -103,6 +100,8 @@ OrderRestore SavedOrder::restore(const QList<PictureKey> &read,
     QSet<PictureKey> removedKeys(removed.cbegin(), removed.cend());
 
     OrderRestore result;
+    result.saved = saved;
+    result.rule = rule;
     QList<std::pair<int, int>> known; // saved place, reading index
     QList<int> added;
     for (int i = 0; i < read.size(); ++i) {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "files/OrderRule.h"
+#include "files/Outcome.h"
 #include "files/PictureKey.h"
 
 #include <QDateTime>
 #include <QList>
 
 #include <functional>
-#include <optional>
 
 // How a saved order fits the pictures of a new reading: which of them stand where, and how
 // many were new to it or are gone from the folder.
@@ -17,6 +17,8 @@ struct OrderRestore
     int added = 0; // pictures the saved order did not know, put in where the rule says
     int gone = 0; // pictures of the saved order the reading did not find
     int removed = 0; // pictures the user had removed, left out again
+    QDateTime saved; // when the order was saved
+    OrderRule rule = OrderRule::Name; // the saved order's rule, for the pictures new after it
 };
 
 // The order the user gave the pictures of one folder (with its subfolder setting and
@@ -34,8 +36,8 @@ public:
 
     // A small JSON document whose first member names the format and its version.
     QByteArray toBytes() const;
-    // Nothing, and why in German, for bytes that are no saved order of this version.
-    static std::optional<SavedOrder> fromBytes(const QByteArray &bytes, QString *problem);
+    // The order, or why in German that the bytes are no saved order of this version.
+    static Outcome<SavedOrder> fromBytes(const QByteArray &bytes);
 
     // Fits the order to the pictures of a reading: those known keep their saved order, those
     // removed stay out, and each new one goes before the first picture that the rule puts

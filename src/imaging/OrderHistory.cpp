@@ -1,7 +1,6 @@
 #include "imaging/OrderHistory.h"
 
 #include "imaging/MoveCommand.h"
-#include "imaging/PictureArrangement.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 #include "imaging/PictureSorting.h"
@@ -91,14 +90,14 @@ QStringList OrderHistory::paths() const
 bool OrderHistory::sortByTime()
 {
     const QStringList files = paths();
-    return reorder(PictureSorting::byTime(PictureArrangement::captureTimes(files),
-                                          PictureArrangement::relativeNames(m_folder, files)),
+    return reorder(PictureSorting::byTime(PictureSorting::captureTimes(files),
+                                          PictureSorting::relativeNames(m_folder, files)),
                    OrderRule::Time, QStringLiteral("Nach Aufnahmezeit ordnen"));
 }
 
 bool OrderHistory::sortByName()
 {
-    return reorder(PictureSorting::byName(PictureArrangement::relativeNames(m_folder, paths())),
+    return reorder(PictureSorting::byName(PictureSorting::relativeNames(m_folder, paths())),
                    OrderRule::Name, QStringLiteral("Nach Namen ordnen"));
 }
 

@@ -1,6 +1,9 @@
 #include "imaging/PictureSorting.h"
 
 #include "files/PathList.h"
+#include "imaging/CaptureTime.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <memory>
@@ -47,4 +50,23 @@ std::function<bool(int, int)> PictureSorting::comesBefore(OrderRule rule, const 
         const qint64 tb = known->value(b);
         return ta != tb ? ta < tb : byName(a, b);
     };
+}
+
+QStringList PictureSorting::relativeNames(const QString &folder, const QStringList &paths)
+{
+    const QDir dir(folder);
+    QStringList names;
+    names.reserve(paths.size());
+    for (const QString &path : paths)
+        names.append(dir.relativeFilePath(path));
+    return names;
+}
+
+QList<qint64> PictureSorting::captureTimes(const QStringList &paths)
+{
+    QList<qint64> times;
+    times.reserve(paths.size());
+    for (const QString &path : paths)
+        times.append(CaptureTime::of(path));
+    return times;
 }

@@ -20,4 +20,9 @@ public:
     // needs them, and then once for all pictures.
     static std::function<bool(int, int)> comesBefore(OrderRule rule, const QStringList &names,
                                                      std::function<QList<qint64>()> times);
+
+    // The paths relative to folder, the names the rules compare.
+    static QStringList relativeNames(const QString &folder, const QStringList &paths);
+    // The time each file was taken (CaptureTime), the times the rule by time compares.
+    static QList<qint64> captureTimes(const QStringList &paths);
 };

@@ -43,9 +43,9 @@ void TestAboutDialog::showsVersionAndSettingsFile()
     const QString ini = QStringLiteral("/home/benutzer/.config/pixwand/pixwand.ini");
     AboutDialog dlg(ini);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Info über Pixwand"));
-    QCOMPARE(dlg.m_staticVersion->text(), QStringLiteral("1,0,0,1"));
-    QCOMPARE(dlg.m_editIniFile->text(), ini);
-    QVERIFY(dlg.m_editIniFile->isReadOnly()); // selectable and copyable, not editable
+    QCOMPARE(dlg.m_versionLabel->text(), QStringLiteral("1,0,0,1"));
+    QCOMPARE(dlg.m_settingsFileEdit->text(), ini);
+    QVERIFY(dlg.m_settingsFileEdit->isReadOnly()); // selectable and copyable, not editable
     QCOMPARE(dlg.size(), QSize(392, 176)); // 261 x 108 dialog units
 }
 
@@ -54,7 +54,7 @@ void TestAboutDialog::descriptionIsBlueOnLightGrey()
     AboutDialog dlg {QString()};
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QLabel *description = dlg.m_staticDescription;
+    QLabel *description = dlg.m_descriptionLabel;
     QCOMPARE(description->text(),
              QStringLiteral("Für das Internet die benötigten Fotos erstellen"));
     QCOMPARE(description->font().pixelSize(), 16);
@@ -66,7 +66,7 @@ void TestAboutDialog::descriptionIsBlueOnLightGrey()
             blueText = shot.pixelColor(x, y) == QColor(0, 0, 250);
     }
     QVERIFY(blueText);
-    QVERIFY(dlg.m_staticVersion->palette().color(QPalette::WindowText) != QColor(0, 0, 250));
+    QVERIFY(dlg.m_versionLabel->palette().color(QPalette::WindowText) != QColor(0, 0, 250));
 }
 
 QTEST_MAIN(TestAboutDialog)

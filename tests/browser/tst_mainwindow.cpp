@@ -22,8 +22,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -94,7 +96,9 @@ private Q_SLOTS:
     void droppedFolderIsRead();
     void loadsStoredSettings();
     void tooltipsAndAboutEntry();
-    void conversionGetsFolderTextAndListAndDisablesWindow();
+    void conversionGetsReadFolderAndListAndDisablesWindow();
+    void relativeFolderKeepsOrderForCommandLine_data();
+    void relativeFolderKeepsOrderForCommandLine();
     void fullViewStepsInListOrderAndReturns_data();
     void fullViewStepsInListOrderAndReturns();
     void fullViewShowsTheDecodedPicture();
@@ -149,18 +153,18 @@ void TestMainWindow::createDialog()
 
 void TestMainWindow::readFolder(const QString &folder)
 {
-    child<QLineEdit>("editFolder")->setText(folder);
+    child<QLineEdit>("folderEdit")->setText(folder);
     // A folder that cannot be read is refused at once; the others are read on a thread.
     if (checkPictureFolder(folder))
         QVERIFY(clickReadAndWait());
     else
-        QTest::mouseClick(child<QPushButton>("btnRead"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("readButton"), Qt::LeftButton);
 }
 
 bool TestMainWindow::clickReadAndWait()
 {
     QSignalSpy read(m_dlg.data(), &MainWindow::picturesRead);
-    QTest::mouseClick(child<QPushButton>("btnRead"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("readButton"), Qt::LeftButton);
     return read.wait(20000);
 }
 
@@ -168,16 +172,16 @@ void TestMainWindow::firstStartShowsDefaults()
 {
     createDialog();
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Pixwand"));
-    QCOMPARE(child<QLineEdit>("editFolder")->text(), QString());
-    QCOMPARE(child<QLineEdit>("editPrefix")->text(), QString());
-    QVERIFY(child<QCheckBox>("checkSubFolders")->isChecked());
-    QVERIFY(child<QCheckBox>("checkAllowSort")->isChecked());
-    QVERIFY(child<QCheckBox>("checkShowFileName")->isChecked());
-    QLabel *hint = child<QLabel>("staticHint");
+    QCOMPARE(child<QLineEdit>("folderEdit")->text(), QString());
+    QCOMPARE(child<QLineEdit>("prefixEdit")->text(), QString());
+    QVERIFY(child<QCheckBox>("subfoldersBox")->isChecked());
+    QVERIFY(child<QCheckBox>("allowSortBox")->isChecked());
+    QVERIFY(child<QCheckBox>("showFileNameBox")->isChecked());
+    QLabel *hint = child<QLabel>("hintLabel");
     QVERIFY(hint->isVisible());
     QVERIFY(hint->text().startsWith(QStringLiteral("1. Bild markieren.")));
     QVERIFY(m_dlg->canvas()->isSortEnabled());
-    QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
+    QVERIFY(!child<QPushButton>("convertButton")->isEnabled());
     QCOMPARE(pane(0), QString());
     QCOMPARE(pane(1), QString());
     QCOMPARE(m_dlg->size(), QSize(690, 495));
@@ -193,11 +197,11 @@ void TestMainWindow::keepsMinimumSizeAndCanvasMargins()
     m_dlg->resize(300, 200);
     QCOMPARE(m_dlg->size(), QSize(620, 340));
     const QList<QWidget *> rows[]
-            = {{child<QWidget>("editFolder")},
-               {child<QWidget>("checkSubFolders"), child<QWidget>("editPrefix")},
-               {child<QWidget>("checkAllowSort"), child<QWidget>("staticHint")},
-               {child<QWidget>("checkShowFileName"), child<QWidget>("btnRead"),
-                child<QWidget>("btnConvert"), child<QWidget>("btnClose")}};
+            = {{child<QWidget>("folderEdit")},
+               {child<QWidget>("subfoldersBox"), child<QWidget>("prefixEdit")},
+               {child<QWidget>("allowSortBox"), child<QWidget>("hintLabel")},
+               {child<QWidget>("showFileNameBox"), child<QWidget>("readButton"),
+                child<QWidget>("convertButton"), child<QWidget>("closeButton")}};
     for (const QList<QWidget *> &row : rows) {
         for (qsizetype i = 0; i < row.size(); ++i) {
             QVERIFY2(m_dlg->rect().contains(row.at(i)->geometry()),
@@ -245,7 +249,7 @@ void TestMainWindow::readsPicturesShowingProgressAndCount()
     QCOMPARE(paneAtMessage, QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
     QCOMPARE(pane(0), QStringLiteral("%1 (12 von 12)").arg(paths.at(11)));
     QCOMPARE(pane(1), QStringLiteral("11 Bilder"));
-    QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
+    QVERIFY(child<QPushButton>("convertButton")->isEnabled());
     const PictureList &images = m_dlg->pictures();
     QCOMPARE(images.size(), 11);
     QVERIFY(!images.at(4)->hasImage()); // kept in the list without picture
@@ -261,7 +265,7 @@ void TestMainWindow::readsPrefixedPicturesInLogicalOrder()
     const QString folder = m_dir.filePath(QStringLiteral("fotos"));
     TestPictures::writeJpegs(folder, {"bild10.jpg", "bild2.jpg", "anderes.jpg", "bild1.jpg"});
     createDialog();
-    child<QLineEdit>("editPrefix")->setText(QStringLiteral("bild"));
+    child<QLineEdit>("prefixEdit")->setText(QStringLiteral("bild"));
     readFolder(folder);
     QStringList names;
     for (int i = 0; i < m_dlg->pictures().size(); ++i)
@@ -276,7 +280,7 @@ void TestMainWindow::emptyFolderGivesNoPictures()
     QDir().mkpath(m_dir.filePath(QStringLiteral("leer")));
     readFolder(m_dir.filePath(QStringLiteral("leer")));
     QCOMPARE(pane(1), QStringLiteral("0 Bilder"));
-    QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
+    QVERIFY(!child<QPushButton>("convertButton")->isEnabled());
     QVERIFY(m_prompt.messages().isEmpty());
 }
 
@@ -306,7 +310,7 @@ void TestMainWindow::unusableFolderIsNamedAndKeepsThePictures()
     readFolder(path);
     QCOMPARE(m_prompt.messages(), QStringList {message.replace("@", path)});
     QCOMPARE(m_dlg->pictures().size(), 2);
-    QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
+    QVERIFY(child<QPushButton>("convertButton")->isEnabled());
 }
 
 void TestMainWindow::removalUpdatesCountOnly()
@@ -321,7 +325,7 @@ void TestMainWindow::removalUpdatesCountOnly()
         canvas->removeMarked();
         QCOMPARE(pane(1), QStringLiteral("%1 Bilder").arg(left));
     }
-    QVERIFY(child<QPushButton>("btnConvert")->isEnabled()); // left as it was
+    QVERIFY(child<QPushButton>("convertButton")->isEnabled()); // left as it was
 }
 
 // The order saved after each step comes back with the next reading of the folder, with the
@@ -372,7 +376,7 @@ void TestMainWindow::restoresOrderAndNamesNewPictures()
     QCOMPARE(order(), QStringLiteral("0acd"));
 
     // A damaged order file is named once and the reading order shown.
-    const OrderStore store(folder, child<QCheckBox>("checkSubFolders")->isChecked(), QString());
+    const OrderStore store(folder, child<QCheckBox>("subfoldersBox")->isChecked(), QString());
     TestFiles::write(store.filePath(), "{\"format\":");
     QVERIFY(clickReadAndWait());
     QCOMPARE(order(), QStringLiteral("0abcd"));
@@ -394,10 +398,10 @@ void TestMainWindow::switchingSortingOffClearsMarks()
                       canvas->cellRect(1).center());
     QCOMPARE(canvas->markedIndex(), 1);
 
-    QCheckBox *allowSort = child<QCheckBox>("checkAllowSort");
+    QCheckBox *allowSort = child<QCheckBox>("allowSortBox");
     QTest::mouseClick(allowSort, Qt::LeftButton);
     QVERIFY(!allowSort->isChecked());
-    QVERIFY(!child<QLabel>("staticHint")->isVisible());
+    QVERIFY(!child<QLabel>("hintLabel")->isVisible());
     QVERIFY(!canvas->isSortEnabled());
     QCOMPARE(canvas->markedIndex(), -1);
     QTest::mouseClick(canvas->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -405,7 +409,7 @@ void TestMainWindow::switchingSortingOffClearsMarks()
     QCOMPARE(canvas->markedIndex(), -1);
 
     QTest::mouseClick(allowSort, Qt::LeftButton);
-    QVERIFY(child<QLabel>("staticHint")->isVisible());
+    QVERIFY(child<QLabel>("hintLabel")->isVisible());
     QVERIFY(canvas->isSortEnabled());
     QCOMPARE(canvas->markedIndex(), -1);
 }
@@ -422,16 +426,16 @@ void TestMainWindow::settingsOnClose()
 {
     QFETCH(QString, way);
     createDialog();
-    child<QLineEdit>("editFolder")->setText(QStringLiteral("/bilder/urlaub"));
-    QLineEdit *prefix = child<QLineEdit>("editPrefix");
+    child<QLineEdit>("folderEdit")->setText(QStringLiteral("/bilder/urlaub"));
+    QLineEdit *prefix = child<QLineEdit>("prefixEdit");
     prefix->setText(QStringLiteral("IMG"));
-    child<QCheckBox>("checkSubFolders")->setChecked(false);
+    child<QCheckBox>("subfoldersBox")->setChecked(false);
     prefix->setFocus();
 
     if (way == QLatin1String("escape"))
         QTest::keyClick(prefix, Qt::Key_Escape);
     else if (way == QLatin1String("button"))
-        QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("closeButton"), Qt::LeftButton);
     else
         m_dlg->close();
     const QRect place = m_dlg->geometry();
@@ -463,26 +467,26 @@ void TestMainWindow::loadsStoredSettings()
     m_profile.writeString(section, "PREFIX", "DSC");
     m_profile.writeInt(section, "SHOW_DATEINAME", 0);
     createDialog();
-    QCOMPARE(child<QLineEdit>("editFolder")->text(), QStringLiteral("/fotos"));
-    QVERIFY(!child<QCheckBox>("checkSubFolders")->isChecked());
-    QVERIFY(!child<QCheckBox>("checkAllowSort")->isChecked());
-    QVERIFY(!child<QLabel>("staticHint")->isVisible());
+    QCOMPARE(child<QLineEdit>("folderEdit")->text(), QStringLiteral("/fotos"));
+    QVERIFY(!child<QCheckBox>("subfoldersBox")->isChecked());
+    QVERIFY(!child<QCheckBox>("allowSortBox")->isChecked());
+    QVERIFY(!child<QLabel>("hintLabel")->isVisible());
     QVERIFY(!m_dlg->canvas()->isSortEnabled());
-    QCOMPARE(child<QLineEdit>("editPrefix")->text(), QStringLiteral("DSC"));
-    QVERIFY(!child<QCheckBox>("checkShowFileName")->isChecked());
+    QCOMPARE(child<QLineEdit>("prefixEdit")->text(), QStringLiteral("DSC"));
+    QVERIFY(!child<QCheckBox>("showFileNameBox")->isChecked());
 }
 
 void TestMainWindow::tooltipsAndAboutEntry()
 {
     createDialog();
-    QCOMPARE(child<QLineEdit>("editPrefix")->toolTip(),
+    QCOMPARE(child<QLineEdit>("prefixEdit")->toolTip(),
              QStringLiteral("Wenn nicht leer, so werden die Dateien logisch sortiert\nD.h. Die "
                             "Zahlen im Dateinamen werden in der richtigen Reihenfolge "
                             "einsortiert"));
-    QCOMPARE(child<QLineEdit>("editFolder")->toolTip(), QStringLiteral("Hier stehen die Bilder"));
-    QVERIFY(!child<QCheckBox>("checkAllowSort")->toolTip().isEmpty());
-    QVERIFY(!child<QPushButton>("btnConvert")->toolTip().isEmpty());
-    QVERIFY(!child<QCheckBox>("checkShowFileName")->toolTip().isEmpty());
+    QCOMPARE(child<QLineEdit>("folderEdit")->toolTip(), QStringLiteral("Hier stehen die Bilder"));
+    QVERIFY(!child<QCheckBox>("allowSortBox")->toolTip().isEmpty());
+    QVERIFY(!child<QPushButton>("convertButton")->toolTip().isEmpty());
+    QVERIFY(!child<QCheckBox>("showFileNameBox")->toolTip().isEmpty());
 
     const QList<QAction *> entries = m_dlg->systemMenu()->actions();
     QCOMPARE(entries.size(), 2);
@@ -491,13 +495,14 @@ void TestMainWindow::tooltipsAndAboutEntry()
     QCOMPARE(entries.at(1)->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
-void TestMainWindow::conversionGetsFolderTextAndListAndDisablesWindow()
+// The folder the pictures were read from, whatever the field says by now.
+void TestMainWindow::conversionGetsReadFolderAndListAndDisablesWindow()
 {
     const QString folder = m_dir.filePath(QStringLiteral("fotos"));
     TestPictures::writeJpegs(folder, {"a.jpg"});
     createDialog();
     readFolder(folder);
-    child<QLineEdit>("editFolder")->setText(QStringLiteral("/anderswo"));
+    child<QLineEdit>("folderEdit")->setText(QStringLiteral("/anderswo"));
 
     QString handedFolder;
     PictureList *handedList = nullptr;
@@ -510,9 +515,9 @@ void TestMainWindow::conversionGetsFolderTextAndListAndDisablesWindow()
         convertDlg = new FakeConvertDialog(parent);
         return convertDlg.data();
     });
-    QTest::mouseClick(child<QPushButton>("btnConvert"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("convertButton"), Qt::LeftButton);
 
-    QCOMPARE(handedFolder, QStringLiteral("/anderswo"));
+    QCOMPARE(handedFolder, QFileInfo(folder).canonicalFilePath());
     QCOMPARE(handedList, &m_dlg->pictures());
     QCOMPARE(m_dlg->canvas()->pictures(), handedList); // the list the user ordered
     QCOMPARE(handedParent, m_dlg.data());
@@ -522,15 +527,60 @@ void TestMainWindow::conversionGetsFolderTextAndListAndDisablesWindow()
     QVERIFY(m_dlg->isEnabled());
 }
 
+// A folder typed relative to where the program was started is read, keyed and saved as the
+// folder itself: the command line restores the order the window saved, whichever way it is
+// given the folder.
+void TestMainWindow::relativeFolderKeepsOrderForCommandLine_data()
+{
+    QTest::addColumn<QString>("given"); // to the command line; relative to the test folder
+    QTest::newRow("absolute") << "@/fotos";
+    QTest::newRow("relative, as typed") << "fotos";
+    QTest::newRow("through a link") << "@/verweis";
+}
+
+void TestMainWindow::relativeFolderKeepsOrderForCommandLine()
+{
+    QFETCH(QString, given);
+    const QString state = m_dir.filePath(QStringLiteral("state"));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    QVERIFY(QFile::link(folder, m_dir.filePath(QStringLiteral("verweis"))));
+    const QString started = QDir::currentPath();
+    const auto goBack = qScopeGuard([&] { QDir::setCurrent(started); });
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    createDialog();
+    QVERIFY(child<QCheckBox>("subfoldersBox")->isChecked()); // as the command line is told
+    readFolder(QStringLiteral("fotos"));
+    QCOMPARE(pane(1), QStringLiteral("4 Bilder"));
+    QVERIFY(m_dlg->orderHistory().swap(0, 3));
+    QVERIFY(m_dlg->orderHistory().remove(1));
+
+    QProcess list;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+    list.setProcessEnvironment(environment);
+    list.setWorkingDirectory(m_dir.path());
+    list.start(TestFiles::pixwandBinary(),
+               {"list", "--order", "saved", "--subfolders", given.replace(u'@', m_dir.path())});
+    QVERIFY(list.waitForFinished());
+    const QString err = QString::fromUtf8(list.readAllStandardError());
+    QVERIFY2(list.exitCode() == 0, qPrintable(err));
+    QCOMPARE(QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+             QStringList({folder + QStringLiteral("/d.jpg"), folder + QStringLiteral("/c.jpg"),
+                          folder + QStringLiteral("/a.jpg")}));
+    QVERIFY2(err.contains(QStringLiteral("0 neue, 0 fehlende, 1 entfernte")), qPrintable(err));
+}
+
 // The window has nothing to confirm: Enter after typing a folder or a prefix reads, and the
 // program goes on.
 void TestMainWindow::enterInAFieldReadsThePictures_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("key");
-    QTest::newRow("Return in the folder field") << "editFolder" << int(Qt::Key_Return);
-    QTest::newRow("Enter of the keypad in the folder field") << "editFolder" << int(Qt::Key_Enter);
-    QTest::newRow("Return in the prefix field") << "editPrefix" << int(Qt::Key_Return);
+    QTest::newRow("Return in the folder field") << "folderEdit" << int(Qt::Key_Return);
+    QTest::newRow("Enter of the keypad in the folder field") << "folderEdit" << int(Qt::Key_Enter);
+    QTest::newRow("Return in the prefix field") << "prefixEdit" << int(Qt::Key_Return);
 }
 
 void TestMainWindow::enterInAFieldReadsThePictures()
@@ -540,8 +590,8 @@ void TestMainWindow::enterInAFieldReadsThePictures()
     const QString folder = m_dir.filePath(QStringLiteral("fotos"));
     TestPictures::writeJpegs(folder, {"bild2.jpg", "bild1.jpg", "anderes.jpg"});
     createDialog();
-    child<QLineEdit>("editFolder")->setText(folder);
-    child<QLineEdit>("editPrefix")->setText(QStringLiteral("bild"));
+    child<QLineEdit>("folderEdit")->setText(folder);
+    child<QLineEdit>("prefixEdit")->setText(QStringLiteral("bild"));
     QLineEdit *edit = child<QLineEdit>(qPrintable(field));
     edit->setFocus();
     QSignalSpy read(m_dlg.data(), &MainWindow::picturesRead);
@@ -575,7 +625,7 @@ void TestMainWindow::readingCanBeCalledOff()
         names << QStringLiteral("f%1.jpg").arg(i);
     const QStringList paths = TestPictures::writeJpegs(folder, names);
     createDialog();
-    child<QLineEdit>("editFolder")->setText(folder);
+    child<QLineEdit>("folderEdit")->setText(folder);
     m_dlg->readingJob().setBeforeEachFile([this](int index) {
         if (index == 3) {
             m_reached.release();
@@ -583,13 +633,13 @@ void TestMainWindow::readingCanBeCalledOff()
         }
     });
     QSignalSpy read(m_dlg.data(), &MainWindow::picturesRead);
-    QPushButton *readButton = child<QPushButton>("btnRead");
+    QPushButton *readButton = child<QPushButton>("readButton");
     QTest::mouseClick(readButton, Qt::LeftButton);
     QVERIFY(m_reached.tryAcquire(1, 20000));
 
     QCOMPARE(readButton->text(), QStringLiteral("Einlesen abbrechen"));
     QVERIFY(readButton->isEnabled());
-    QVERIFY(!child<QPushButton>("btnConvert")->isEnabled());
+    QVERIFY(!child<QPushButton>("convertButton")->isEnabled());
     // The window paints and takes input meanwhile: the progress arrives in the status bar.
     // (Which of the first three files it names depends on the machine's speed.)
     QTRY_VERIFY(QRegularExpression(QStringLiteral("^%1/f[012]\\.jpg \\([123] von 10\\)$")
@@ -617,7 +667,7 @@ void TestMainWindow::readingCanBeCalledOff()
     QCOMPARE(pane(0), QStringLiteral("Einlesen abgebrochen nach 3 von 10 Dateien"));
     QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
     QCOMPARE(readButton->text(), QStringLiteral("Bilder Einlesen"));
-    QVERIFY(child<QPushButton>("btnConvert")->isEnabled());
+    QVERIFY(child<QPushButton>("convertButton")->isEnabled());
     QCOMPARE(m_dlg->pictures().at(2)->m_path, paths.at(2));
     QVERIFY(m_prompt.messages().isEmpty());
 }
@@ -706,14 +756,14 @@ void TestMainWindow::droppedFolderIsRead()
     QApplication::sendEvent(m_dlg, &enter);
     QCOMPARE(enter.isAccepted(), read);
     if (!read) {
-        QCOMPARE(child<QLineEdit>("editFolder")->text(), QString());
+        QCOMPARE(child<QLineEdit>("folderEdit")->text(), QString());
         return;
     }
     QSignalSpy picturesRead(m_dlg.data(), &MainWindow::picturesRead);
     QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_dlg, &drop);
     QVERIFY(picturesRead.wait(20000));
-    QCOMPARE(child<QLineEdit>("editFolder")->text(), folder);
+    QCOMPARE(child<QLineEdit>("folderEdit")->text(), folder);
     QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
 }
 

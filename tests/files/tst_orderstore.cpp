@@ -57,7 +57,7 @@ int saveForever(const QString &folder)
     const OrderStore store(folder, true, QStringLiteral("IMG"));
     const SavedOrder orders[] = {orderOf(0), orderOf(1)};
     for (int i = 0;; i = 1 - i) {
-        if (!store.save(orders[i], nullptr))
+        if (!store.save(orders[i]))
             return 1;
         if (i == 0) { // the parent kills from the first save on, however slow the start was
             std::fputs("saved\n", stdout);
@@ -80,16 +80,17 @@ void TestOrderStore::keepsOrderInStateFolderOnly()
     const OrderStore store(m_pictures.path(), false, QString());
     QCOMPARE(OrderStore::stateFolder(), m_state->path() + QStringLiteral("/pixwand"));
     QVERIFY(store.filePath().startsWith(m_state->path() + QStringLiteral("/pixwand/")));
-    QString note = QStringLiteral("untouched");
-    QVERIFY(!store.load(&note)); // none saved yet: no note
-    QCOMPARE(note, QStringLiteral("untouched"));
+    const Outcome<std::optional<SavedOrder>> none = store.load();
+    QVERIFY(none); // none saved yet: no problem
+    QVERIFY(!none->has_value());
 
     SavedOrder order = orderOf(0);
     order.rule = OrderRule::Time;
     order.removed = {{QStringLiteral("gone.jpg"), 5, 6}};
-    QVERIFY(store.save(order, nullptr));
-    const std::optional<SavedOrder> loaded = store.load(&note);
-    QVERIFY(loaded);
+    QVERIFY(store.save(order));
+    const Outcome<std::optional<SavedOrder>> outcome = store.load();
+    QVERIFY(outcome && outcome->has_value());
+    const std::optional<SavedOrder> &loaded = *outcome;
     QCOMPARE(loaded->pictures.size(), order.pictures.size());
     QVERIFY(loaded->pictures == order.pictures);
     QVERIFY(loaded->removed == order.removed);
@@ -158,12 +159,15 @@ void TestOrderStore::ignoresDamagedOrForeignFile()
     QFETCH(QString, reason);
     const OrderStore store(m_pictures.path(), false, QString());
     TestFiles::write(store.filePath(), bytes);
-    QString note;
-    QVERIFY(!store.load(&note));
+    const Outcome<std::optional<SavedOrder>> refused = store.load();
+    QVERIFY(!refused);
+    const QString note = refused.problem().text();
     QVERIFY2(note.contains(reason) && note.contains(store.filePath()), qPrintable(note));
+    QCOMPARE(refused.problem().path, store.filePath());
     // The next save replaces it.
-    QVERIFY(store.save(orderOf(1), nullptr));
-    QVERIFY(store.load(&note));
+    QVERIFY(store.save(orderOf(1)));
+    const Outcome<std::optional<SavedOrder>> replaced = store.load();
+    QVERIFY(replaced && replaced->has_value());
 }
 
 void TestOrderStore::killDuringSaveLeavesOldOrNew()
@@ -181,9 +185,9 @@ void TestOrderStore::killDuringSaveLeavesOldOrNew()
         QThread::usleep(random.bounded(20000));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished());
-        QString note;
-        const std::optional<SavedOrder> loaded = store.load(&note);
-        QVERIFY2(loaded, qPrintable(note));
+        const Outcome<std::optional<SavedOrder>> outcome = store.load();
+        QVERIFY2(outcome && outcome->has_value(), qPrintable(outcome.reason()));
+        const std::optional<SavedOrder> &loaded = *outcome;
         const int variant = loaded->pictures.size() == 400 ? 0 : 1;
         QVERIFY(loaded->pictures == orderOf(variant).pictures);
     }

@@ -3,7 +3,9 @@
 #include "files/OrderStore.h"
 #include "imaging/CaptureTime.h"
 #include "imaging/OrderHistory.h"
+#include "imaging/OrderKeeper.h"
 #include "imaging/PictureEntry.h"
+#include "imaging/PictureFile.h"
 #include "imaging/PictureList.h"
 
 #include <QDateTime>
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void undoesAndRedoesEveryChange_data();
     void undoesAndRedoesEveryChange();
     void undoBringsRemovedPictureBack();
+    void keeperKeysFilesAsOpenedAndHoldsRemovals();
     void listModeOrdersByTimeNameAndSavedOrder();
 
 private:
@@ -66,6 +69,31 @@ void writePhoto(const QString &path, const char *dateTime, const char *subSecond
 // at the same instant, in name order; a PNG without EXIF, placed by its file time.
 const char *const captureOrder[] = {"A_001.jpg", "B_001.jpg", "P_1.jpg",  "B_002.jpg", "A_002.jpg",
                                     "n.png",     "Z_2.jpg",   "Z_10.jpg", "A_003.jpg"};
+
+// The key the reading gives a file of folder: its name and the identity it was opened with.
+PictureKey keyAsRead(const QString &folder, const QString &name)
+{
+    const PictureOpening opening = PictureFile::open(folder + '/' + name);
+    return PictureKey::of(name, opening.file ? opening.file->identity() : FileIdentity());
+}
+
+// The entries of a reading of the files named, in that order.
+void readInto(PictureList &list, const QString &folder, const QStringList &names)
+{
+    for (const QString &name : names) {
+        auto *entry = new PictureEntry;
+        QVERIFY(entry->loadFromFile(folder + '/' + name));
+        list.append(entry);
+    }
+}
+
+QStringList namesOf(const QList<PictureKey> &keys)
+{
+    QStringList names;
+    for (const PictureKey &key : keys)
+        names << key.path;
+    return names;
+}
 
 } // namespace
 
@@ -313,12 +341,12 @@ void TestPictureOrder::listModeOrdersByTimeNameAndSavedOrder()
     SavedOrder saved;
     saved.saved = QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC);
     for (const QString &name : {"d.jpg", "x.jpg", "b.jpg", "y.jpg"})
-        saved.pictures.append(PictureKey::of(folder, folder + '/' + name));
+        saved.pictures.append(keyAsRead(folder, name));
     saved.pictures[1].size = 3; // x.jpg and y.jpg are gone
     saved.pictures[3].size = 3;
-    saved.removed = {PictureKey::of(folder, folder + QStringLiteral("/c.jpg"))};
+    saved.removed = {keyAsRead(folder, QStringLiteral("c.jpg"))};
     qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
-    QVERIFY(OrderStore(folder, false, QString()).save(saved, nullptr));
+    QVERIFY(OrderStore(folder, false, QString()).save(saved));
     QString err;
     // a.jpg is new and comes first by name; c.jpg stays removed.
     QCOMPARE(listed({"--order", "saved", folder}, &err), QStringList({"a.jpg", "d.jpg", "b.jpg"}));
@@ -333,6 +361,60 @@ void TestPictureOrder::listModeOrdersByTimeNameAndSavedOrder()
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/.pixwand")));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
              4);
+}
+
+// The keeper keys each picture by the file the reading opened, not by what stands under its
+// name by the time of a save, and holds the pictures the user removed: an undo brings one back
+// into the saved order, and the next reading leaves it out and still knows it as removed.
+void TestPictureOrder::keeperKeysFilesAsOpenedAndHoldsRemovals()
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+    const QString folder = m_dir.filePath(QStringLiteral("keeper"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg"});
+    const PictureKey readC = keyAsRead(folder, QStringLiteral("c.jpg"));
+    PictureList list;
+    readInto(list, folder, {"a.jpg", "b.jpg", "c.jpg"});
+    OrderHistory history(list);
+    history.startOver(folder);
+    OrderKeeper keeper(list, folder, false, QString());
+    const OrderStore store(folder, false, QString());
+    const auto saved = [&] {
+        const Outcome<std::optional<SavedOrder>> loaded = store.load();
+        return loaded && loaded->has_value() ? **loaded : SavedOrder();
+    };
+    // Another file under the name of c.jpg since the reading.
+    TestPictures::writeJpeg(folder + QStringLiteral("/c.jpg"), QSize(300, 200));
+    QVERIFY(!(keyAsRead(folder, QStringLiteral("c.jpg")) == readC));
+
+    QVERIFY(history.swap(0, 2));
+    QVERIFY(history.remove(1));
+    QVERIFY(keeper.save(history.rule()));
+    QCOMPARE(namesOf(saved().pictures), QStringList({"c.jpg", "a.jpg"}));
+    QVERIFY(saved().pictures.first() == readC);
+    QCOMPARE(namesOf(saved().removed), QStringList({"b.jpg"}));
+    QVERIFY(history.undo());
+    QVERIFY(keeper.save(history.rule()));
+    QCOMPARE(namesOf(saved().pictures), QStringList({"c.jpg", "b.jpg", "a.jpg"}));
+    QVERIFY(saved().removed.isEmpty());
+    QVERIFY(history.redo());
+    QVERIFY(keeper.save(history.rule()));
+
+    // The next reading: b.jpg stays out and removed; the new c.jpg is another picture, put
+    // in by name.
+    PictureList next;
+    readInto(next, folder, {"a.jpg", "b.jpg", "c.jpg"});
+    OrderKeeper nextKeeper(next, folder, false, QString());
+    const Outcome<std::optional<OrderRestore>> restored = nextKeeper.restore();
+    QVERIFY(restored && restored->has_value());
+    QCOMPARE((*restored)->added, 1);
+    QCOMPARE((*restored)->gone, 1);
+    QCOMPARE((*restored)->removed, 1);
+    QCOMPARE(next.size(), 2);
+    QCOMPARE(QFileInfo(next.at(0)->m_path).fileName(), QStringLiteral("a.jpg"));
+    QCOMPARE(QFileInfo(next.at(1)->m_path).fileName(), QStringLiteral("c.jpg"));
+    QVERIFY(nextKeeper.save(OrderRule::Name));
+    QCOMPARE(namesOf(saved().pictures), QStringList({"a.jpg", "c.jpg"}));
+    QCOMPARE(namesOf(saved().removed), QStringList({"b.jpg"}));
 }
 
 QTEST_GUILESS_MAIN(TestPictureOrder)

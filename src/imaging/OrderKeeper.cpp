@@ -1,0 +1,118 @@
+#include "imaging/OrderKeeper.h"
+
+#include "imaging/PictureEntry.h"
+#include "imaging/PictureList.h"
+#include "imaging/PictureSorting.h"
+
+#include <QDateTime>
+#include <QDir>
+
+OrderKeeper::OrderKeeper(PictureList &list, const QString &folder, bool subfolders,
+                         const QString &prefix, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_folder(folder)
+    , m_store(folder, subfolders, prefix)
+{
+    for (int i = 0; i < m_list.size(); ++i) {
+        if (const PictureEntry *entry = m_list.at(i))
+            m_keys.insert(entry->id(), keyOf(*entry));
+    }
+    connect(&m_list, &PictureList::removed, this, [this](int, quint64 id) { hold(id); });
+    connect(&m_list, &PictureList::inserted, this, &OrderKeeper::release);
+}
+
+PictureKey OrderKeeper::keyOf(const PictureEntry &entry) const
+{
+    // The identity the reading opened; a file that opened as no picture has none.
+    return PictureKey::of(QDir(m_folder).relativeFilePath(entry.m_listedPath),
+                          entry.m_file ? entry.m_file->identity() : FileIdentity());
+}
+
+void OrderKeeper::hold(quint64 id)
+{
+    if (m_keys.contains(id) && !m_removed.contains(id))
+        m_removed.append(id);
+}
+
+void OrderKeeper::release(int index)
+{
+    if (const PictureEntry *entry = m_list.at(index))
+        m_removed.removeOne(entry->id());
+}
+
+Outcome<std::optional<OrderRestore>> OrderKeeper::restore()
+{
+    Outcome<std::optional<SavedOrder>> loaded = m_store.load();
+    if (!loaded)
+        return loaded.problem();
+    if (!loaded->has_value())
+        return std::optional<OrderRestore>();
+    const SavedOrder &saved = **loaded;
+    QList<PictureKey> keys;
+    QStringList names;
+    QStringList paths;
+    for (int i = 0; i < m_list.size(); ++i) {
+        const PictureEntry *entry = m_list.at(i);
+        keys.append(entry ? m_keys.value(entry->id()) : PictureKey());
+        names.append(keys.constLast().path);
+        paths.append(entry ? entry->m_listedPath : QString());
+    }
+    OrderRestore restored
+            = saved.restore(keys, PictureSorting::comesBefore(saved.rule, names, [&paths] {
+                                return PictureSorting::captureTimes(paths);
+                            }));
+    keepOnly(restored.order);
+    return std::optional<OrderRestore>(std::move(restored));
+}
+
+void OrderKeeper::keepOnly(const QList<int> &order)
+{
+    QList<bool> kept(m_list.size(), false);
+    for (int index : order)
+        kept[index] = true;
+    // From the end, so that the indices still to be looked at stay where they were.
+    for (int i = m_list.size() - 1; i >= 0; --i) {
+        if (!kept.at(i))
+            m_list.remove(i);
+    }
+    // The indices of order counted in the list as it is now.
+    QList<int> shift(kept.size(), 0);
+    int removedBefore = 0;
+    for (int i = 0; i < kept.size(); ++i) {
+        shift[i] = i - removedBefore;
+        if (!kept.at(i))
+            ++removedBefore;
+    }
+    QList<int> remaining;
+    remaining.reserve(order.size());
+    for (int index : order)
+        remaining.append(shift.at(index));
+    m_list.setOrder(remaining);
+}
+
+Outcome<void> OrderKeeper::save(OrderRule rule) const
+{
+    SavedOrder order;
+    order.rule = rule;
+    order.saved = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < m_list.size(); ++i) {
+        if (const PictureEntry *entry = m_list.at(i); entry && m_keys.contains(entry->id()))
+            order.pictures.append(m_keys.value(entry->id()));
+    }
+    for (quint64 id : m_removed)
+        order.removed.append(m_keys.value(id));
+    return m_store.save(std::move(order));
+}
+
+QString OrderKeeper::restoredText(const OrderRestore &restored)
+{
+    QString text
+            = QStringLiteral("Reihenfolge vom %1 wiederhergestellt")
+                      .arg(restored.saved.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")));
+    if (restored.added == 1)
+        text += QStringLiteral(", 1 neues Bild eingefügt");
+    else if (restored.added > 1)
+        text += QStringLiteral(", %1 neue Bilder eingefügt").arg(restored.added);
+    return text;
+}
