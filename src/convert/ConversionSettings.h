@@ -17,7 +17,8 @@ class SettingsSnapshot;
 
 // What a conversion run is to make: every field of the conversion dialog that is kept in the
 // section "KONVERTDLG" of the settings file, as plain values, one KindSettings per kind.
-// The dialog and the `convert` mode both fill one and hand it to startConversionRun.
+// The dialog and the `convert` mode both fill one and check it once into a ConversionPlan,
+// which startConversionRun takes.
 //
 // Every message names the field and its key ("Kleine Bilder, Qualität (KLEIN_QUALITAET):
 // ..."), so the dialog, a stored value and --set refuse a value with the same words.

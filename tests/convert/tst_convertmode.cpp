@@ -23,6 +23,8 @@ private Q_SLOTS:
     void convertsWithSettingsAndOverrides();
     void existingFilesAnswers_data();
     void existingFilesAnswers();
+    void fixedAnswerIsWrittenWithTheQuestion_data();
+    void fixedAnswerIsWrittenWithTheQuestion();
     void wrongArgumentsAndSettings_data();
     void wrongArgumentsAndSettings();
     void failedKindNamesThePicture();
@@ -142,6 +144,42 @@ void TestConvertMode::existingFilesAnswers()
              trashed);
     QCOMPARE(QFile::exists(target + "/pic0.jpg"), exitCode == 0);
     QVERIFY(QFile::exists(m_dir->filePath("pics/p0.jpg")));
+}
+
+// --existing answers the one question without asking; stderr shows the question with that
+// answer, and "delete" for the picture folder says why it deletes nothing instead.
+void TestConvertMode::fixedAnswerIsWrittenWithTheQuestion_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<bool>("intoPictures");
+    QTest::addColumn<QString>("said"); // @: the target
+    QTest::newRow("keep, other folder")
+            << "keep" << false
+            << "Im Verzeichnis \"@\" stehen 1 Dateien.\nSollen diese Dateien gelöscht werden?\n"
+               "Darunter auch: old.txt\n-> Nein\n";
+    QTest::newRow("cancel, picture folder")
+            << "cancel" << true
+            << "Im Verzeichnis \"@\" stehen 3 Dateien.\nSollen diese Dateien überschieben "
+               "werden?\n-> Nein\n";
+    QTest::newRow("delete, picture folder")
+            << "delete" << true
+            << "Das Zielverzeichnis \"@\" ist das Bilderverzeichnis: seine Dateien werden nicht "
+               "gelöscht.\n";
+}
+
+void TestConvertMode::fixedAnswerIsWrittenWithTheQuestion()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, intoPictures);
+    QFETCH(QString, said);
+    const QString target = m_dir->filePath(intoPictures ? "pics" : "web");
+    if (!intoPictures)
+        TestFiles::write(target + "/old.txt");
+    const int exitCode = run({"--settings", m_settings, "--existing", existing, "--target", target,
+                              m_dir->filePath("pics")});
+    QCOMPARE(exitCode, existing == "keep" ? 0 : 1);
+    QVERIFY2(m_stderr.contains(said.replace('@', target)), qPrintable(m_stderr));
+    QCOMPARE(QDir(m_dir->filePath("pics")).entryList(QDir::Files).size(), 3);
 }
 
 void TestConvertMode::wrongArgumentsAndSettings_data()
