@@ -113,9 +113,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     makeFolder(dir.filePath(QStringLiteral("read")), readCount);
 
-    SettingsFile profile(dir.filePath(QStringLiteral("pixwand.ini")));
+    SettingsFile settings(dir.filePath(QStringLiteral("pixwand.ini")));
     SilentPrompt prompt;
-    auto *dialog = new MainWindow(profile, &prompt);
+    auto *dialog = new MainWindow(settings, &prompt);
     dialog->createWindow();
     dialog->resize(1000, 800);
     dialog->show();

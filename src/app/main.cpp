@@ -47,11 +47,11 @@ int runWindow(int argc, char **argv)
                             + QStringLiteral("\nPixwand startet mit den Standardwerten."),
                     Prompt::Icon::Warning);
     // The dialog deletes itself when its window is destroyed, which also ends the program.
-    QPointer<MainWindow> dialog = new MainWindow(pixwand.profile(), &prompt);
+    QPointer<MainWindow> dialog = new MainWindow(pixwand.settingsFile(), &prompt);
     prompt.setParent(dialog);
-    dialog->setConvertDialogFactory([&pixwand](const QString &sourceDir, MainWindow *parent,
+    dialog->setConvertDialogFactory([&pixwand](const QString &sourceFolder, MainWindow *parent,
                                                PictureList *pictures) -> QWidget * {
-        return ConversionDialog::openFor(parent, sourceDir, pictures, pixwand.profile(),
+        return ConversionDialog::openFor(parent, sourceFolder, pictures, pixwand.settingsFile(),
                                          &PhpDialog::openForTarget);
     });
     dialog->createWindow();

@@ -69,11 +69,11 @@ QPushButton *createButton(QWidget *parent, const char *name, const char *text, c
 
 } // namespace
 
-MainWindow::MainWindow(SettingsFile &profile, Prompt *prompt, QWidget *parent)
+MainWindow::MainWindow(SettingsFile &settingsFile, Prompt *prompt, QWidget *parent)
     : ModelessDialog(parent)
-    , m_profile(profile)
+    , m_settingsFile(settingsFile)
     , m_prompt(prompt)
-    , m_place(profile, section)
+    , m_place(settingsFile, section)
     , m_appIcon(QStringLiteral(":/pixwand/pixwand.png"))
 {
     setWindowTitle(QStringLiteral("Pixwand"));
@@ -138,7 +138,7 @@ void MainWindow::createControls()
                           {m_folderEdit, m_hintLabel});
     // Kept at once: the zoom is no part of the fields that "Bilder Einlesen" checks first.
     connect(m_canvas, &Canvas::cellSizeChanged, this,
-            [this](int size) { m_profile.writeInt(section, cellSizeKey, size); });
+            [this](int size) { m_settingsFile.writeInt(section, cellSizeKey, size); });
 
     connect(m_readButton, &QPushButton::clicked, this, &MainWindow::readFolder);
     connect(m_convertButton, &QPushButton::clicked, this, &MainWindow::openConversion);
@@ -277,12 +277,12 @@ bool MainWindow::exchangeData(bool saveAndValidate)
 
 void MainWindow::loadSettings()
 {
-    m_folderEdit->setText(m_profile.readString(section, QStringLiteral("BILDVERZ")));
-    m_subfolders = m_profile.readInt(section, QStringLiteral("SUBVERZ"), 1) != 0;
-    m_allowSort = m_profile.readInt(section, QStringLiteral("CHECKSORT"), 1) != 0;
-    m_prefix = m_profile.readString(section, QStringLiteral("PREFIX"));
-    m_showFileName = m_profile.readInt(section, QStringLiteral("SHOW_DATEINAME"), 1) != 0;
-    m_canvas->setCellSize(m_profile.readInt(section, cellSizeKey, Canvas::defaultCellSize));
+    m_folderEdit->setText(m_settingsFile.readString(section, QStringLiteral("BILDVERZ")));
+    m_subfolders = m_settingsFile.readInt(section, QStringLiteral("SUBVERZ"), 1) != 0;
+    m_allowSort = m_settingsFile.readInt(section, QStringLiteral("CHECKSORT"), 1) != 0;
+    m_prefix = m_settingsFile.readString(section, QStringLiteral("PREFIX"));
+    m_showFileName = m_settingsFile.readInt(section, QStringLiteral("SHOW_DATEINAME"), 1) != 0;
+    m_canvas->setCellSize(m_settingsFile.readInt(section, cellSizeKey, Canvas::defaultCellSize));
     updateData(false);
 }
 
@@ -290,11 +290,11 @@ void MainWindow::saveSettings()
 {
     if (!updateData(true))
         return;
-    m_profile.writeString(section, QStringLiteral("BILDVERZ"), m_folderEdit->text());
-    m_profile.writeInt(section, QStringLiteral("SUBVERZ"), m_subfolders ? 1 : 0);
-    m_profile.writeInt(section, QStringLiteral("CHECKSORT"), m_allowSort ? 1 : 0);
-    m_profile.writeString(section, QStringLiteral("PREFIX"), m_prefix);
-    m_profile.writeInt(section, QStringLiteral("SHOW_DATEINAME"), m_showFileName ? 1 : 0);
+    m_settingsFile.writeString(section, QStringLiteral("BILDVERZ"), m_folderEdit->text());
+    m_settingsFile.writeInt(section, QStringLiteral("SUBVERZ"), m_subfolders ? 1 : 0);
+    m_settingsFile.writeInt(section, QStringLiteral("CHECKSORT"), m_allowSort ? 1 : 0);
+    m_settingsFile.writeString(section, QStringLiteral("PREFIX"), m_prefix);
+    m_settingsFile.writeInt(section, QStringLiteral("SHOW_DATEINAME"), m_showFileName ? 1 : 0);
 }
 
 void MainWindow::layoutCanvas()
@@ -362,7 +362,7 @@ void MainWindow::takeReadPictures()
     m_canvas->setDrawFileNames(m_showFileName);
     m_keeper.reset(); // it keeps the pictures about to go
     m_pictures.deleteAll();
-    m_reading.takeRecords(m_pictures);
+    m_reading.takeEntries(m_pictures);
     restoreOrder(m_reading.result());
     m_canvas->updateScrollRange();
     m_canvas->viewport()->update();
@@ -482,7 +482,7 @@ void MainWindow::closePictureView(int index)
 
 void MainWindow::showAbout()
 {
-    AboutDialog about(m_profile.path(), this);
+    AboutDialog about(m_settingsFile.path(), this);
     about.setWindowIcon(m_appIcon);
     about.exec();
 }

@@ -27,7 +27,7 @@ class QPushButton;
 // prefix the file names must have, reads the pictures into the thumbnail canvas, reorders
 // them there while "Sortieren erlauben" is on, and opens the conversion dialog for them.
 //
-// Its five choices live in section "PIXWANDDLG" of the profile; they are written when
+// Its five choices live in section "PIXWANDDLG" of the settingsFile; they are written when
 // pictures are read and when the window is closed (Escape, the close box, "Fenster
 // schließen"). Enter in the folder or the prefix field reads the pictures; a folder dropped on
 // the window (or a file, for its folder) goes into the folder field and is read.
@@ -57,7 +57,7 @@ public:
     using ConvertDialogFactory = std::function<QWidget *(
             const QString &sourceFolder, MainWindow *parent, PictureList *pictures)>;
 
-    MainWindow(SettingsFile &profile, Prompt *prompt, QWidget *parent = nullptr);
+    MainWindow(SettingsFile &settingsFile, Prompt *prompt, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     void setConvertDialogFactory(ConvertDialogFactory factory);
@@ -76,7 +76,6 @@ public:
     OrderHistory &orderHistory() { return m_history; }
     QMenu *systemMenu() const { return m_systemMenu; }
     PictureReadingJob &readingJob() { return m_reading; }
-    bool isReading() const { return m_readingNow; }
 
 public Q_SLOTS:
     void readFolder();
@@ -128,7 +127,7 @@ private:
     const int m_minWidth = 620;
     const int m_minHeight = 340;
 
-    SettingsFile &m_profile;
+    SettingsFile &m_settingsFile;
     Prompt *m_prompt;
     StoredWindowPlace m_place; // where the window stood when it was last closed
     ConvertDialogFactory m_createConvertDialog;

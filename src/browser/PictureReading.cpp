@@ -19,10 +19,10 @@ constexpr int namedUnreadableFiles = 20;
 void readFile(const QString &path, PictureList &list, const PictureReadingHooks &hooks,
               PicturesRead &read)
 {
-    auto record = std::make_unique<PictureEntry>();
+    auto entry = std::make_unique<PictureEntry>();
     ++read.filesRead;
-    if (!record->loadFromFile(path)) {
-        read.unreadable.append({path, record->m_status, record->m_reason});
+    if (!entry->loadFromFile(path)) {
+        read.unreadable.append({path, entry->m_status, entry->m_reason});
         const UnreadableFile &unreadable = read.unreadable.constLast();
         if (hooks.unreadable)
             hooks.unreadable(unreadable);
@@ -32,7 +32,7 @@ void readFile(const QString &path, PictureList &list, const PictureReadingHooks 
         if (unreadable.leftOut())
             return;
     }
-    list.append(record.release());
+    list.append(entry.release());
     read.paths.append(path);
 }
 

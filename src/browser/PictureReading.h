@@ -62,7 +62,7 @@ Outcome<void> checkPictureFolder(const QString &folder);
 
 // Reads the pictures of a folder as the main window and the command line both read them:
 // lists the folder (with subfolders when asked, filtered and ordered by the prefix), then
-// appends one record per file to the list, in that order, loading only its header and opening
+// appends one entry per file to the list, in that order, loading only its header and opening
 // each file once. A picture that cannot be opened stays in the list without a picture; a file
 // that is no picture at all (PictureStatus::NoPicture) is left out. Either goes to the
 // unreadable hook at once, when there is one, and the result names it either way. The folder

@@ -46,7 +46,7 @@ void PictureReadingJob::stop()
     m_stop = true;
 }
 
-void PictureReadingJob::takeRecords(PictureList &list)
+void PictureReadingJob::takeEntries(PictureList &list)
 {
     if (m_running)
         return;

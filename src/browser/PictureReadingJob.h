@@ -15,8 +15,8 @@
 // big tree is listed and read, shows how far it got, and can call the reading off.
 //
 // Lives on the user-interface thread; its signals arrive there, at most a few times a second
-// (the last file always). The records are made on the reading's thread and belong to nobody
-// else until finished(); then takeRecords() hands them over. The destructor stops the reading
+// (the last file always). The entries are made on the reading's thread and belong to nobody
+// else until finished(); then takeEntries() hands them over. The destructor stops the reading
 // and waits for its thread.
 class PictureReadingJob : public QObject
 {
@@ -26,15 +26,15 @@ public:
     explicit PictureReadingJob(QObject *parent = nullptr);
     ~PictureReadingJob() override;
 
-    // Starts a reading unless one is running; the records of an earlier one are dropped.
+    // Starts a reading unless one is running; the entries of an earlier one are dropped.
     void start(const QString &folder, bool subfolders, const QString &prefix);
     // Asks the reading to end before the next folder or file; finished() follows.
     void stop();
     bool isRunning() const { return m_running; }
 
-    // After finished(): what the reading did, and its records, appended to list.
+    // After finished(): what the reading did, and its entries, appended to list.
     const PicturesRead &result() const { return m_result; }
-    void takeRecords(PictureList &list);
+    void takeEntries(PictureList &list);
 
     // Runs on the reading's thread before the file at index (from 1) is read; lets a test hold
     // the reading at a chosen file.

@@ -16,16 +16,17 @@ const QString heightKey = QStringLiteral("FENSTER_HOEHE");
 
 } // namespace
 
-StoredWindowPlace::StoredWindowPlace(SettingsFile &profile, QString section)
-    : m_profile(profile)
+StoredWindowPlace::StoredWindowPlace(SettingsFile &settingsFile, QString section)
+    : m_settingsFile(settingsFile)
     , m_section(std::move(section))
 { }
 
 void StoredWindowPlace::restore(QWidget &window, QSize minimum, QSize startSize) const
 {
-    const QRect saved(m_profile.readInt(m_section, xKey, 0), m_profile.readInt(m_section, yKey, 0),
-                      m_profile.readInt(m_section, widthKey, 0),
-                      m_profile.readInt(m_section, heightKey, 0));
+    const QRect saved(m_settingsFile.readInt(m_section, xKey, 0),
+                      m_settingsFile.readInt(m_section, yKey, 0),
+                      m_settingsFile.readInt(m_section, widthKey, 0),
+                      m_settingsFile.readInt(m_section, heightKey, 0));
     const QList<QRect> areas = WindowPlace::availableAreas();
     if (saved.width() >= minimum.width() && saved.height() >= minimum.height()
         && WindowPlace::fits(saved, areas)) {
@@ -45,8 +46,8 @@ void StoredWindowPlace::save(const QWidget &window) const
 {
     const QRect place = window.isMaximized() || window.isFullScreen() ? window.normalGeometry()
                                                                       : window.geometry();
-    m_profile.writeInt(m_section, xKey, place.x());
-    m_profile.writeInt(m_section, yKey, place.y());
-    m_profile.writeInt(m_section, widthKey, place.width());
-    m_profile.writeInt(m_section, heightKey, place.height());
+    m_settingsFile.writeInt(m_section, xKey, place.x());
+    m_settingsFile.writeInt(m_section, yKey, place.y());
+    m_settingsFile.writeInt(m_section, widthKey, place.width());
+    m_settingsFile.writeInt(m_section, heightKey, place.height());
 }

@@ -11,7 +11,7 @@ class SettingsFile;
 class StoredWindowPlace
 {
 public:
-    StoredWindowPlace(SettingsFile &profile, QString section);
+    StoredWindowPlace(SettingsFile &settingsFile, QString section);
 
     // Puts window where the last session left it, where that still fits the screens connected
     // now and is at least minimum; else gives it startSize, no bigger than the screen, at its
@@ -22,6 +22,6 @@ public:
     void save(const QWidget &window) const;
 
 private:
-    SettingsFile &m_profile;
+    SettingsFile &m_settingsFile;
     QString m_section;
 };

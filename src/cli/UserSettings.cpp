@@ -28,12 +28,12 @@ void UserSettings::initSettingsFile()
         folder = config + u'/' + name;
         QDir().mkpath(folder); // a fresh account may not have ~/.config yet
     }
-    m_profile.setPath(folder + u'/' + name + QLatin1String(".ini"));
+    m_settingsFile.setPath(folder + u'/' + name + QLatin1String(".ini"));
 }
 
 Outcome<void> UserSettings::checkSettingsFile() const
 {
-    const Outcome<SettingsSnapshot> stored = m_profile.read();
+    const Outcome<SettingsSnapshot> stored = m_settingsFile.read();
     if (!stored)
         return stored.problem();
     return {};
@@ -58,11 +58,11 @@ Outcome<void> UserSettings::checkNamedSettingsFile(const QString &settingsFile)
     return {};
 }
 
-SettingsFile UserSettings::profileFor(const QString &settingsFile)
+SettingsFile UserSettings::settingsFileAt(const QString &path)
 {
-    if (!settingsFile.isEmpty())
-        return SettingsFile(settingsFile);
+    if (!path.isEmpty())
+        return SettingsFile(path);
     UserSettings app(QCoreApplication::applicationFilePath());
     app.initSettingsFile();
-    return app.profile();
+    return app.settingsFile();
 }

@@ -6,7 +6,7 @@
 #include <QString>
 
 // The application shell without widgets: it fixes where the settings file lives and holds
-// the profile that every dialog reads and writes. The dialogs get the profile passed in;
+// the settings file that every dialog reads and writes. The dialogs get it passed in;
 // nothing reads it through a global.
 class UserSettings
 {
@@ -20,7 +20,7 @@ public:
     // file N + ".ini" inside it.
     void initSettingsFile();
 
-    SettingsFile &profile() { return m_profile; }
+    SettingsFile &settingsFile() { return m_settingsFile; }
 
     // Whether the user's own file can be taken; the Problem when it exists but is no regular
     // file, cannot be read or is too big (a missing file is a first start). The file is left
@@ -28,14 +28,14 @@ public:
     Outcome<void> checkSettingsFile() const;
 
     // The settings file a command-line mode reads: the named one, or the user's own when
-    // settingsFile is empty.
-    static SettingsFile profileFor(const QString &settingsFile);
+    // path is empty.
+    static SettingsFile settingsFileAt(const QString &path);
     // Whether a settings file named on the command line can be read; the Problem says why
     // not. A file that does not exist is refused: it would silently give the defaults.
     static Outcome<void> checkNamedSettingsFile(const QString &settingsFile);
-    QString profileName() const { return m_profile.path(); }
+    QString settingsPath() const { return m_settingsFile.path(); }
 
 private:
     QString m_executablePath;
-    SettingsFile m_profile;
+    SettingsFile m_settingsFile;
 };

@@ -110,12 +110,13 @@ QString zipFailureText(const KindJob &job, const ChildProcess::Result &result)
 // and all in it go when this returns.
 Outcome<void> zipInTarget(const KindJob &job, int targetFd, ChildStopper *stopper)
 {
-    const QString archive = job.m_targetDir + job.m_archiveName;
+    const QString archive = job.m_targetFolder + job.m_archiveName;
     PrivateFolder work(targetFd);
     if (!work.isValid())
-        return Problem::because(QStringLiteral("In %1 kann kein Arbeitsordner angelegt werden: %2")
-                                        .arg(displayPath(job.m_targetDir), errorText(work.error())),
-                                job.m_targetDir, work.error());
+        return Problem::because(
+                QStringLiteral("In %1 kann kein Arbeitsordner angelegt werden: %2")
+                        .arg(displayPath(job.m_targetFolder), errorText(work.error())),
+                job.m_targetFolder, work.error());
     // 7-Zip adds to an archive that is there; anything but a regular file under its name is
     // not read, and is replaced by the new archive.
     const QByteArray archiveName = QFile::encodeName(job.m_archiveName);
@@ -130,12 +131,12 @@ Outcome<void> zipInTarget(const KindJob &job, int targetFd, ChildStopper *stoppe
         const int error = errno;
         return Problem::because(
                 QStringLiteral("Die Liste für 7-Zip kann in %1 nicht geschrieben werden: %2")
-                        .arg(displayPath(job.m_targetDir), errorText(error)),
-                job.m_targetDir, error);
+                        .arg(displayPath(job.m_targetFolder), errorText(error)),
+                job.m_targetFolder, error);
     }
     ChildProcess zip;
     zip.program = job.m_zipProgram;
-    zip.workingDirectory = job.m_targetDir;
+    zip.workingDirectory = job.m_targetFolder;
     zip.stopper = stopper;
     zip.arguments = {QStringLiteral("a"),
                      work.name() + u'/' + job.m_archiveName,
@@ -158,13 +159,13 @@ Outcome<void> zipInTarget(const KindJob &job, int targetFd, ChildStopper *stoppe
 
 Outcome<void> packArchive(const KindJob &job, ChildStopper *stopper)
 {
-    const int targetFd = ::open(QFile::encodeName(job.m_targetDir).constData(),
+    const int targetFd = ::open(QFile::encodeName(job.m_targetFolder).constData(),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (targetFd < 0) {
         const int error = errno;
         return Problem::because(QStringLiteral("%1 kann nicht geöffnet werden: %2")
-                                        .arg(displayPath(job.m_targetDir), errorText(error)),
-                                job.m_targetDir, error);
+                                        .arg(displayPath(job.m_targetFolder), errorText(error)),
+                                job.m_targetFolder, error);
     }
     Outcome<void> packed = zipInTarget(job, targetFd, stopper);
     ::close(targetFd);

@@ -58,8 +58,8 @@ Widget *place(Widget *widget, int x, int y, int width, int height)
 
 } // namespace
 
-ConversionDialog::ConversionDialog(SettingsFile &profile, Prompt *prompt)
-    : m_profile(profile)
+ConversionDialog::ConversionDialog(SettingsFile &settingsFile, Prompt *prompt)
+    : m_settingsFile(settingsFile)
     , m_prompt(prompt)
 {
     if (!m_prompt) {
@@ -78,10 +78,10 @@ ConversionDialog::~ConversionDialog()
         m_run->callOff();
 }
 
-void ConversionDialog::setOpener(QWidget *parent, const QString &sourceDir,
+void ConversionDialog::setOpener(QWidget *parent, const QString &sourceFolder,
                                  const PictureList *pictures)
 {
-    m_sourceDir = sourceDir;
+    m_sourceFolder = sourceFolder;
     m_pictures = pictures;
     // A window of the opener's: the window manager keeps it above the opener and gives it no
     // task-bar entry of its own.
@@ -92,12 +92,12 @@ void ConversionDialog::setOpener(QWidget *parent, const QString &sourceDir,
     setEnabled(true);
 }
 
-ConversionDialog *ConversionDialog::openFor(QWidget *parent, const QString &sourceDir,
-                                            const PictureList *pictures, SettingsFile &profile,
+ConversionDialog *ConversionDialog::openFor(QWidget *parent, const QString &sourceFolder,
+                                            const PictureList *pictures, SettingsFile &settingsFile,
                                             PageOpener openPage)
 {
-    auto *dlg = new ConversionDialog(profile);
-    dlg->setOpener(parent, sourceDir, pictures);
+    auto *dlg = new ConversionDialog(settingsFile);
+    dlg->setOpener(parent, sourceFolder, pictures);
     dlg->setPageOpener(std::move(openPage));
     if (!dlg->createWindow()) {
         delete dlg;
@@ -126,10 +126,11 @@ void ConversionDialog::createControls()
                     &ConversionDialog::applyPercentRuleToFields);
         }
     }
-    m_btnSourceAsTarget = new QPushButton(
+    m_sourceAsTargetButton = new QPushButton(
             QStringLiteral("Quellverzeichnis als Zielverzeichnis übernehmen"), this);
-    m_rows[Kind::Original]->addWidget(m_btnSourceAsTarget, 116, 11, 232, 15);
-    connect(m_btnSourceAsTarget, &QPushButton::clicked, this, &ConversionDialog::useSourceAsTarget);
+    m_rows[Kind::Original]->addWidget(m_sourceAsTargetButton, 116, 11, 232, 15);
+    connect(m_sourceAsTargetButton, &QPushButton::clicked, this,
+            &ConversionDialog::useSourceAsTarget);
     createButtonRow();
 }
 
@@ -137,19 +138,20 @@ void ConversionDialog::createPathRows()
 {
     place(new QLabel(QStringLiteral("Zielverzeichnis aller konvertierten Dateien"), this), 7, 10,
           156, 8);
-    m_editTargetDir = place(new BrowseEdit(this), 164, 7, 320, 14);
+    m_targetFolderEdit = place(new BrowseEdit(this), 164, 7, 320, 14);
     place(new QLabel(QStringLiteral("Pfad und Name des ZIP-Programms 7z.exe"), this), 7, 28, 156,
           8);
-    m_editZipProgram = place(new BrowseEdit(this), 164, 25, 320, 14);
+    m_zipProgramEdit = place(new BrowseEdit(this), 164, 25, 320, 14);
 }
 
 void ConversionDialog::createButtonRow()
 {
-    m_btnStart = place(new QPushButton(QStringLiteral("Start"), this), 7, kButtonTop, 60, 16);
-    m_btnDefaults
+    m_startButton = place(new QPushButton(QStringLiteral("Start"), this), 7, kButtonTop, 60, 16);
+    m_defaultsButton
             = place(new QPushButton(QStringLiteral("Standardwerte"), this), 72, kButtonTop, 60, 16);
-    m_btnPhp = place(new QPushButton(QStringLiteral("PHP-Datei"), this), 137, kButtonTop, 60, 16);
-    m_btnCancel
+    m_phpButton
+            = place(new QPushButton(QStringLiteral("PHP-Datei"), this), 137, kButtonTop, 60, 16);
+    m_cancelButton
             = place(new QPushButton(QStringLiteral("Abbrechen"), this), 424, kButtonTop, 60, 16);
     m_progressiveBox = place(new QCheckBox(QStringLiteral("Progressive JPEGs"), this), 210,
                              kButtonTop + 3, 100, 10);
@@ -160,10 +162,10 @@ void ConversionDialog::createButtonRow()
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
 
-    connect(m_btnStart, &QPushButton::clicked, this, &ConversionDialog::startConversion);
-    connect(m_btnDefaults, &QPushButton::clicked, this, &ConversionDialog::restoreDefaults);
-    connect(m_btnPhp, &QPushButton::clicked, this, &ConversionDialog::openPhpDialog);
-    connect(m_btnCancel, &QPushButton::clicked, this, &ConversionDialog::cancel);
+    connect(m_startButton, &QPushButton::clicked, this, &ConversionDialog::startConversion);
+    connect(m_defaultsButton, &QPushButton::clicked, this, &ConversionDialog::restoreDefaults);
+    connect(m_phpButton, &QPushButton::clicked, this, &ConversionDialog::openPhpDialog);
+    connect(m_cancelButton, &QPushButton::clicked, this, &ConversionDialog::cancel);
 }
 
 // ---- Initialisation and exchange ------------------------------------------------------
@@ -180,8 +182,8 @@ bool ConversionDialog::setUpDialog()
     // Over the opener rather than in the middle of the screen.
     if (parentWidget())
         placeOverOpener(this, parentWidget());
-    m_editTargetDir->enableFolderBrowseButton();
-    enableFileBrowseButton(m_editZipProgram);
+    m_targetFolderEdit->enableFolderBrowseButton();
+    enableFileBrowseButton(m_zipProgramEdit);
     loadSettings();
     for (Kind kind : kindsInDialogOrder())
         m_rows[kind]->counter()->clear();
@@ -214,9 +216,10 @@ void ConversionDialog::addTooltips()
         if (QCheckBox *option = m_rows[kind]->optionBox())
             m_toolTip.setTip(option, QString::fromUtf8(kindDescription(kind).optionTooltip));
     }
-    m_toolTip.setTip(m_btnPhp,
+    m_toolTip.setTip(m_phpButton,
                      QStringLiteral("Bilden der benötigten PHP-Datei für das Bilder-Verzeichnis"));
-    m_toolTip.setTip(m_btnStart, QStringLiteral("Start der Dateibildung der angekreuzten Dateien"));
+    m_toolTip.setTip(m_startButton,
+                     QStringLiteral("Start der Dateibildung der angekreuzten Dateien"));
     m_toolTip.setTip(m_rows[Kind::Big]->numberEdit(KindNumber::Percent),
                      QStringLiteral("Wenn das Feld Prozent den Wert 0 hat,\nso werden die Werte "
                                     "aus Breite und Höhe genommen."));
@@ -229,10 +232,10 @@ void ConversionDialog::addTooltips()
                                     "die JPEG-Dateien übernehmen;\nGPS-Ort, Kameradaten und "
                                     "Vorschaubild bleiben weg.\nNicht angekreuzt tragen sie keine "
                                     "Metadaten."));
-    m_toolTip.setTip(m_btnSourceAsTarget,
+    m_toolTip.setTip(m_sourceAsTargetButton,
                      QStringLiteral("Das Verzeichnis der Originalbilder ( %1 )\nals "
                                     "Zielverzeichnis setzen.")
-                             .arg(m_sourceDir));
+                             .arg(m_sourceFolder));
 }
 
 // The rows top to bottom, each its check box, name and numbers: the first faulty field on
@@ -249,9 +252,9 @@ bool ConversionDialog::exchangeData(bool saveAndValidate)
 
 void ConversionDialog::loadSettings()
 {
-    m_fields = ConversionSettings::load(m_profile);
-    m_editZipProgram->setText(m_fields.m_zipProgram);
-    m_editTargetDir->setText(m_fields.m_targetDir);
+    m_fields = ConversionSettings::load(m_settingsFile);
+    m_zipProgramEdit->setText(m_fields.m_zipProgram);
+    m_targetFolderEdit->setText(m_fields.m_targetFolder);
     m_progressiveBox->setChecked(m_fields.progressive);
     m_authorshipBox->setChecked(m_fields.authorship);
     updateData(false);
@@ -261,14 +264,14 @@ void ConversionDialog::saveSettings()
 {
     if (!updateData(true))
         return;
-    currentSettings().save(m_profile);
+    currentSettings().save(m_settingsFile);
 }
 
 ConversionSettings ConversionDialog::currentSettings() const
 {
     ConversionSettings settings = m_fields;
-    settings.m_zipProgram = m_editZipProgram->text();
-    settings.m_targetDir = m_editTargetDir->text();
+    settings.m_zipProgram = m_zipProgramEdit->text();
+    settings.m_targetFolder = m_targetFolderEdit->text();
     settings.progressive = m_progressiveBox->isChecked();
     settings.authorship = m_authorshipBox->isChecked();
     return settings;
@@ -313,7 +316,7 @@ void ConversionDialog::applyPercentRuleToFields()
 
 void ConversionDialog::useSourceAsTarget()
 {
-    m_editTargetDir->setText(m_sourceDir);
+    m_targetFolderEdit->setText(m_sourceFolder);
 }
 
 void ConversionDialog::showStatusText(const QString &text)
@@ -385,8 +388,8 @@ void ConversionDialog::startConversion()
     static const PictureList noPictures;
     ConversionSettings settings = currentSettings();
     const bool started = PromptedStart::start(
-            *m_run, settings, m_pictures ? *m_pictures : noPictures, m_sourceDir, *m_prompt,
-            [this](const ConversionSettings &checked) { checked.save(m_profile); });
+            *m_run, settings, m_pictures ? *m_pictures : noPictures, m_sourceFolder, *m_prompt,
+            [this](const ConversionSettings &checked) { checked.save(m_settingsFile); });
     // ZIP unticked because ORG is off: shown, but not saved.
     if (settings[Kind::Archive].enabled != m_fields[Kind::Archive].enabled) {
         m_fields[Kind::Archive].enabled = settings[Kind::Archive].enabled;
@@ -396,8 +399,8 @@ void ConversionDialog::startConversion()
         return;
     m_failedKinds = {};
     m_canClose = false;
-    m_btnStart->setEnabled(false);
-    m_btnPhp->setEnabled(false);
+    m_startButton->setEnabled(false);
+    m_phpButton->setEnabled(false);
 }
 
 // The run belongs to this dialog's thread and reports there, in order.
@@ -444,8 +447,8 @@ void ConversionDialog::endRun()
     // The run's last word came just before; the kinds that failed are named after it.
     if (m_statusBar)
         showStatusText(m_statusBar->paneText(0) + failedKindsText(m_failedKinds));
-    m_btnStart->setEnabled(true);
-    m_btnPhp->setEnabled(true);
+    m_startButton->setEnabled(true);
+    m_phpButton->setEnabled(true);
     m_canClose = true;
     Q_EMIT runFinished();
 }
@@ -455,6 +458,6 @@ void ConversionDialog::openPhpDialog()
     // A failed check has shown its message; the page is made all the same.
     saveSettings();
     if (m_openPage)
-        m_openPage(m_editTargetDir->text(), m_fields[Kind::Archive].name,
+        m_openPage(m_targetFolderEdit->text(), m_fields[Kind::Archive].name,
                    m_fields[Kind::Original].name, m_prompt, this);
 }

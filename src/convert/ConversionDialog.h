@@ -36,7 +36,7 @@ class QPushButton;
 // Escape and the close box ask whether to call it off; the dialog closes only once the run
 // has ended.
 //
-// The profile, the prompt and the image list belong to the opener and must outlive the
+// The settingsFile, the prompt and the image list belong to the opener and must outlive the
 // dialog. Everything here runs on the user-interface thread; the run's progress arrives
 // through queued signals.
 class ConversionDialog : public ModelessDialog
@@ -45,12 +45,12 @@ class ConversionDialog : public ModelessDialog
 
 public:
     // prompt null: the dialog asks with message boxes of its own.
-    explicit ConversionDialog(SettingsFile &profile, Prompt *prompt = nullptr);
+    explicit ConversionDialog(SettingsFile &settingsFile, Prompt *prompt = nullptr);
     ~ConversionDialog() override;
 
     // What the opener gives before createWindow(): the main dialog's folder text, unchanged, the
     // main dialog, which stays locked while this dialog is open, and its image list.
-    void setOpener(QWidget *parent, const QString &sourceDir, const PictureList *pictures);
+    void setOpener(QWidget *parent, const QString &sourceFolder, const PictureList *pictures);
 
     // Opens the page dialog for "PHP-Datei": the target folder's text as typed, the archive's
     // name and the ORG stem. The page dialog lives above the conversion, so the program
@@ -62,8 +62,8 @@ public:
 
     // Opens the dialog from the main dialog: creates it, shows it and locks the main dialog
     // until it closes. Returns the dialog (it deletes itself), or null on failure.
-    static ConversionDialog *openFor(QWidget *parent, const QString &sourceDir,
-                                     const PictureList *pictures, SettingsFile &profile,
+    static ConversionDialog *openFor(QWidget *parent, const QString &sourceFolder,
+                                     const PictureList *pictures, SettingsFile &settingsFile,
                                      PageOpener openPage);
 
     void loadSettings();
@@ -79,15 +79,15 @@ public:
 
     // The controls, for the tests and the screenshot tool.
     KindRow *row(Kind kind) const { return m_rows[kind]; }
-    BrowseEdit *targetDirEdit() const { return m_editTargetDir; }
-    BrowseEdit *zipProgramEdit() const { return m_editZipProgram; }
+    BrowseEdit *targetFolderEdit() const { return m_targetFolderEdit; }
+    BrowseEdit *zipProgramEdit() const { return m_zipProgramEdit; }
     QCheckBox *progressiveBox() const { return m_progressiveBox; }
     QCheckBox *authorshipBox() const { return m_authorshipBox; }
-    QPushButton *startButton() const { return m_btnStart; }
-    QPushButton *defaultsButton() const { return m_btnDefaults; }
-    QPushButton *phpButton() const { return m_btnPhp; }
-    QPushButton *cancelButton() const { return m_btnCancel; }
-    QPushButton *sourceAsTargetButton() const { return m_btnSourceAsTarget; }
+    QPushButton *startButton() const { return m_startButton; }
+    QPushButton *defaultsButton() const { return m_defaultsButton; }
+    QPushButton *phpButton() const { return m_phpButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QPushButton *sourceAsTargetButton() const { return m_sourceAsTargetButton; }
 
     // The run's end, for those who wait for it (tests, the screenshot tool).
     Q_SIGNAL void runFinished();
@@ -127,11 +127,11 @@ private:
     bool runGoesOn() const { return m_run && !m_canClose; }
     void askToCallOff();
 
-    QString m_sourceDir;
+    QString m_sourceFolder;
     const PictureList *m_pictures = nullptr;
     ParentWindowLock m_openerLock;
 
-    SettingsFile &m_profile;
+    SettingsFile &m_settingsFile;
     Prompt *m_prompt;
     PageOpener m_openPage;
     std::unique_ptr<Prompt> m_ownPrompt;
@@ -139,16 +139,16 @@ private:
     std::atomic<bool> m_canClose {false};
     ConversionSettings m_fields;
 
-    BrowseEdit *m_editTargetDir = nullptr;
-    BrowseEdit *m_editZipProgram = nullptr;
+    BrowseEdit *m_targetFolderEdit = nullptr;
+    BrowseEdit *m_zipProgramEdit = nullptr;
     QCheckBox *m_progressiveBox = nullptr;
     QCheckBox *m_authorshipBox = nullptr;
     PerKind<KindRow *> m_rows {};
-    QPushButton *m_btnSourceAsTarget = nullptr;
-    QPushButton *m_btnStart = nullptr;
-    QPushButton *m_btnDefaults = nullptr;
-    QPushButton *m_btnPhp = nullptr;
-    QPushButton *m_btnCancel = nullptr;
+    QPushButton *m_sourceAsTargetButton = nullptr;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_defaultsButton = nullptr;
+    QPushButton *m_phpButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 
     // Made by the first "Start"; its destructor waits for a run still going on.
     std::unique_ptr<ConversionRun> m_run;

@@ -16,7 +16,10 @@ public:
 
     // Fixes the target folder as the absolute folder that is made, locked, asked about and
     // written (the checks do not look at the target, so the plan stays checked).
-    void setTargetFolder(const QString &absoluteFolder) { m_settings.m_targetDir = absoluteFolder; }
+    void setTargetFolder(const QString &absoluteFolder)
+    {
+        m_settings.m_targetFolder = absoluteFolder;
+    }
 
 private:
     explicit ConversionPlan(ConversionSettings settings)

@@ -114,7 +114,7 @@ Outcome<void> ConversionRun::start(const PictureList &list, const ConversionPlan
     m_zipPool.waitForDone();
     takeOver();
 
-    QString target = settings.m_targetDir;
+    QString target = settings.m_targetFolder;
     if (!target.endsWith(u'/'))
         target += u'/';
     std::lock_guard lock(m_mutex);
@@ -333,7 +333,7 @@ void ConversionRun::endKind(Kind kind, bool ok)
 void ConversionRun::runZip()
 {
     const KindJob &job = m_jobs[Kind::Archive];
-    const QString archive = job.m_targetDir + job.m_archiveName;
+    const QString archive = job.m_targetFolder + job.m_archiveName;
     // A picture of the list may carry the archive's name; the new archive would replace it.
     const Outcome<void> packed = m_protected.contains(archive)
             ? Outcome<void>(Problem::because(sourceClashText(archive), archive))

@@ -18,7 +18,16 @@ const QString section()
 // One key of the section: a kind's flag, name or number, or one of the two paths.
 struct Key
 {
-    enum class Field { Flag, Name, Number, ZipProgram, TargetDir, Progressive, Option, Authorship };
+    enum class Field {
+        Flag,
+        Name,
+        Number,
+        ZipProgram,
+        TargetFolder,
+        Progressive,
+        Option,
+        Authorship
+    };
     QString name;
     Field field;
     Kind kind = Kind::Original; // unused for the two paths, PROGRESSIV and URHEBER
@@ -40,7 +49,7 @@ std::vector<Key> buildKeys()
         }
     }
     keys.push_back({QStringLiteral("ZIP_PROG"), Key::Field::ZipProgram});
-    keys.push_back({QStringLiteral("ERG_VERZ"), Key::Field::TargetDir});
+    keys.push_back({QStringLiteral("ERG_VERZ"), Key::Field::TargetFolder});
     // Ours alone, last: the Windows program reads the keys before it and ignores this one.
     keys.push_back({QStringLiteral("PROGRESSIV"), Key::Field::Progressive});
     for (Kind kind : kindsInSettingsOrder()) {
@@ -188,9 +197,9 @@ QStringList ConversionSettings::keys()
     return names;
 }
 
-ConversionSettings ConversionSettings::load(const SettingsFile &profile)
+ConversionSettings ConversionSettings::load(const SettingsFile &settingsFile)
 {
-    return load(profile.read().valueOr({}));
+    return load(settingsFile.read().valueOr({}));
 }
 
 ConversionSettings ConversionSettings::load(const SettingsSnapshot &stored)
@@ -223,11 +232,11 @@ Outcome<void> ConversionSettings::checkStored(const SettingsSnapshot &stored, co
     return {};
 }
 
-void ConversionSettings::save(SettingsFile &profile) const
+void ConversionSettings::save(SettingsFile &settingsFile) const
 {
     // One read and one write for the whole section: the file as it is now, not as it was
     // when the dialog opened, with every key of ours set.
-    SettingsSnapshot stored = profile.read().valueOr({});
+    SettingsSnapshot stored = settingsFile.read().valueOr({});
     for (const Key &key : allKeys()) {
         switch (key.field) {
         case Key::Field::Flag:
@@ -242,8 +251,8 @@ void ConversionSettings::save(SettingsFile &profile) const
         case Key::Field::ZipProgram:
             stored.writeString(section(), key.name, m_zipProgram);
             break;
-        case Key::Field::TargetDir:
-            stored.writeString(section(), key.name, m_targetDir);
+        case Key::Field::TargetFolder:
+            stored.writeString(section(), key.name, m_targetFolder);
             break;
         case Key::Field::Progressive:
             stored.writeInt(section(), key.name, progressive ? 1 : 0);
@@ -256,7 +265,7 @@ void ConversionSettings::save(SettingsFile &profile) const
             break;
         }
     }
-    profile.write(stored);
+    settingsFile.write(stored);
 }
 
 Outcome<void> ConversionSettings::setNumber(Kind kind, KindNumber number, const QString &text)
@@ -313,8 +322,8 @@ Outcome<void> ConversionSettings::set(const QString &keyName, const QString &val
     case Key::Field::ZipProgram:
         m_zipProgram = value;
         return {};
-    case Key::Field::TargetDir:
-        m_targetDir = value;
+    case Key::Field::TargetFolder:
+        m_targetFolder = value;
         return {};
     }
     return {};

@@ -28,7 +28,7 @@ struct ConversionSettings
 
     PerKind<KindSettings> kinds; // indexed by Kind
     QString m_zipProgram = QStringLiteral("/usr/bin/7z");
-    QString m_targetDir;
+    QString m_targetFolder;
     // Every JPEG output written with progressive scans (key "PROGRESSIV"); off by default,
     // as the Windows program wrote baseline JPEGs.
     bool progressive = false;
@@ -52,7 +52,7 @@ struct ConversionSettings
     // it). A flag other than 1 or 2 reads as off.
     // The file is read once (see SettingsFile::read; a file that cannot be taken gives the
     // defaults here: the modes check it first).
-    static ConversionSettings load(const SettingsFile &profile);
+    static ConversionSettings load(const SettingsFile &settingsFile);
     // The same from a snapshot already read.
     static ConversionSettings load(const SettingsSnapshot &stored);
     // The first stored number that load cannot read, in the order of keys(), as a Problem
@@ -60,7 +60,7 @@ struct ConversionSettings
     static Outcome<void> checkStored(const SettingsSnapshot &stored, const QString &path);
     // Writes every key in the order of keys(), with one read and one write of the file;
     // failures pass silently, as with the dialog.
-    void save(SettingsFile &profile) const;
+    void save(SettingsFile &settingsFile) const;
 
     // Sets one value by its key. The Problem, with the German message, when the key is
     // unknown or the value is no number that fits its field; then nothing is set.

@@ -30,11 +30,11 @@ Outcome<ClearedFiles> startConversionRun(ConversionRun &run, ConversionPlan plan
                                          const PictureList &pictures, const QString &sourceFolder,
                                          const ExistingFilesQuestion &ask)
 {
-    if (plan.settings().m_targetDir.isEmpty())
+    if (plan.settings().m_targetFolder.isEmpty())
         return Problem::because(noTargetFolderText());
     // Absolute from here on: what is made, locked, asked about and written is one folder,
     // whatever the current folder does meanwhile.
-    const QString target = QFileInfo(plan.settings().m_targetDir).absoluteFilePath();
+    const QString target = QFileInfo(plan.settings().m_targetFolder).absoluteFilePath();
     plan.setTargetFolder(target);
     if (pictures.size() == 0)
         return Problem::because(noPicturesText());

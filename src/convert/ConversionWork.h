@@ -14,7 +14,7 @@ class ProtectedFiles;
 // The work of a run as plain functions over values: no settings, no widgets, no shared
 // state. Safe on any thread, several at once.
 
-// One picture of the list as the run sees it; a record whose load failed has no picture
+// One picture of the list as the run sees it; a entry whose load failed has no picture
 // and an empty path.
 struct ConversionSource
 {
@@ -55,6 +55,6 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
 // holds at full size: PictureFile::decodeBytesFor),
 // every fitted output (each stays at hand as a source of the smaller ones), the square
 // with the part cut out for it and the JPEG encoder's coefficients of the largest output.
-// Pixels count four bytes, as the decoders give 8-bit pictures. 0 for a record without
+// Pixels count four bytes, as the decoders give 8-bit pictures. 0 for a entry without
 // picture.
 qint64 pictureMemoryCost(const ConversionSource &source, const QList<const KindJob *> &jobs);

@@ -136,17 +136,18 @@ Outcome<void> applySets(const QStringList &sets, ConversionSettings &settings)
 
 // The settings of the run, checked once: the file (which must be readable and hold numbers
 // where numbers belong), the target and the --set values over it.
-Outcome<ConversionPlan> planOf(const SettingsFile &profile, const QString &target,
+Outcome<ConversionPlan> planOf(const SettingsFile &settingsFile, const QString &target,
                                const QStringList &sets)
 {
-    const Outcome<SettingsSnapshot> stored = profile.read();
+    const Outcome<SettingsSnapshot> stored = settingsFile.read();
     if (!stored)
         return stored.problem();
-    if (const Outcome<void> readable = ConversionSettings::checkStored(*stored, profile.path());
+    if (const Outcome<void> readable
+        = ConversionSettings::checkStored(*stored, settingsFile.path());
         !readable)
         return readable.problem();
     ConversionSettings settings = ConversionSettings::load(*stored);
-    settings.m_targetDir = target;
+    settings.m_targetFolder = target;
     if (const Outcome<void> taken = applySets(sets, settings); !taken)
         return taken.problem();
     return ConversionPlan::check(settings);
@@ -187,8 +188,8 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
     if (!usable)
         return arguments.usageError(usable.problem().text(), err);
     // Read once, by one open: the user's own file is refused as a named one would be.
-    Outcome<ConversionPlan> plan = planOf(UserSettings::profileFor(parser.value(kSettings)), target,
-                                          parser.values(kSet));
+    Outcome<ConversionPlan> plan = planOf(UserSettings::settingsFileAt(parser.value(kSettings)),
+                                          target, parser.values(kSet));
     if (!plan) {
         err << plan.problem().text() << Qt::endl;
         return kUsage;

@@ -4,15 +4,15 @@
 
 QString KindJob::outputPath(int position) const
 {
-    return m_targetDir + m_fileStem + QString::number(uint(position)) + QLatin1String(".jpg");
+    return m_targetFolder + m_fileStem + QString::number(uint(position)) + QLatin1String(".jpg");
 }
 
-KindJob KindJob::forKind(Kind kind, const ConversionSettings &s, const QString &targetDir)
+KindJob KindJob::forKind(Kind kind, const ConversionSettings &s, const QString &targetFolder)
 {
     const KindSettings &kindSettings = s[kind];
     KindJob job;
     job.m_kind = kind;
-    job.m_targetDir = targetDir;
+    job.m_targetFolder = targetFolder;
     if (kindDescription(kind).shape == KindShape::Archive) {
         job.m_zipProgram = s.m_zipProgram;
         job.m_archiveName = kindSettings.name;

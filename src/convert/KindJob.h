@@ -16,7 +16,7 @@ struct KindJob
 {
     Kind m_kind = Kind::Original;
     QString m_fileStem; // the kind's name, taken literally; empty for ZIP
-    QString m_targetDir; // absolute, ending with "/"
+    QString m_targetFolder; // absolute, ending with "/"
     QRect m_box; // (0, 0, width, height); empty for ORG and ZIP
     quint32 m_percent = 0; // GROSS only
     quint32 m_quality = 0; // JPEG kinds only
@@ -34,6 +34,7 @@ struct KindJob
     // T + stem + position + ".jpg"; "%" and other characters of the stem count literally.
     QString outputPath(int position) const;
 
-    // The job of a kind; targetDir must be absolute and end with "/".
-    static KindJob forKind(Kind kind, const ConversionSettings &settings, const QString &targetDir);
+    // The job of a kind; targetFolder must be absolute and end with "/".
+    static KindJob forKind(Kind kind, const ConversionSettings &settings,
+                           const QString &targetFolder);
 };

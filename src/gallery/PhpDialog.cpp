@@ -93,42 +93,42 @@ void PhpDialog::openForTarget(const QString &targetFolderText, const QString &zi
 void PhpDialog::createControls()
 {
     setWindowTitle(QStringLiteral("PHP Datei schreiben"));
-    m_editFolderDisplay = lineEdit(QStringLiteral("folderDisplay"), this);
-    m_editFolderDisplay->setReadOnly(true);
-    m_editFileName = lineEdit(QStringLiteral("fileName"), this);
-    m_editCaption = lineEdit(QStringLiteral("caption"), this);
-    m_editPhpText = new QPlainTextEdit(this);
-    m_editPhpText->setObjectName(QStringLiteral("phpText"));
-    m_editPhpText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_editPhpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_folderDisplay = lineEdit(QStringLiteral("folderDisplay"), this);
+    m_folderDisplay->setReadOnly(true);
+    m_fileNameEdit = lineEdit(QStringLiteral("fileName"), this);
+    m_captionEdit = lineEdit(QStringLiteral("caption"), this);
+    m_pageText = new QPlainTextEdit(this);
+    m_pageText->setObjectName(QStringLiteral("phpText"));
+    m_pageText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pageText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto *writeButton
             = button(QStringLiteral("PHP-Datei schreiben"), QStringLiteral("writeButton"), this);
     auto *defaultsButton
             = button(QStringLiteral("Standardwerte"), QStringLiteral("defaultsButton"), this);
     auto *cancelButton = button(QStringLiteral("Abbrechen"), QStringLiteral("cancelButton"), this);
-    m_labelWritten = new QLabel(this);
-    m_labelWritten->setObjectName(QStringLiteral("writtenNote"));
-    m_labelWritten->setWordWrap(true);
-    m_labelWritten->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_writtenNote = new QLabel(this);
+    m_writtenNote->setObjectName(QStringLiteral("writtenNote"));
+    m_writtenNote->setWordWrap(true);
+    m_writtenNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long path must not widen the dialog; the note is cut rather than the window grown.
-    m_labelWritten->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_writtenNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(writeButton, &QPushButton::clicked, this, &PhpDialog::writePage);
     connect(defaultsButton, &QPushButton::clicked, this, &PhpDialog::restoreDefaults);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     // Only the user's edits: filling the field from the program must not rewrite the page.
-    connect(m_editCaption, &QLineEdit::textEdited, this, &PhpDialog::captionEdited);
+    connect(m_captionEdit, &QLineEdit::textEdited, this, &PhpDialog::captionEdited);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Verzeichnis"), this), 0, 0);
-    grid->addWidget(m_editFolderDisplay, 0, 1);
+    grid->addWidget(m_folderDisplay, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Name der PHP-Datei"), this), 1, 0);
-    grid->addWidget(m_editFileName, 1, 1);
+    grid->addWidget(m_fileNameEdit, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Bildüberschrift"), this), 2, 0);
-    grid->addWidget(m_editCaption, 2, 1);
+    grid->addWidget(m_captionEdit, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("PHP-Text"), this), 3, 0, 1, 2);
-    grid->addWidget(m_editPhpText, 4, 0, 1, 2);
-    grid->addWidget(m_labelWritten, 5, 0, 1, 2);
+    grid->addWidget(m_pageText, 4, 0, 1, 2);
+    grid->addWidget(m_writtenNote, 5, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(writeButton);
     buttons->addWidget(defaultsButton);
@@ -160,15 +160,15 @@ void PhpDialog::restoreDefaults()
 void PhpDialog::captionEdited()
 {
     // Edited in place, so the page keeps its scroll position, the cursor and the undo steps.
-    const QString page = m_editPhpText->document()->toRawText();
+    const QString page = m_pageText->document()->toRawText();
     qsizetype start = 0;
     qsizetype length = 0;
     if (!PhpPage::findCaptionValue(page, &start, &length))
         return;
-    QTextCursor cursor(m_editPhpText->document());
+    QTextCursor cursor(m_pageText->document());
     cursor.setPosition(int(start));
     cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
-    cursor.insertText(PhpPage::escapeHeading(m_editCaption->text()));
+    cursor.insertText(PhpPage::escapeHeading(m_captionEdit->text()));
 }
 
 void PhpDialog::writePage()
@@ -177,7 +177,7 @@ void PhpDialog::writePage()
     const QString path = m_folder + m_fileName;
     const Outcome<void> written = PhpPage::write(path, m_phpText);
     if (!written) {
-        m_labelWritten->clear();
+        m_writtenNote->clear();
         m_prompt->show(written.problem().text(), Prompt::Icon::Critical);
         return;
     }
@@ -186,26 +186,26 @@ void PhpDialog::writePage()
     if (!PhpPage::fitsWindows1252(m_caption))
         note += QStringLiteral(" Zeichen der Überschrift, die Windows-1252 nicht kennt, stehen "
                                "darin als HTML-Zeichenreferenzen (&#…;).");
-    m_labelWritten->setText(note);
+    m_writtenNote->setText(note);
 }
 
 void PhpDialog::saveFromControls()
 {
-    m_fileName = m_editFileName->text();
+    m_fileName = m_fileNameEdit->text();
     m_phpText = pageTextOfControl();
-    m_caption = m_editCaption->text();
+    m_caption = m_captionEdit->text();
 }
 
 void PhpDialog::showInControls()
 {
-    m_editFileName->setText(m_fileName);
+    m_fileNameEdit->setText(m_fileName);
     if (pageTextOfControl() != m_phpText)
-        m_editPhpText->setPlainText(m_phpText);
-    m_editFolderDisplay->setText(m_folderDisplay);
-    m_editCaption->setText(m_caption);
+        m_pageText->setPlainText(m_phpText);
+    m_folderDisplay->setText(m_folderDisplay);
+    m_captionEdit->setText(m_caption);
 }
 
 QString PhpDialog::pageTextOfControl() const
 {
-    return withCrLf(m_editPhpText->document()->toRawText());
+    return withCrLf(m_pageText->document()->toRawText());
 }

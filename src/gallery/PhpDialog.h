@@ -54,9 +54,9 @@ private:
     QString m_folderDisplay;
     QString m_caption;
 
-    QLineEdit *m_editFolderDisplay = nullptr;
-    QLineEdit *m_editFileName = nullptr;
-    QLineEdit *m_editCaption = nullptr;
-    QPlainTextEdit *m_editPhpText = nullptr;
-    QLabel *m_labelWritten = nullptr; // where the page was last written
+    QLineEdit *m_folderDisplay = nullptr;
+    QLineEdit *m_fileNameEdit = nullptr;
+    QLineEdit *m_captionEdit = nullptr;
+    QPlainTextEdit *m_pageText = nullptr;
+    QLabel *m_writtenNote = nullptr; // where the page was last written
 };

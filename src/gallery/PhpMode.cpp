@@ -60,8 +60,9 @@ int PhpMode::run(const QStringList &commandLine, QTextStream &out, QTextStream &
         if (!usable)
             return arguments.usageError(usable.problem().text(), err);
     }
-    const SettingsFile profile = UserSettings::profileFor(parser.value(QStringLiteral("settings")));
-    const Outcome<SettingsSnapshot> stored = profile.read();
+    const SettingsFile settingsFile
+            = UserSettings::settingsFileAt(parser.value(QStringLiteral("settings")));
+    const Outcome<SettingsSnapshot> stored = settingsFile.read();
     if (!stored) {
         err << stored.problem().text() << Qt::endl;
         return ModeArguments::usageExitCode;

@@ -120,7 +120,7 @@ private:
     QTemporaryDir m_dir;
     QSemaphore m_reached; // a reading has come to the file it is held at
     QSemaphore m_proceed; // a reading held at a file goes on
-    SettingsFile m_profile;
+    SettingsFile m_settingsFile;
     WatchingPrompt m_prompt;
     QPointer<MainWindow> m_dlg;
 };
@@ -128,7 +128,7 @@ private:
 void TestMainWindow::init()
 {
     QVERIFY(m_dir.isValid());
-    m_profile.setPath(m_dir.filePath(QStringLiteral("settings/pixwand.ini")));
+    m_settingsFile.setPath(m_dir.filePath(QStringLiteral("settings/pixwand.ini")));
     QDir().mkpath(m_dir.filePath(QStringLiteral("settings")));
     m_prompt.clear();
     m_prompt.onShow = nullptr;
@@ -145,7 +145,7 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::createDialog()
 {
-    m_dlg = new MainWindow(m_profile, &m_prompt);
+    m_dlg = new MainWindow(m_settingsFile, &m_prompt);
     QVERIFY(m_dlg->createWindow());
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg));
@@ -185,7 +185,7 @@ void TestMainWindow::firstStartShowsDefaults()
     QCOMPARE(pane(0), QString());
     QCOMPARE(pane(1), QString());
     QCOMPARE(m_dlg->size(), QSize(690, 495));
-    QVERIFY(!QFileInfo::exists(m_profile.path())); // opening writes nothing
+    QVERIFY(!QFileInfo::exists(m_settingsFile.path())); // opening writes nothing
 }
 
 void TestMainWindow::keepsMinimumSizeAndCanvasMargins()
@@ -257,7 +257,7 @@ void TestMainWindow::readsPicturesShowingProgressAndCount()
     QCOMPARE(images.at(10)->m_path, paths.at(11));
     QVERIFY(m_dlg->canvas()->drawsFileNames());
     // reading saved the settings first
-    QCOMPARE(m_profile.readString(section, QStringLiteral("BILDVERZ")), folder);
+    QCOMPARE(m_settingsFile.readString(section, QStringLiteral("BILDVERZ")), folder);
 }
 
 void TestMainWindow::readsPrefixedPicturesInLogicalOrder()
@@ -440,17 +440,17 @@ void TestMainWindow::settingsOnClose()
         m_dlg->close();
     const QRect place = m_dlg->geometry();
     QTRY_VERIFY(m_dlg.isNull());
-    QCOMPARE(m_profile.readInt(section, "FENSTER_X", -1), place.x());
-    QCOMPARE(m_profile.readInt(section, "FENSTER_Y", -1), place.y());
-    QCOMPARE(m_profile.readInt(section, "FENSTER_BREITE", -1), place.width());
-    QCOMPARE(m_profile.readInt(section, "FENSTER_HOEHE", -1), place.height());
-    QCOMPARE(m_profile.readString(section, "BILDVERZ"), QStringLiteral("/bilder/urlaub"));
-    QCOMPARE(m_profile.readInt(section, "SUBVERZ", -1), 0);
-    QCOMPARE(m_profile.readInt(section, "CHECKSORT", -1), 1);
-    QCOMPARE(m_profile.readString(section, "PREFIX"), QStringLiteral("IMG"));
-    QCOMPARE(m_profile.readInt(section, "SHOW_DATEINAME", -1), 1);
+    QCOMPARE(m_settingsFile.readInt(section, "FENSTER_X", -1), place.x());
+    QCOMPARE(m_settingsFile.readInt(section, "FENSTER_Y", -1), place.y());
+    QCOMPARE(m_settingsFile.readInt(section, "FENSTER_BREITE", -1), place.width());
+    QCOMPARE(m_settingsFile.readInt(section, "FENSTER_HOEHE", -1), place.height());
+    QCOMPARE(m_settingsFile.readString(section, "BILDVERZ"), QStringLiteral("/bilder/urlaub"));
+    QCOMPARE(m_settingsFile.readInt(section, "SUBVERZ", -1), 0);
+    QCOMPARE(m_settingsFile.readInt(section, "CHECKSORT", -1), 1);
+    QCOMPARE(m_settingsFile.readString(section, "PREFIX"), QStringLiteral("IMG"));
+    QCOMPARE(m_settingsFile.readInt(section, "SHOW_DATEINAME", -1), 1);
     QStringList keys;
-    for (const QByteArray &line : TestFiles::read(m_profile.path()).split('\n')) {
+    for (const QByteArray &line : TestFiles::read(m_settingsFile.path()).split('\n')) {
         if (line.contains('='))
             keys << QString::fromLatin1(line.left(line.indexOf('=')));
     }
@@ -461,11 +461,11 @@ void TestMainWindow::settingsOnClose()
 
 void TestMainWindow::loadsStoredSettings()
 {
-    m_profile.writeString(section, "BILDVERZ", "/fotos");
-    m_profile.writeInt(section, "SUBVERZ", 0);
-    m_profile.writeInt(section, "CHECKSORT", 0);
-    m_profile.writeString(section, "PREFIX", "DSC");
-    m_profile.writeInt(section, "SHOW_DATEINAME", 0);
+    m_settingsFile.writeString(section, "BILDVERZ", "/fotos");
+    m_settingsFile.writeInt(section, "SUBVERZ", 0);
+    m_settingsFile.writeInt(section, "CHECKSORT", 0);
+    m_settingsFile.writeString(section, "PREFIX", "DSC");
+    m_settingsFile.writeInt(section, "SHOW_DATEINAME", 0);
     createDialog();
     QCOMPARE(child<QLineEdit>("folderEdit")->text(), QStringLiteral("/fotos"));
     QVERIFY(!child<QCheckBox>("subfoldersBox")->isChecked());
@@ -602,8 +602,8 @@ void TestMainWindow::enterInAFieldReadsThePictures()
     QVERIFY(!m_dlg.isNull());
     QVERIFY(m_dlg->isVisible());
     QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
-    QCOMPARE(m_profile.readString(section, "BILDVERZ"), folder);
-    QCOMPARE(m_profile.readString(section, "PREFIX"), QStringLiteral("bild"));
+    QCOMPARE(m_settingsFile.readString(section, "BILDVERZ"), folder);
+    QCOMPARE(m_settingsFile.readString(section, "PREFIX"), QStringLiteral("bild"));
 }
 
 // A reading of a big tree shows its progress while the window stays usable, and the user can
@@ -657,7 +657,7 @@ void TestMainWindow::readingCanBeCalledOff()
 
     if (way == QLatin1String("close")) {
         QTRY_VERIFY_WITH_TIMEOUT(m_dlg.isNull(), 20000);
-        QCOMPARE(m_profile.readString(section, "BILDVERZ"), folder);
+        QCOMPARE(m_settingsFile.readString(section, "BILDVERZ"), folder);
         QVERIFY(m_prompt.messages().isEmpty());
         return;
     }
@@ -894,10 +894,10 @@ void TestMainWindow::restoresWindowPlaceOnlyWhereItFits()
 {
     QFETCH(QRect, saved);
     QFETCH(bool, restored);
-    m_profile.writeInt(section, QStringLiteral("FENSTER_X"), saved.x());
-    m_profile.writeInt(section, QStringLiteral("FENSTER_Y"), saved.y());
-    m_profile.writeInt(section, QStringLiteral("FENSTER_BREITE"), saved.width());
-    m_profile.writeInt(section, QStringLiteral("FENSTER_HOEHE"), saved.height());
+    m_settingsFile.writeInt(section, QStringLiteral("FENSTER_X"), saved.x());
+    m_settingsFile.writeInt(section, QStringLiteral("FENSTER_Y"), saved.y());
+    m_settingsFile.writeInt(section, QStringLiteral("FENSTER_BREITE"), saved.width());
+    m_settingsFile.writeInt(section, QStringLiteral("FENSTER_HOEHE"), saved.height());
     createDialog();
     const QRect screen = m_dlg->screen()->availableGeometry();
     if (restored) {

@@ -384,16 +384,16 @@ void TestPictureReading::jobReadsOnItsOwnThreadAndStops()
     QCOMPARE(progress.first().at(1).toInt(), 1); // the first file is always told
 
     PictureList list;
-    job.takeRecords(list);
+    job.takeEntries(list);
     QCOMPARE(list.size(), 2);
     QCOMPARE(list.at(1)->m_path, dir.filePath("p1.jpg"));
 
-    // Read again to the end: the last file is always told, and the records are new.
+    // Read again to the end: the last file is always told, and the entries are new.
     job.setBeforeEachFile(nullptr);
     job.start(dir.path(), false, QString());
     QVERIFY(finished.wait(10000));
     QCOMPARE(progress.last(), QVariantList({dir.filePath("p5.jpg"), 6, 6}));
-    job.takeRecords(list);
+    job.takeEntries(list);
     QCOMPARE(list.size(), 8);
     list.deleteAll();
 }

@@ -64,7 +64,7 @@ inline void verifySevenZipArguments(const QString &argsFile)
 inline ConversionSettings settingsInto(const QString &target, const QString &zipProgram)
 {
     ConversionSettings settings;
-    settings.m_targetDir = target;
+    settings.m_targetFolder = target;
     settings.m_zipProgram = zipProgram;
     return settings;
 }

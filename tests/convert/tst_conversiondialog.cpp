@@ -92,8 +92,8 @@ private Q_SLOTS:
     void authorshipBoxIsLoadedSavedAndUsed();
 
 private:
-    ConversionDialog *open(const QString &sourceDir = QString());
-    // Reads the pictures into the list; a name without a file gives a record that failed to
+    ConversionDialog *open(const QString &sourceFolder = QString());
+    // Reads the pictures into the list; a name without a file gives an entry that failed to
     // load, as the main dialog keeps it.
     void readPictures(const QStringList &names, const QString &broken = QString());
     void startAndWaitForTheEnd(ConversionDialog *dlg);
@@ -113,9 +113,9 @@ void TestConversionDialog::cleanup()
     QDir(source()).removeRecursively();
 }
 
-ConversionDialog *TestConversionDialog::open(const QString &sourceDir)
+ConversionDialog *TestConversionDialog::open(const QString &sourceFolder)
 {
-    ConversionDialog *dialog = openDialog(sourceDir.isNull() ? source() : sourceDir);
+    ConversionDialog *dialog = openDialog(sourceFolder.isNull() ? source() : sourceFolder);
     if (dialog)
         dialog->setPageOpener(&PhpDialog::openForTarget); // as the program hands it in
     return dialog;
@@ -147,7 +147,7 @@ void TestConversionDialog::opensWithDefaultsOnEmptySettings()
             {dlg->row(Kind::Square)->numberEdit(KindNumber::Quality), "85"},
             {dlg->row(Kind::Archive)->nameEdit(), "fotos.zip"},
             {dlg->zipProgramEdit(), "/usr/bin/7z"},
-            {dlg->targetDirEdit(), ""},
+            {dlg->targetFolderEdit(), ""},
     };
     for (const auto &[edit, text] : expected)
         QCOMPARE(edit->text(), text);
@@ -271,14 +271,14 @@ void TestConversionDialog::grossQualityHasNoRange()
     typeInto(dlg->row(Kind::Big)->numberEdit(KindNumber::Quality), "150");
     dlg->saveSettings();
     QVERIFY(m_prompt.messages().isEmpty());
-    QCOMPARE(m_profile.readInt(kSection, "GROSS_QUALITAET", -1), 150);
-    QCOMPARE(m_profile.readInt(kSection, "CHECK_ZIP", -1), 1);
-    QCOMPARE(m_profile.readString(kSection, "ZIP_PROG"), QString("/usr/bin/7z"));
+    QCOMPARE(m_settingsFile.readInt(kSection, "GROSS_QUALITAET", -1), 150);
+    QCOMPARE(m_settingsFile.readInt(kSection, "CHECK_ZIP", -1), 1);
+    QCOMPARE(m_settingsFile.readString(kSection, "ZIP_PROG"), QString("/usr/bin/7z"));
 }
 
 void TestConversionDialog::storedQualityOutOfRangeIsShownOnOpening()
 {
-    m_profile.writeInt(kSection, "MITTEL_QUALITAET", 150);
+    m_settingsFile.writeInt(kSection, "MITTEL_QUALITAET", 150);
     ConversionDialog *dlg = open();
     QVERIFY(dlg);
     QVERIFY(dlg->isVisible());
@@ -306,16 +306,16 @@ void TestConversionDialog::firstFailureStopsTheExchange()
 
 void TestConversionDialog::defaultsLeavePathsAndFileAlone()
 {
-    m_profile.writeString(kSection, "ERG_VERZ", "/srv/web");
-    m_profile.writeString(kSection, "ZIP_PROG", "/opt/7z");
-    m_profile.writeInt(kSection, "CHECK_QUAD", 0);
+    m_settingsFile.writeString(kSection, "ERG_VERZ", "/srv/web");
+    m_settingsFile.writeString(kSection, "ZIP_PROG", "/opt/7z");
+    m_settingsFile.writeInt(kSection, "CHECK_QUAD", 0);
     const QByteArray before = TestFiles::read(settingsPath());
     ConversionDialog *dlg = open();
     QVERIFY(!dlg->row(Kind::Square)->checkBox()->isChecked());
     typeInto(dlg->row(Kind::Small)->nameEdit(), "mini");
     typeInto(dlg->row(Kind::Medium)->numberEdit(KindNumber::Width), "7");
     typeInto(dlg->row(Kind::Big)->numberEdit(KindNumber::Percent), "0");
-    typeInto(dlg->targetDirEdit(), "/srv/other");
+    typeInto(dlg->targetFolderEdit(), "/srv/other");
     QVERIFY(dlg->row(Kind::Big)->numberEdit(KindNumber::Width)->isEnabled());
 
     QTest::mouseClick(dlg->defaultsButton(), Qt::LeftButton);
@@ -324,25 +324,25 @@ void TestConversionDialog::defaultsLeavePathsAndFileAlone()
     QCOMPARE(dlg->row(Kind::Big)->numberEdit(KindNumber::Percent)->text(), QString("60"));
     QVERIFY(dlg->row(Kind::Square)->checkBox()->isChecked());
     QVERIFY(!dlg->row(Kind::Big)->numberEdit(KindNumber::Width)->isEnabled());
-    QCOMPARE(dlg->targetDirEdit()->text(), QString("/srv/other"));
+    QCOMPARE(dlg->targetFolderEdit()->text(), QString("/srv/other"));
     QCOMPARE(dlg->zipProgramEdit()->text(), QString("/opt/7z"));
     QCOMPARE(TestFiles::read(settingsPath()), before);
 }
 
 void TestConversionDialog::flagOutsideRangeShowsUntickedAndSavesZero()
 {
-    m_profile.writeInt(kSection, "CHECK_GROSS", 5);
+    m_settingsFile.writeInt(kSection, "CHECK_GROSS", 5);
     ConversionDialog *dlg = open();
     QVERIFY(!dlg->row(Kind::Big)->checkBox()->isChecked());
     QVERIFY(dlg->row(Kind::Medium)->checkBox()->isChecked());
     dlg->saveSettings();
-    QCOMPARE(m_profile.readInt(kSection, "CHECK_GROSS", -1), 0);
-    QCOMPARE(m_profile.readInt(kSection, "CHECK_MITTEL", -1), 1);
+    QCOMPARE(m_settingsFile.readInt(kSection, "CHECK_GROSS", -1), 0);
+    QCOMPARE(m_settingsFile.readInt(kSection, "CHECK_MITTEL", -1), 1);
 }
 
 void TestConversionDialog::closingWithoutStartWritesNothing()
 {
-    m_profile.writeString(kSection, "KLEIN_NAME", "vorher");
+    m_settingsFile.writeString(kSection, "KLEIN_NAME", "vorher");
     const QByteArray before = TestFiles::read(settingsPath());
     for (int closeBy = 0; closeBy < 3; ++closeBy) {
         ConversionDialog *dlg = open();
@@ -365,7 +365,7 @@ void TestConversionDialog::sourceFolderBecomesTargetUnchanged()
 {
     ConversionDialog *dlg = open("/home/Fotos/");
     QTest::mouseClick(dlg->sourceAsTargetButton(), Qt::LeftButton);
-    QCOMPARE(dlg->targetDirEdit()->text(), QString("/home/Fotos/"));
+    QCOMPARE(dlg->targetFolderEdit()->text(), QString("/home/Fotos/"));
     QVERIFY(dlg->sourceAsTargetButton()->toolTip().contains("( /home/Fotos/ )"));
     QVERIFY(!QFile::exists(settingsPath()));
 }
@@ -425,7 +425,7 @@ void TestConversionDialog::fullRunMakesEveryOutput()
     if (!QFile::exists("/usr/bin/7z"))
         QSKIP("7-Zip is not installed at /usr/bin/7z");
     readPictures({"a.jpg", "b.jpg", "c.jpg"});
-    m_profile.writeString(kSection, "ERG_VERZ", target());
+    m_settingsFile.writeString(kSection, "ERG_VERZ", target());
     ConversionDialog *dlg = open();
     QSignalSpy finished(dlg, &ConversionDialog::runFinished);
     QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
@@ -488,7 +488,7 @@ void TestConversionDialog::fullRunMakesEveryOutput()
 void TestConversionDialog::failedPictureStopsEveryKindWithRedBar()
 {
     readPictures({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}, "c.jpg");
-    m_profile.writeString(kSection, "ERG_VERZ", target());
+    m_settingsFile.writeString(kSection, "ERG_VERZ", target());
     ConversionDialog *dlg = open();
     startAndWaitForTheEnd(dlg);
 
@@ -521,7 +521,7 @@ void TestConversionDialog::failedPictureStopsEveryKindWithRedBar()
 
 void TestConversionDialog::nameLeavingTargetFolderIsRefused()
 {
-    m_profile.writeString(kSection, "ERG_VERZ", target());
+    m_settingsFile.writeString(kSection, "ERG_VERZ", target());
     const QByteArray before = TestFiles::read(settingsPath());
     ConversionDialog *dlg = open();
     typeInto(dlg->row(Kind::Medium)->nameEdit(), "../pic");
@@ -556,7 +556,7 @@ void TestConversionDialog::answersThatCallTheRunOff()
     TestFiles::write(QDir(folder).filePath("alt.txt"));
     const QStringList before = QDir(folder).entryList(QDir::Files);
     ConversionDialog *dlg = open();
-    typeInto(dlg->targetDirEdit(), folder);
+    typeInto(dlg->targetFolderEdit(), folder);
     m_prompt.addAnswer(Prompt::Button(answer));
     QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     QCOMPARE(m_prompt.questions().size(), 1);
@@ -567,20 +567,20 @@ void TestConversionDialog::answersThatCallTheRunOff()
     QVERIFY(dlg->row(Kind::Small)->counter()->text().isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::Files), before);
     // The settings were saved before the question was asked.
-    QCOMPARE(m_profile.readString(kSection, "ERG_VERZ"), folder);
+    QCOMPARE(m_settingsFile.readString(kSection, "ERG_VERZ"), folder);
 }
 
 void TestConversionDialog::orgOffUnticksZipForTheRunOnly()
 {
     readPictures({"a.jpg"});
-    m_profile.writeString(kSection, "ERG_VERZ", target());
+    m_settingsFile.writeString(kSection, "ERG_VERZ", target());
     ConversionDialog *dlg = open();
     QTest::mouseClick(dlg->row(Kind::Original)->checkBox(), Qt::LeftButton);
     QVERIFY(!dlg->row(Kind::Original)->checkBox()->isChecked());
     startAndWaitForTheEnd(dlg);
     QVERIFY(!dlg->row(Kind::Archive)->checkBox()->isChecked());
-    QCOMPARE(m_profile.readInt(kSection, "CHECK_ZIP", -1), 1);
-    QCOMPARE(m_profile.readInt(kSection, "CHECK_ORG", -1), 0);
+    QCOMPARE(m_settingsFile.readInt(kSection, "CHECK_ZIP", -1), 1);
+    QCOMPARE(m_settingsFile.readInt(kSection, "CHECK_ORG", -1), 0);
     QVERIFY(!QFile::exists(QDir(target()).filePath("fotos.zip")));
     QVERIFY(!QFile::exists(QDir(target()).filePath("orgpic0.jpg")));
     QVERIFY(QFile::exists(QDir(target()).filePath("tn0.jpg")));
@@ -595,9 +595,9 @@ void TestConversionDialog::phpButtonSavesAndOpensThePageDialog()
     typeInto(dlg->row(Kind::Small)->nameEdit(), "mini");
     QTest::mouseClick(dlg->phpButton(), Qt::LeftButton);
     QCOMPARE(m_prompt.messages(), QStringList {"Kein Zielverzeichnis angegeben."});
-    QCOMPARE(m_profile.readString(kSection, "KLEIN_NAME"), QString("mini"));
+    QCOMPARE(m_settingsFile.readString(kSection, "KLEIN_NAME"), QString("mini"));
 
-    typeInto(dlg->targetDirEdit(), target());
+    typeInto(dlg->targetFolderEdit(), target());
     // The page dialog runs modally: look for it from inside its own event loop, then close it.
     QString opened;
     QTimer watcher;
@@ -610,7 +610,7 @@ void TestConversionDialog::phpButtonSavesAndOpensThePageDialog()
     watcher.start(20);
     QTest::mouseClick(dlg->phpButton(), Qt::LeftButton);
     QCOMPARE(opened, QString(PhpDialog::staticMetaObject.className()));
-    QCOMPARE(m_profile.readString(kSection, "ERG_VERZ"), target());
+    QCOMPARE(m_settingsFile.readString(kSection, "ERG_VERZ"), target());
     QVERIFY(QDir(target()).exists());
 }
 
@@ -618,16 +618,16 @@ void TestConversionDialog::phpButtonSavesAndOpensThePageDialog()
 void TestConversionDialog::progressiveBoxIsLoadedSavedAndUsed()
 {
     readPictures({"a.jpg"});
-    m_profile.writeString(kSection, "ERG_VERZ", target());
-    m_profile.writeInt(kSection, "CHECK_ZIP", 0);
-    m_profile.writeInt(kSection, "PROGRESSIV", 0);
+    m_settingsFile.writeString(kSection, "ERG_VERZ", target());
+    m_settingsFile.writeInt(kSection, "CHECK_ZIP", 0);
+    m_settingsFile.writeInt(kSection, "PROGRESSIV", 0);
     ConversionDialog *dlg = open();
     QVERIFY(!dlg->progressiveBox()->isChecked());
     QTest::mouseClick(dlg->progressiveBox(), Qt::LeftButton, {},
                       QPoint(6, dlg->progressiveBox()->height() / 2));
     QVERIFY(dlg->progressiveBox()->isChecked());
     startAndWaitForTheEnd(dlg);
-    QCOMPARE(m_profile.readInt(kSection, "PROGRESSIV", -1), 1);
+    QCOMPARE(m_settingsFile.readInt(kSection, "PROGRESSIV", -1), 1);
     for (const char *output : {"big0.jpg", "pic0.jpg", "tn0.jpg", "quad0.jpg"})
         QCOMPARE(TestPictures::jpegFrameMarker(TestFiles::read(QDir(target()).filePath(output))),
                  0xC2);
@@ -643,9 +643,9 @@ void TestConversionDialog::progressiveBoxIsLoadedSavedAndUsed()
 void TestConversionDialog::subjectBoxOfTheSquareIsLoadedAndSaved()
 {
     readPictures({"a.jpg"});
-    m_profile.writeString(kSection, "ERG_VERZ", target());
-    m_profile.writeInt(kSection, "CHECK_ZIP", 0);
-    m_profile.writeInt(kSection, "QUAD_MOTIV", 1);
+    m_settingsFile.writeString(kSection, "ERG_VERZ", target());
+    m_settingsFile.writeInt(kSection, "CHECK_ZIP", 0);
+    m_settingsFile.writeInt(kSection, "QUAD_MOTIV", 1);
     ConversionDialog *dlg = open();
     for (Kind kind : kAllKinds)
         QCOMPARE(dlg->row(kind)->optionBox() != nullptr, kind == Kind::Square);
@@ -656,7 +656,7 @@ void TestConversionDialog::subjectBoxOfTheSquareIsLoadedAndSaved()
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QVERIFY(!box->isChecked());
     startAndWaitForTheEnd(dlg);
-    QCOMPARE(m_profile.readInt(kSection, "QUAD_MOTIV", -1), 0);
+    QCOMPARE(m_settingsFile.readInt(kSection, "QUAD_MOTIV", -1), 0);
     QVERIFY(QFile::exists(QDir(target()).filePath("quad0.jpg")));
 }
 
@@ -672,9 +672,9 @@ void TestConversionDialog::authorshipBoxIsLoadedSavedAndUsed()
     auto *entry = new PictureEntry;
     entry->loadFromFile(photo);
     m_images.append(entry);
-    m_profile.writeString(kSection, "ERG_VERZ", target());
-    m_profile.writeInt(kSection, "CHECK_ZIP", 0);
-    m_profile.writeInt(kSection, "URHEBER", 0);
+    m_settingsFile.writeString(kSection, "ERG_VERZ", target());
+    m_settingsFile.writeInt(kSection, "CHECK_ZIP", 0);
+    m_settingsFile.writeInt(kSection, "URHEBER", 0);
     ConversionDialog *dlg = open();
     QCheckBox *box = dlg->authorshipBox();
     QCOMPARE(box->text(), QString("Urheberangaben übernehmen"));
@@ -686,7 +686,7 @@ void TestConversionDialog::authorshipBoxIsLoadedSavedAndUsed()
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QVERIFY(box->isChecked());
     startAndWaitForTheEnd(dlg);
-    QCOMPARE(m_profile.readInt(kSection, "URHEBER", -1), 1);
+    QCOMPARE(m_settingsFile.readInt(kSection, "URHEBER", -1), 1);
     const QByteArray output = TestFiles::read(QDir(target()).filePath("pic0.jpg"));
     QCOMPARE(MetadataFixtures::tagsOf(output).value("Exif.Image.Artist"), QString("Anna Berger"));
     QTest::keyClick(dlg, Qt::Key_Escape);

@@ -116,7 +116,7 @@ private Q_SLOTS:
     void sourcePicturesSurviveEveryAnswer();
 
 private:
-    ConversionDialog *open(const QString &sourceDir, const QString &target, const QString &zip);
+    ConversionDialog *open(const QString &sourceFolder, const QString &target, const QString &zip);
 };
 
 void TestConversionDialogFaults::init()
@@ -129,12 +129,12 @@ void TestConversionDialogFaults::cleanup()
     tearDownDialog();
 }
 
-ConversionDialog *TestConversionDialogFaults::open(const QString &sourceDir, const QString &target,
-                                                   const QString &zip)
+ConversionDialog *TestConversionDialogFaults::open(const QString &sourceFolder,
+                                                   const QString &target, const QString &zip)
 {
-    m_profile.writeString("KONVERTDLG", "ERG_VERZ", target);
-    m_profile.writeString("KONVERTDLG", "ZIP_PROG", zip);
-    return openDialog(sourceDir);
+    m_settingsFile.writeString("KONVERTDLG", "ERG_VERZ", target);
+    m_settingsFile.writeString("KONVERTDLG", "ZIP_PROG", zip);
+    return openDialog(sourceFolder);
 }
 
 void TestConversionDialogFaults::failingRunEndsAndTheDialogCloses()
@@ -192,7 +192,7 @@ void TestConversionDialogFaults::failedKindsAreRedAtAnyPositionAndNamed()
     load(m_images, paths);
     QVERIFY(QFile::remove(paths[0]));
     for (const char *key : {"CHECK_QUAD", "CHECK_MITTEL", "CHECK_KLEIN"})
-        m_profile.writeInt("KONVERTDLG", key, 0);
+        m_settingsFile.writeInt("KONVERTDLG", key, 0);
     ConversionDialog *dlg
             = open(dir.filePath("Bilder"), dir.filePath("web"), fakeZip(dir.path(), "exit 0\n"));
     QVERIFY(dlg);
@@ -302,7 +302,7 @@ void TestConversionDialogFaults::calledOffAmidThePicturesKeepsWhatIsInPlace()
         TestPictures::writeJpeg(paths.last(), QSize(800, 600));
     }
     load(m_images, paths);
-    m_profile.writeInt("KONVERTDLG", "CHECK_ZIP", 0);
+    m_settingsFile.writeInt("KONVERTDLG", "CHECK_ZIP", 0);
     ConversionDialog *dlg = open(dir.filePath("Bilder"), web, "/usr/bin/7z");
     QVERIFY(dlg);
     QSignalSpy finished(dlg, &ConversionDialog::runFinished);

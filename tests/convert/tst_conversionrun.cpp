@@ -152,7 +152,7 @@ void TestConversionRun::unreadablePictureStopsEveryKindThere()
 {
     QTemporaryDir dir;
     QStringList paths = makePictures(dir.filePath("src"), 5);
-    TestFiles::write(paths[2], "no picture"); // fails to load: a record without picture
+    TestFiles::write(paths[2], "no picture"); // fails to load: an entry without picture
     PictureList list;
     load(list, paths);
     QVERIFY(!list.at(2)->hasImage());

@@ -53,23 +53,23 @@ void TestConversionSettings::emptyFileGivesTheDefaults()
                              s[Kind::Square].number(KindNumber::Quality)}),
              QList<quint32>({3000, 1500, 50, 60, 1500, 480, 90, 160, 90, 80, 100, 100, 85}));
     QCOMPARE(s.m_zipProgram, "/usr/bin/7z");
-    QCOMPARE(s.m_targetDir, QString());
+    QCOMPARE(s.m_targetFolder, QString());
 }
 
 void TestConversionSettings::savesAndLoadsEveryKey()
 {
     const QString path = m_dir.filePath("saved.ini");
     TestFiles::write(path, "[KONVERTDLG]\r\nCHECK_GROSS=5\r\nKLEIN_QUALITAET=150\r\n");
-    SettingsFile profile(path);
-    ConversionSettings s = ConversionSettings::load(profile);
+    SettingsFile settingsFile(path);
+    ConversionSettings s = ConversionSettings::load(settingsFile);
     QVERIFY(!s[Kind::Big].enabled); // a stored 5 shows unticked
     QCOMPARE(s[Kind::Small].number(KindNumber::Quality), 150u); // loading checks nothing
-    s.m_targetDir = "/srv/web";
+    s.m_targetFolder = "/srv/web";
     s[Kind::Square].name = "q 50%";
-    s.save(profile);
-    QCOMPARE(profile.readInt("KONVERTDLG", "CHECK_GROSS", -1), 0);
-    const ConversionSettings again = ConversionSettings::load(profile);
-    QCOMPARE(again.m_targetDir, "/srv/web");
+    s.save(settingsFile);
+    QCOMPARE(settingsFile.readInt("KONVERTDLG", "CHECK_GROSS", -1), 0);
+    const ConversionSettings again = ConversionSettings::load(settingsFile);
+    QCOMPARE(again.m_targetFolder, "/srv/web");
     QCOMPARE(again[Kind::Square].name, "q 50%");
     QCOMPARE(again[Kind::Small].number(KindNumber::Quality), 150u);
     QCOMPARE(ConversionSettings::keys().size(), 30);
@@ -109,22 +109,22 @@ void TestConversionSettings::flagKeysAreReadWrittenAndSet()
     QFETCH(QString, key);
     QFETCH(QString, field);
     const QString path = m_dir.filePath(key + ".ini");
-    SettingsFile profile(path);
-    ConversionSettings::load(profile).save(profile);
-    QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 0); // off without the key
+    SettingsFile settingsFile(path);
+    ConversionSettings::load(settingsFile).save(settingsFile);
+    QCOMPARE(settingsFile.readInt("KONVERTDLG", key, -1), 0); // off without the key
     TestFiles::write(path, "[KONVERTDLG]\r\n" + key.toUtf8() + "=1\r\n");
-    ConversionSettings s = ConversionSettings::load(profile);
-    s.save(profile);
-    QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 1);
+    ConversionSettings s = ConversionSettings::load(settingsFile);
+    s.save(settingsFile);
+    QCOMPARE(settingsFile.readInt("KONVERTDLG", key, -1), 1);
     QVERIFY(s.set(key, "0"));
-    s.save(profile);
-    QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 0);
+    s.save(settingsFile);
+    QCOMPARE(settingsFile.readInt("KONVERTDLG", key, -1), 0);
     const Outcome<void> refused = s.set(key, "ja");
     QVERIFY(!refused);
     QCOMPARE(refused.reason(), field + ": " + notANumberText());
     QVERIFY(s.set(key.toLower(), "1"));
-    s.save(profile);
-    QCOMPARE(profile.readInt("KONVERTDLG", key, -1), 1);
+    s.save(settingsFile);
+    QCOMPARE(settingsFile.readInt("KONVERTDLG", key, -1), 1);
 }
 
 void TestConversionSettings::storedNumberThatCannotBeReadIsNamed()
@@ -321,7 +321,7 @@ void TestConversionSettings::planIsMadeOnlyFromValidSettings()
     QFETCH(bool, zipInPlan);
     QFETCH(QString, message);
     ConversionSettings settings;
-    settings.m_targetDir = "/srv/web";
+    settings.m_targetFolder = "/srv/web";
     for (const QString &set : sets)
         (void)settings.set(set.section('=', 0, 0), set.section('=', 1));
     const Outcome<ConversionPlan> plan = ConversionPlan::check(settings);
@@ -331,7 +331,7 @@ void TestConversionSettings::planIsMadeOnlyFromValidSettings()
         return;
     QCOMPARE(plan->settings()[Kind::Archive].enabled, zipInPlan);
     QCOMPARE(plan->settings().isKindEnabled(Kind::Archive), settings.isKindEnabled(Kind::Archive));
-    QCOMPARE(plan->settings().m_targetDir, QString("/srv/web"));
+    QCOMPARE(plan->settings().m_targetFolder, QString("/srv/web"));
     QCOMPARE(plan->settings()[Kind::Small].number(KindNumber::Quality),
              settings[Kind::Small].number(KindNumber::Quality));
 }

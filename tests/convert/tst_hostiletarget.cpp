@@ -70,7 +70,7 @@ void TestHostileTarget::init()
 bool TestHostileTarget::convert(ConversionSettings settings, ScriptedPrompt &prompt,
                                 ConversionRun &run)
 {
-    settings.m_targetDir = target();
+    settings.m_targetFolder = target();
     Recorder recorder(run);
     if (!PromptedStart::start(run, settings, m_pictures, m_dir->filePath("pics"), prompt))
         return false;
@@ -212,7 +212,7 @@ void TestHostileTarget::secondRunIntoTheSameFolderIsRefused()
     load(m_pictures, {m_dir->filePath("pics/p0.jpg")});
     TestFiles::write(target() + "/old.txt");
     ConversionSettings settings = settingsInto(target(), fakeZip(m_dir->path(), "sleep 3\n"));
-    settings.m_targetDir = target();
+    settings.m_targetFolder = target();
     ScriptedPrompt firstPrompt({Prompt::Button::No});
     ConversionRun first;
     Recorder firstRecorder(first);

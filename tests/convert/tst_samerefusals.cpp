@@ -110,16 +110,16 @@ void TestSameRefusals::refusedAlikeByDialogAndCommandLine()
 // "Start" with the value typed into its field: the one message shown, nothing started.
 QString TestSameRefusals::refusalOfDialog(const QString &key, const QString &value)
 {
-    SettingsFile profile(m_dir->filePath("dialog.ini"));
+    SettingsFile settingsFile(m_dir->filePath("dialog.ini"));
     ScriptedPrompt prompt;
     PictureList pictures;
     load(pictures, {m_dir->filePath("pics/p0.jpg")});
     QWidget main;
-    auto *dlg = new ConversionDialog(profile, &prompt);
+    auto *dlg = new ConversionDialog(settingsFile, &prompt);
     dlg->setOpener(&main, m_dir->filePath("pics"), &pictures);
     if (!dlg->createWindow())
         return "not created";
-    dlg->targetDirEdit()->setText(m_dir->filePath("web"));
+    dlg->targetFolderEdit()->setText(m_dir->filePath("web"));
     fieldOf(dlg, key)->setText(value);
     QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     const bool started = !dlg->startButton()->isEnabled();

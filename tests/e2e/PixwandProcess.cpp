@@ -29,16 +29,16 @@ QString PixwandProcess::settingsFile() const
 
 void PixwandProcess::presetSetting(const QString &section, const QString &key, const QString &value)
 {
-    SettingsFile profile;
-    profile.setPath(settingsFile());
-    profile.writeString(section, key, value);
+    SettingsFile settings;
+    settings.setPath(settingsFile());
+    settings.writeString(section, key, value);
 }
 
 QString PixwandProcess::setting(const QString &section, const QString &key) const
 {
-    SettingsFile profile;
-    profile.setPath(settingsFile());
-    return profile.readString(section, key, QStringLiteral("<none>"));
+    SettingsFile settings;
+    settings.setPath(settingsFile());
+    return settings.readString(section, key, QStringLiteral("<none>"));
 }
 
 bool PixwandProcess::start(const QStringList &arguments)

@@ -54,40 +54,40 @@ void TestSettingsFile::readsFileWrittenTheWindowsWay()
                      "[PIXWANDDLG]\r\nBILDER_PFAD=C:\\Bilder\\Gr\xfc\x6e\r\n"
                      "[KonvertDlg]\r\nZIP_PROGRAMM=C:\\Program Files\\7-Zip\\7z.exe\r\n"
                      "  Titel = a=b  \r\nQUOTED=\"  x  \"\r\nZIP_PROGRAMM=second\r\n");
-    SettingsFile profile(path());
-    QCOMPARE(profile.readString("pixwanddlg", "bilder_pfad"), QString("C:\\Bilder\\Grün"));
-    QCOMPARE(profile.readString("KONVERTDLG", "ZIP_PROGRAMM"),
+    SettingsFile settingsFile(path());
+    QCOMPARE(settingsFile.readString("pixwanddlg", "bilder_pfad"), QString("C:\\Bilder\\Grün"));
+    QCOMPARE(settingsFile.readString("KONVERTDLG", "ZIP_PROGRAMM"),
              QString("C:\\Program Files\\7-Zip\\7z.exe"));
-    QCOMPARE(profile.readString("KONVERTDLG", "TITEL"), QString("a=b"));
-    QCOMPARE(profile.readString("KONVERTDLG", "QUOTED"), QString("  x  "));
-    QCOMPARE(profile.readString("KONVERTDLG", "MISSING", "def"), QString("def"));
-    QCOMPARE(profile.readString("NOSECTION", "ZIP_PROGRAMM", "def"), QString("def"));
+    QCOMPARE(settingsFile.readString("KONVERTDLG", "TITEL"), QString("a=b"));
+    QCOMPARE(settingsFile.readString("KONVERTDLG", "QUOTED"), QString("  x  "));
+    QCOMPARE(settingsFile.readString("KONVERTDLG", "MISSING", "def"), QString("def"));
+    QCOMPARE(settingsFile.readString("NOSECTION", "ZIP_PROGRAMM", "def"), QString("def"));
     QCOMPARE(SettingsFile(path("missing.ini")).readString("A", "B", "def"), QString("def"));
 }
 
 void TestSettingsFile::writesThroughKeepingOtherSectionsAndOrder()
 {
     TestFiles::write(path(), "; comment\r\n[B]\r\nz=1\r\nA=2\r\n\r\n[a]\r\nk=v\r\n");
-    SettingsFile profile(path());
-    QVERIFY(profile.writeString("b", "a", "C:\\neu\\7z.exe"));
-    QVERIFY(profile.writeString("B", "new", "x"));
-    QVERIFY(profile.writeInt("A", "K", -7));
+    SettingsFile settingsFile(path());
+    QVERIFY(settingsFile.writeString("b", "a", "C:\\neu\\7z.exe"));
+    QVERIFY(settingsFile.writeString("B", "new", "x"));
+    QVERIFY(settingsFile.writeInt("A", "K", -7));
     QCOMPARE(TestFiles::read(path()),
              QByteArray(
                      "; "
                      "comment\r\n[B]\r\nz=1\r\nA=C:\\neu\\7z.exe\r\nnew=x\r\n\r\n[a]\r\nk=-7\r\n"));
-    QCOMPARE(profile.readInt("a", "k", 0), -7);
+    QCOMPARE(settingsFile.readInt("a", "k", 0), -7);
 }
 
 void TestSettingsFile::createsFileSectionAndKey()
 {
-    SettingsFile profile(path());
-    QVERIFY(profile.writeString("KONVERTDLG", "ZIP_NAME", "fotos.zip"));
-    QVERIFY(profile.writeString("PIXWANDDLG", "PREFIX", "Grün"));
+    SettingsFile settingsFile(path());
+    QVERIFY(settingsFile.writeString("KONVERTDLG", "ZIP_NAME", "fotos.zip"));
+    QVERIFY(settingsFile.writeString("PIXWANDDLG", "PREFIX", "Grün"));
     QCOMPARE(
             TestFiles::read(path()),
             QByteArray("[KONVERTDLG]\r\nZIP_NAME=fotos.zip\r\n[PIXWANDDLG]\r\nPREFIX=Gr\xfcn\r\n"));
-    QCOMPARE(profile.readString("PIXWANDDLG", "PREFIX"), QString("Grün"));
+    QCOMPARE(settingsFile.readString("PIXWANDDLG", "PREFIX"), QString("Grün"));
 }
 
 void TestSettingsFile::parsesLeadingDecimalNumber_data()
@@ -107,28 +107,28 @@ void TestSettingsFile::parsesLeadingDecimalNumber()
 {
     QFETCH(QString, text);
     QFETCH(int, value);
-    SettingsFile profile(path());
-    QVERIFY(profile.writeString("S", "K", text));
-    QCOMPARE(profile.readInt("S", "K", 99), value);
+    SettingsFile settingsFile(path());
+    QVERIFY(settingsFile.writeString("S", "K", text));
+    QCOMPARE(settingsFile.readInt("S", "K", 99), value);
 }
 
 void TestSettingsFile::readsMissingOrEmptyIntAsDefault()
 {
     TestFiles::write(path(), "[S]\nEMPTY=\n");
-    SettingsFile profile(path());
-    QCOMPARE(profile.readInt("S", "EMPTY", 5), 5);
-    QCOMPARE(profile.readInt("S", "MISSING", 6), 6);
+    SettingsFile settingsFile(path());
+    QCOMPARE(settingsFile.readInt("S", "EMPTY", 5), 5);
+    QCOMPARE(settingsFile.readInt("S", "MISSING", 6), 6);
 }
 
 void TestSettingsFile::keepsTextOutsideTheCodePageInUnicode()
 {
-    SettingsFile profile(path());
+    SettingsFile settingsFile(path());
     const QString greek = QStringLiteral("/home/ΑΒΓ/Bilder");
-    QVERIFY(profile.writeString("S", "PFAD", greek));
+    QVERIFY(settingsFile.writeString("S", "PFAD", greek));
     QVERIFY(TestFiles::read(path()).startsWith("\xFF\xFE"));
-    QVERIFY(profile.writeString("S", "X", "ü"));
-    QCOMPARE(profile.readString("S", "PFAD"), greek);
-    QCOMPARE(profile.readString("S", "X"), QString("ü"));
+    QVERIFY(settingsFile.writeString("S", "X", "ü"));
+    QCOMPARE(settingsFile.readString("S", "PFAD"), greek);
+    QCOMPARE(settingsFile.readString("S", "X"), QString("ü"));
 
     // In the code page these two characters are the UTF-8 bytes of "ü".
     SettingsFile mojibake(path("other.ini"));
@@ -189,9 +189,9 @@ void TestSettingsFile::settingsFileLocation()
     setIn("XDG_CONFIG_HOME", xdg);
     UserSettings app("/opt/bin/Pixwand.exe");
     app.initSettingsFile();
-    QCOMPARE(app.profileName(), m_dir.path() + '/' + expected);
-    app.profile().writeInt("S", "K", 1);
-    QVERIFY(QFile::exists(app.profileName()));
+    QCOMPARE(app.settingsPath(), m_dir.path() + '/' + expected);
+    app.settingsFile().writeInt("S", "K", 1);
+    QVERIFY(QFile::exists(app.settingsPath()));
 }
 
 void TestSettingsFile::createsOnlyTheLastFolderLevel()
@@ -199,8 +199,8 @@ void TestSettingsFile::createsOnlyTheLastFolderLevel()
     qputenv("APPDATA", m_dir.filePath("missing/roaming").toLocal8Bit());
     UserSettings app("/usr/bin/pixwand");
     app.initSettingsFile();
-    QCOMPARE(app.profileName(), m_dir.filePath("missing/roaming/pixwand/pixwand.ini"));
-    QVERIFY(!app.profile().writeInt("S", "K", 1)); // fails silently for the callers
+    QCOMPARE(app.settingsPath(), m_dir.filePath("missing/roaming/pixwand/pixwand.ini"));
+    QVERIFY(!app.settingsFile().writeInt("S", "K", 1)); // fails silently for the callers
     QVERIFY(!QFile::exists(m_dir.filePath("missing")));
 }
 
@@ -209,21 +209,21 @@ void TestSettingsFile::createsOnlyTheLastFolderLevel()
 // other sections of the file as they are on disk now.
 void TestSettingsFile::snapshotIsTheFileAsItIsNow()
 {
-    SettingsFile profile(path());
-    const Outcome<SettingsSnapshot> missing = profile.read();
+    SettingsFile settingsFile(path());
+    const Outcome<SettingsSnapshot> missing = settingsFile.read();
     QString problem = missing.reason();
     QCOMPARE(missing.valueOr({}).readString("A", "key", "none"), QStringLiteral("none"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem)); // a missing file is a first start
     TestFiles::write(path(), "[A]\r\nkey=1\r\n[B]\r\nother=x\r\n");
-    SettingsSnapshot first = profile.read().valueOr({});
+    SettingsSnapshot first = settingsFile.read().valueOr({});
     TestFiles::write(path(), "[A]\r\nkey=2\r\n[B]\r\nother=y\r\n");
     QCOMPARE(first.readInt("A", "key", -1), 1);
-    const Outcome<SettingsSnapshot> read = profile.read();
+    const Outcome<SettingsSnapshot> read = settingsFile.read();
     problem = read.reason();
     SettingsSnapshot second = read.valueOr({});
     QCOMPARE(second.readInt("A", "key", -1), 2);
     second.writeInt("A", "key", 3);
-    QVERIFY(profile.write(second));
+    QVERIFY(settingsFile.write(second));
     QCOMPARE(TestFiles::read(path()), QByteArray("[A]\r\nkey=3\r\n[B]\r\nother=y\r\n"));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }

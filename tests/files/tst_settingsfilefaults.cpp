@@ -32,9 +32,9 @@ void TestSettingsFileFaults::killedWriterLeavesOldOrNewFile()
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            SettingsFile profile(path);
+            SettingsFile settingsFile(path);
             for (int i = 0;; ++i) // rewrites until it is killed
-                profile.writeString("KONVERTDLG", "ERG_VERZ", i % 2 ? first : second);
+                settingsFile.writeString("KONVERTDLG", "ERG_VERZ", i % 2 ? first : second);
         }
         usleep(useconds_t(20000 + round * 7000));
         kill(child, SIGKILL);
@@ -70,11 +70,11 @@ void TestSettingsFileFaults::loadsDamagedFiles()
     QFETCH(int, width);
     const QString path = m_dir.filePath(QTest::currentDataTag() + QString(".ini"));
     TestFiles::write(path, content);
-    SettingsFile profile(path);
-    QCOMPARE(profile.readInt("KONVERTDLG", "KLEIN_BREITE", 160), width);
-    QVERIFY(profile.writeInt("KONVERTDLG", "KLEIN_HOEHE", 90));
-    QCOMPARE(profile.readInt("KONVERTDLG", "KLEIN_HOEHE", 0), 90);
-    QCOMPARE(profile.readInt("KONVERTDLG", "KLEIN_BREITE", 160), width);
+    SettingsFile settingsFile(path);
+    QCOMPARE(settingsFile.readInt("KONVERTDLG", "KLEIN_BREITE", 160), width);
+    QVERIFY(settingsFile.writeInt("KONVERTDLG", "KLEIN_HOEHE", 90));
+    QCOMPARE(settingsFile.readInt("KONVERTDLG", "KLEIN_HOEHE", 0), 90);
+    QCOMPARE(settingsFile.readInt("KONVERTDLG", "KLEIN_BREITE", 160), width);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFileFaults)

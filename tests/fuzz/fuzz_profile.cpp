@@ -18,17 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    SettingsFile profile(path);
-    const QString before = profile.readString(QStringLiteral("KONVERTDLG"),
-                                              QStringLiteral("ORG_NAME"), QStringLiteral("-"));
-    profile.readInt(QStringLiteral("KONVERTDLG"), QStringLiteral("KLEIN_BREITE"), 160);
-    if (!profile.writeInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 1))
+    SettingsFile settings(path);
+    const QString before = settings.readString(QStringLiteral("KONVERTDLG"),
+                                               QStringLiteral("ORG_NAME"), QStringLiteral("-"));
+    settings.readInt(QStringLiteral("KONVERTDLG"), QStringLiteral("KLEIN_BREITE"), 160);
+    if (!settings.writeInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 1))
         std::abort();
-    if (profile.readInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 0) != 1)
+    if (settings.readInt(QStringLiteral("PIXWANDDLG"), QStringLiteral("CHECK_SORT"), 0) != 1)
         std::abort();
     // A write to one section must not change what another section's key reads.
-    const QString after = profile.readString(QStringLiteral("KONVERTDLG"),
-                                             QStringLiteral("ORG_NAME"), QStringLiteral("-"));
+    const QString after = settings.readString(QStringLiteral("KONVERTDLG"),
+                                              QStringLiteral("ORG_NAME"), QStringLiteral("-"));
     if (before != after && !before.contains(QChar(0xFFFD)))
         std::abort();
     return 0;

@@ -16,7 +16,7 @@ private Q_SLOTS:
     void refusesPictureOfZeroSizeWithoutTouchingResult();
     void cutsCentredSquare_data();
     void cutsCentredSquare();
-    void recordWithoutPictureHasNoGeometry();
+    void entryWithoutPictureHasNoGeometry();
     void decodeSizeCoversEveryOutput_data();
     void decodeSizeCoversEveryOutput();
 };
@@ -132,7 +132,7 @@ void TestGeometry::cutsCentredSquare()
     QCOMPARE(squareSourceRect(picture), expected);
 }
 
-void TestGeometry::recordWithoutPictureHasNoGeometry()
+void TestGeometry::entryWithoutPictureHasNoGeometry()
 {
     PictureEntry empty;
     QRect fit(1, 2, 3, 4);

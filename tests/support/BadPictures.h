@@ -16,7 +16,7 @@ struct Entry
 {
     QString name; // file name inside the corpus folder
     QString what; // what is wrong with it, for the test row
-    bool opens = false; // its header reads: the record gets a picture
+    bool opens = false; // its header reads: the entry gets a picture
     bool decodes = false; // its pixels decode
     bool thumbnail = false; // it makes a canvas thumbnail (decodes, and not too thin for it)
     QSize size; // the upright size, when it opens

@@ -7,7 +7,7 @@ void ConversionDialogFixture::setUpDialog()
 {
     QVERIFY(m_dir.isValid());
     QFile::remove(settingsPath());
-    m_profile.setPath(settingsPath());
+    m_settingsFile.setPath(settingsPath());
     m_prompt.clear();
     m_main = new QWidget;
     m_main->show();
@@ -22,10 +22,10 @@ void ConversionDialogFixture::tearDownDialog()
     QFile::remove(settingsPath());
 }
 
-ConversionDialog *ConversionDialogFixture::openDialog(const QString &sourceDir)
+ConversionDialog *ConversionDialogFixture::openDialog(const QString &sourceFolder)
 {
-    m_dlg = new ConversionDialog(m_profile, &m_prompt);
-    m_dlg->setOpener(m_main, sourceDir, &m_images);
+    m_dlg = new ConversionDialog(m_settingsFile, &m_prompt);
+    m_dlg->setOpener(m_main, sourceFolder, &m_images);
     if (!m_dlg->createWindow())
         return nullptr;
     m_dlg->show();

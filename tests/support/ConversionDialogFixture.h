@@ -22,13 +22,13 @@ protected:
     // Deletes the dialog (should it still be open), the entries, the window and the settings
     // file.
     void tearDownDialog();
-    // A new dialog for the folder text sourceDir and m_images, shown over m_main; null when it
+    // A new dialog for the folder text sourceFolder and m_images, shown over m_main; null when it
     // cannot make its window.
-    ConversionDialog *openDialog(const QString &sourceDir);
+    ConversionDialog *openDialog(const QString &sourceFolder);
     QString settingsPath() const { return m_dir.filePath(QStringLiteral("Pixwand.ini")); }
 
     QTemporaryDir m_dir;
-    SettingsFile m_profile;
+    SettingsFile m_settingsFile;
     ScriptedPrompt m_prompt;
     QPointer<ConversionDialog> m_dlg;
     QWidget *m_main = nullptr;
