@@ -396,7 +396,7 @@ void MainWindow::restoreOrder(const PicturesRead &read)
         return;
     m_keeper = std::make_unique<OrderKeeper>(m_pictures, m_readFolder, m_readSubfolders,
                                              m_readPrefix);
-    const Outcome<std::optional<OrderRestore>> restored = m_keeper->restore();
+    const Outcome<std::optional<OrderRestore>> restored = m_keeper->restore(m_history);
     if (!restored)
         showStatus(restored.problem().text());
     else if (restored->has_value()) {

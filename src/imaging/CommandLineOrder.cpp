@@ -1,9 +1,8 @@
 #include "imaging/CommandLineOrder.h"
 
+#include "imaging/OrderHistory.h"
 #include "imaging/OrderKeeper.h"
-#include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
-#include "imaging/PictureSorting.h"
 
 #include <QDir>
 
@@ -14,13 +13,13 @@ QStringList CommandLineOrder::apply(ListOrder order, PictureList &list, const QS
         return restoreSaved(list, folder, subfolders, prefix);
     if (order == ListOrder::Reading)
         return {};
-    QStringList paths;
-    for (int i = 0; i < list.size(); ++i)
-        paths.append(list.at(i) ? list.at(i)->m_listedPath : QString());
-    const QStringList names = PictureSorting::relativeNames(folder, paths);
-    list.setOrder(order == ListOrder::Time
-                          ? PictureSorting::byTime(PictureSorting::captureTimes(paths), names)
-                          : PictureSorting::byName(names));
+    // The sorts the window's menu offers, so that both put the pictures in the same order.
+    OrderHistory history(list);
+    history.startOver(folder);
+    if (order == ListOrder::Time)
+        history.sortByTime();
+    else
+        history.sortByName();
     return {};
 }
 
@@ -28,7 +27,9 @@ QStringList CommandLineOrder::restoreSaved(PictureList &list, const QString &fol
                                            bool subfolders, const QString &prefix)
 {
     OrderKeeper keeper(list, folder, subfolders, prefix);
-    const Outcome<std::optional<OrderRestore>> restored = keeper.restore();
+    OrderHistory history(list);
+    history.startOver(folder);
+    const Outcome<std::optional<OrderRestore>> restored = keeper.restore(history);
     if (!restored)
         return {restored.problem().text()};
     if (!restored->has_value())

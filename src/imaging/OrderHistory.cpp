@@ -37,6 +37,31 @@ void OrderHistory::startOver(const QString &folder)
         m_readingOrder.append(m_list.at(i) ? m_list.at(i)->id() : 0);
 }
 
+void OrderHistory::startFrom(const QList<int> &order)
+{
+    QList<bool> kept(m_list.size(), false);
+    for (int index : order)
+        kept[index] = true;
+    // From the end, so that the indices still to be looked at stay where they were.
+    for (int i = m_list.size() - 1; i >= 0; --i) {
+        if (!kept.at(i))
+            m_list.remove(i);
+    }
+    // The indices of order counted in the list as it is now.
+    QList<int> shift(kept.size(), 0);
+    int removedBefore = 0;
+    for (int i = 0; i < kept.size(); ++i) {
+        shift[i] = i - removedBefore;
+        if (!kept.at(i))
+            ++removedBefore;
+    }
+    QList<int> remaining;
+    remaining.reserve(order.size());
+    for (int index : order)
+        remaining.append(shift.at(index));
+    m_list.setOrder(remaining);
+}
+
 bool OrderHistory::swap(int i, int j)
 {
     if (i < 0 || j < 0 || i >= m_list.size() || j >= m_list.size() || i == j)

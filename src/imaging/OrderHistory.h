@@ -23,6 +23,12 @@ public:
     // A new reading: forgets every step and keeps the order of the list as its reading order;
     // folder is where the pictures were read from (their names are compared relative to it).
     void startOver(const QString &folder);
+    // The order the reading starts from when it is not the order it was read in (a saved order
+    // restored, an order asked for on the command line): the entries order leaves out are
+    // deleted from the list, the others stand in that order (see PictureList::setOrder). Not a
+    // step, so there is nothing to undo before it; resetOrder still returns to the order the
+    // pictures were read in.
+    void startFrom(const QList<int> &order);
 
     // Each is one step, pushed only when it changes the order (see PictureList); false when
     // it changes nothing.

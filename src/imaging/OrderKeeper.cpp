@@ -1,5 +1,6 @@
 #include "imaging/OrderKeeper.h"
 
+#include "imaging/OrderHistory.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 #include "imaging/PictureSorting.h"
@@ -41,7 +42,7 @@ void OrderKeeper::release(int index)
         m_removed.removeOne(entry->id());
 }
 
-Outcome<std::optional<OrderRestore>> OrderKeeper::restore()
+Outcome<std::optional<OrderRestore>> OrderKeeper::restore(OrderHistory &history)
 {
     Outcome<std::optional<SavedOrder>> loaded = m_store.load();
     if (!loaded)
@@ -62,33 +63,8 @@ Outcome<std::optional<OrderRestore>> OrderKeeper::restore()
             = saved.restore(keys, PictureSorting::comesBefore(saved.rule, names, [&paths] {
                                 return PictureSorting::captureTimes(paths);
                             }));
-    keepOnly(restored.order);
+    history.startFrom(restored.order);
     return std::optional<OrderRestore>(std::move(restored));
-}
-
-void OrderKeeper::keepOnly(const QList<int> &order)
-{
-    QList<bool> kept(m_list.size(), false);
-    for (int index : order)
-        kept[index] = true;
-    // From the end, so that the indices still to be looked at stay where they were.
-    for (int i = m_list.size() - 1; i >= 0; --i) {
-        if (!kept.at(i))
-            m_list.remove(i);
-    }
-    // The indices of order counted in the list as it is now.
-    QList<int> shift(kept.size(), 0);
-    int removedBefore = 0;
-    for (int i = 0; i < kept.size(); ++i) {
-        shift[i] = i - removedBefore;
-        if (!kept.at(i))
-            ++removedBefore;
-    }
-    QList<int> remaining;
-    remaining.reserve(order.size());
-    for (int index : order)
-        remaining.append(shift.at(index));
-    m_list.setOrder(remaining);
 }
 
 Outcome<void> OrderKeeper::save(OrderRule rule) const

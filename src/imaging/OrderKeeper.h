@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class OrderHistory;
 class PictureEntry;
 class PictureList;
 
@@ -35,13 +36,14 @@ public:
     OrderKeeper(PictureList &list, const QString &folder, bool subfolders, const QString &prefix,
                 QObject *parent = nullptr);
 
-    // Puts the list in the order saved for its folder, setting and prefix: the pictures known
-    // keep their saved places, those the user had removed are deleted from the list (and held
-    // as removed), and each new one goes where the saved order's rule puts it (see
-    // SavedOrder::restore). Nothing, the list as read, when no order was saved; a Problem (in
-    // German, naming the order file), the list as read, when the saved one cannot be used.
-    // Not a step of the user's: it comes before the history of the reading starts.
-    Outcome<std::optional<OrderRestore>> restore();
+    // Puts the list in the order saved for its folder, setting and prefix, through history (the
+    // list's, started over for this reading): the pictures known keep their saved places, those
+    // the user had removed are deleted from the list (and held as removed), and each new one
+    // goes where the saved order's rule puts it (see SavedOrder::restore). Nothing, the list as
+    // read, when no order was saved; a Problem (in German, naming the order file), the list as
+    // read, when the saved one cannot be used. Not a step of the user's: the order the history
+    // starts from (OrderHistory::startFrom).
+    Outcome<std::optional<OrderRestore>> restore(OrderHistory &history);
     // Saves the order the list shows now, with the removed pictures held and rule for the
     // pictures that will be new to it.
     Outcome<void> save(OrderRule rule) const;
@@ -56,7 +58,6 @@ private:
     PictureKey keyOf(const PictureEntry &entry) const;
     void hold(quint64 id);
     void release(int index);
-    void keepOnly(const QList<int> &order);
 
     PictureList &m_list;
     const QString m_folder;

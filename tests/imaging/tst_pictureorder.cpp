@@ -404,7 +404,9 @@ void TestPictureOrder::keeperKeysFilesAsOpenedAndHoldsRemovals()
     PictureList next;
     readInto(next, folder, {"a.jpg", "b.jpg", "c.jpg"});
     OrderKeeper nextKeeper(next, folder, false, QString());
-    const Outcome<std::optional<OrderRestore>> restored = nextKeeper.restore();
+    OrderHistory nextHistory(next);
+    nextHistory.startOver(folder);
+    const Outcome<std::optional<OrderRestore>> restored = nextKeeper.restore(nextHistory);
     QVERIFY(restored && restored->has_value());
     QCOMPARE((*restored)->added, 1);
     QCOMPARE((*restored)->gone, 1);
