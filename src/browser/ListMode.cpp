@@ -1,12 +1,9 @@
 #include "ListMode.h"
 
-#include "browser/PictureReading.h"
+#include "browser/CommandLineReading.h"
 #include "cli/PictureFolderArguments.h"
 #include "files/CanonicalFolder.h"
-#include "files/FolderScan.h"
 #include "files/RawPath.h"
-#include "imaging/CommandLineOrder.h"
-#include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 
 #include <QCommandLineOption>
@@ -20,26 +17,14 @@ namespace {
 // leave it out.
 QStringList orderedPictureFiles(const ModeArguments &arguments, QTextStream &err)
 {
-    // Canonical, so that the printed paths do not depend on where the program was started,
-    // and the saved order is found by the folder the window saved it for.
-    const QString folder = canonicalFolder(arguments.positional());
     PictureList list;
-    const PicturesRead read
-            = readPictures(folder, arguments.subfolders(), arguments.prefix(), list);
-    for (const UnreadableFile &file : read.unreadable) {
+    PictureReadingHooks hooks;
+    hooks.unreadable = [&err](const UnreadableFile &file) {
         if (file.leftOut())
-            err << PictureEntry::cannotOpenText(file.path, file.reason) << Qt::endl;
-    }
-    if (!arguments.prefix().isEmpty() && !read.paths.isEmpty()
-        && !anyNameBeginsWith(read.paths, arguments.prefix()))
-        err << noNameBeginsWithText(arguments.prefix()) << Qt::endl;
-    for (const QString &note : CommandLineOrder::apply(arguments.order(), list, folder,
-                                                       arguments.subfolders(), arguments.prefix()))
-        err << note << Qt::endl;
-    QStringList files;
-    for (int i = 0; i < list.size(); ++i)
-        files.append(list.at(i)->m_listedPath);
-    return files;
+            err << file.message() << Qt::endl;
+    };
+    return readForCommandLine(arguments, canonicalFolder(arguments.positional()), list, hooks,
+                              err);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "ConvertMode.h"
 
-#include "browser/PictureReading.h"
+#include "browser/CommandLineReading.h"
 #include "cli/PictureFolderArguments.h"
 #include "cli/ReaderWatch.h"
 #include "cli/TerminationSignals.h"
@@ -12,12 +12,9 @@
 #include "convert/ConversionTexts.h"
 #include "convert/PromptedStart.h"
 #include "files/CanonicalFolder.h"
-#include "files/FolderScan.h"
 #include "files/NumberText.h"
 #include "files/RawPath.h"
 #include "files/SettingsFile.h"
-#include "imaging/CommandLineOrder.h"
-#include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 
 #include <QCommandLineParser>
@@ -204,17 +201,7 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
     reading.unreadable = [&prompt](const UnreadableFile &file) {
         prompt.show(file.message(), Prompt::Icon::Warning);
     };
-    const QStringList read
-            = readPictures(folder, arguments.subfolders(), arguments.prefix(), list, reading).paths;
-    if (!arguments.prefix().isEmpty() && !read.isEmpty()
-        && !anyNameBeginsWith(read, arguments.prefix()))
-        err << noNameBeginsWithText(arguments.prefix()) << Qt::endl;
-    for (const QString &note : CommandLineOrder::apply(arguments.order(), list, folder,
-                                                       arguments.subfolders(), arguments.prefix()))
-        err << note << Qt::endl;
-    QStringList pictures;
-    for (int i = 0; i < list.size(); ++i)
-        pictures.append(list.at(i)->m_listedPath);
+    const QStringList pictures = readForCommandLine(arguments, folder, list, reading, err);
     ConversionRun run;
     if (*memoryBudget > 0)
         run.setMemoryBudget(*memoryBudget);
