@@ -23,8 +23,7 @@ QStringList orderedPictureFiles(const ModeArguments &arguments, QTextStream &err
         if (file.leftOut())
             err << file.message() << Qt::endl;
     };
-    return readForCommandLine(arguments, canonicalFolder(arguments.positional()), list, hooks,
-                              err);
+    return readForCommandLine(arguments, canonicalFolder(arguments.positional()), list, hooks, err);
 }
 
 } // namespace
