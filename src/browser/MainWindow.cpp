@@ -365,7 +365,6 @@ void MainWindow::takeReadPictures()
     m_reading.takeEntries(m_pictures);
     restoreOrder(m_reading.result());
     m_canvas->updateScrollRange();
-    m_canvas->viewport()->update();
     m_convertButton->setEnabled(m_pictures.size() > 0);
     showPictureCount();
     showReadingEnd(m_reading.result());
@@ -477,7 +476,6 @@ void MainWindow::closePictureView(int index)
     if (index >= 0)
         m_canvas->showPicture(index);
     m_canvas->setFocus(Qt::OtherFocusReason);
-    m_canvas->viewport()->update();
 }
 
 void MainWindow::showAbout()

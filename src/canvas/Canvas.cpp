@@ -71,6 +71,12 @@ void Canvas::setOrderHistory(OrderHistory *history)
     m_history = history;
 }
 
+void Canvas::setDrawFileNames(bool draw)
+{
+    m_drawFileNames = draw;
+    redraw();
+}
+
 void Canvas::setSortEnabled(bool enabled)
 {
     m_sortEnabled = enabled;

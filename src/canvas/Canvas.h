@@ -60,7 +60,7 @@ public:
     OrderHistory *orderHistory() const { return m_history; }
 
     // Captions with the file name under each cell.
-    void setDrawFileNames(bool draw) { m_drawFileNames = draw; }
+    void setDrawFileNames(bool draw);
     bool drawsFileNames() const { return m_drawFileNames; }
 
     // Marking and reordering with the mouse and the keys; switched off, the mark goes.
