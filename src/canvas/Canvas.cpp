@@ -336,11 +336,6 @@ bool Canvas::eventFilter(QObject *watched, QEvent *event)
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-void Canvas::redraw()
-{
-    viewport()->update();
-}
-
 void Canvas::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());

@@ -162,7 +162,7 @@ private:
     void forgetPicture(quint64 id);
     void forgetAllPictures();
     void followNewOrder();
-    void redraw();
+    void redraw() { viewport()->update(); }
     void pumpThumbnails();
     void showThumbnail(quint64 id);
 
