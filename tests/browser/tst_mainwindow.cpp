@@ -544,7 +544,11 @@ void TestMainWindow::relativeFolderKeepsOrderForCommandLine()
     const QString state = m_dir.filePath(QStringLiteral("state"));
     qputenv("XDG_STATE_HOME", QFile::encodeName(state));
     const QString folder = m_dir.filePath(QStringLiteral("fotos"));
-    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    // Of four sizes, so that the copies a conversion makes tell which picture they are.
+    QDir().mkpath(folder);
+    int width = 40;
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        TestPictures::makePicture(QDir(folder).filePath(QLatin1String(name)), QSize(width++, 30));
     QVERIFY(QFile::link(folder, m_dir.filePath(QStringLiteral("verweis"))));
     const QString started = QDir::currentPath();
     const auto goBack = qScopeGuard([&] { QDir::setCurrent(started); });
@@ -570,6 +574,27 @@ void TestMainWindow::relativeFolderKeepsOrderForCommandLine()
              QStringList({folder + QStringLiteral("/d.jpg"), folder + QStringLiteral("/c.jpg"),
                           folder + QStringLiteral("/a.jpg")}));
     QVERIFY2(err.contains(QStringLiteral("0 neue, 0 fehlende, 1 entfernte")), qPrintable(err));
+
+    // The conversion numbers its outputs in that order too: only the copies, byte for byte.
+    const QString settings = m_dir.filePath(QStringLiteral("convert.ini"));
+    TestFiles::write(settings, "[KONVERTDLG]\r\n");
+    const QString target = m_dir.filePath(QStringLiteral("web"));
+    QProcess convert;
+    convert.setProcessEnvironment(environment);
+    convert.setWorkingDirectory(m_dir.path());
+    QStringList arguments {"convert", "--order", "saved", "--subfolders"};
+    arguments << "--settings" << settings << "--target" << target << "--set"
+              << "CHECK_ORG=1";
+    for (const char *kind : {"GROSS", "MITTEL", "KLEIN", "QUAD", "ZIP"})
+        arguments << QStringLiteral("--set") << QStringLiteral("CHECK_%1=0").arg(kind);
+    convert.start(TestFiles::pixwandBinary(), arguments << given);
+    QVERIFY(convert.waitForFinished(60000));
+    QVERIFY2(convert.exitCode() == 0, convert.readAllStandardError().constData());
+    const QStringList kept {"d.jpg", "c.jpg", "a.jpg"};
+    for (int i = 0; i < kept.size(); ++i)
+        QCOMPARE(TestFiles::read(QStringLiteral("%1/orgpic%2.jpg").arg(target).arg(i)),
+                 TestFiles::read(QDir(folder).filePath(kept.at(i))));
+    QVERIFY(!QFile::exists(target + QStringLiteral("/orgpic3.jpg")));
 }
 
 // The window has nothing to confirm: Enter after typing a folder or a prefix reads, and the
