@@ -93,8 +93,8 @@ void PhpDialog::openForTarget(const QString &targetFolderText, const QString &zi
 void PhpDialog::createControls()
 {
     setWindowTitle(QStringLiteral("PHP Datei schreiben"));
-    m_folderDisplay = lineEdit(QStringLiteral("folderDisplay"), this);
-    m_folderDisplay->setReadOnly(true);
+    m_folderField = lineEdit(QStringLiteral("folderDisplay"), this);
+    m_folderField->setReadOnly(true);
     m_fileNameEdit = lineEdit(QStringLiteral("fileName"), this);
     m_captionEdit = lineEdit(QStringLiteral("caption"), this);
     m_pageText = new QPlainTextEdit(this);
@@ -121,7 +121,7 @@ void PhpDialog::createControls()
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Verzeichnis"), this), 0, 0);
-    grid->addWidget(m_folderDisplay, 0, 1);
+    grid->addWidget(m_folderField, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Name der PHP-Datei"), this), 1, 0);
     grid->addWidget(m_fileNameEdit, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Bildüberschrift"), this), 2, 0);
@@ -201,7 +201,7 @@ void PhpDialog::showInControls()
     m_fileNameEdit->setText(m_fileName);
     if (pageTextOfControl() != m_phpText)
         m_pageText->setPlainText(m_phpText);
-    m_folderDisplay->setText(m_folderDisplay);
+    m_folderField->setText(m_folderDisplay);
     m_captionEdit->setText(m_caption);
 }
 

@@ -54,7 +54,7 @@ private:
     QString m_folderDisplay;
     QString m_caption;
 
-    QLineEdit *m_folderDisplay = nullptr;
+    QLineEdit *m_folderField = nullptr;
     QLineEdit *m_fileNameEdit = nullptr;
     QLineEdit *m_captionEdit = nullptr;
     QPlainTextEdit *m_pageText = nullptr;
