@@ -13,8 +13,12 @@ template<typename T>
 class [[nodiscard]] Outcome
 {
 public:
-    Outcome(T value) : m_state(std::in_place_index<0>, std::move(value)) { }
-    Outcome(Problem problem) : m_state(std::in_place_index<1>, std::move(problem)) { }
+    Outcome(T value)
+        : m_state(std::in_place_index<0>, std::move(value))
+    { }
+    Outcome(Problem problem)
+        : m_state(std::in_place_index<1>, std::move(problem))
+    { }
 
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -45,7 +49,9 @@ class [[nodiscard]] Outcome<void>
 {
 public:
     Outcome() = default;
-    Outcome(Problem problem) : m_problem(std::move(problem)) { }
+    Outcome(Problem problem)
+        : m_problem(std::move(problem))
+    { }
 
     bool ok() const { return !m_problem.has_value(); }
     explicit operator bool() const { return ok(); }
