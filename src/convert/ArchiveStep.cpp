@@ -3,15 +3,13 @@
 #include "convert/ConversionTexts.h"
 #include "files/AtomicFile.h"
 #include "files/ErrorText.h"
-#include "files/FolderScan.h"
 #include "files/PrivateFolder.h"
 #include "files/RawPath.h"
 #include "process/ChildProcess.h"
 
 #include <QFile>
 
-#include <cstring>
-#include <dirent.h>
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,8 +17,8 @@
 namespace {
 
 // 7-Zip reads its list file as UTF-8 lines and trims blanks and tabs at their ends: a name
-// that does not survive that would silently name another file, so it is not packed (the
-// ORG copies end with ".jpg" and always survive).
+// that does not survive that would silently name another file (the ORG copies end with
+// ".jpg" and the settings refuse control characters, so every copy survives).
 bool fitsListFile(const QString &name, const QByteArray &bytes)
 {
     return name.toUtf8() == bytes && !name.contains(u'\n') && !name.contains(u'\r')
@@ -36,32 +34,30 @@ bool isRegularFile(int folderFd, const QByteArray &name)
             && S_ISREG(status.st_mode);
 }
 
-// The files of the target folder to pack: the regular files whose names match the ORG stem
-// and "*.*", without the archive and without temporary files of the program. A FIFO or a
-// device would block 7-Zip for ever, a link would pack what it points at, and the archive
-// would pack itself and grow on every run.
-QList<QByteArray> filesToPack(int targetFd, const KindJob &job)
+QString copyNotPackedText(const KindJob &job, const QString &name)
+{
+    return QStringLiteral("%1 ist keine Datei mehr und kann nicht gepackt werden; das Archiv "
+                          "wird nicht angelegt.")
+            .arg(displayPath(job.m_targetFolder + name));
+}
+
+// The names of copies as the list file gives them to 7-Zip, sorted. The archive would pack
+// itself and grow on every run, and a temporary file is not the run's: neither is packed.
+// Every other name must still be a regular file here, or the archive would not hold the
+// run's copies.
+Outcome<QList<QByteArray>> filesToPack(int targetFd, const KindJob &job, const QStringList &copies)
 {
     QList<QByteArray> names;
-    const int listing = ::dup(targetFd);
-    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return names;
-    }
-    const QString mask = job.m_originalStem + QLatin1String("*.*");
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray bytes(entry->d_name);
-        const QString name = QFile::decodeName(bytes);
-        if (name == job.m_archiveName || AtomicFile::isTemporaryName(name)
-            || !matchesFileMask(name, mask) || !fitsListFile(name, bytes)
-            || !isRegularFile(targetFd, bytes))
+    for (const QString &name : copies) {
+        if (name == job.m_archiveName || AtomicFile::isTemporaryName(name))
             continue;
+        const QByteArray bytes = encodePath(name);
+        if (name.contains(u'/') || !fitsListFile(name, bytes) || !isRegularFile(targetFd, bytes))
+            return Problem::because(copyNotPackedText(job, name), job.m_targetFolder + name);
         names.append(bytes);
     }
-    ::closedir(dir);
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 
@@ -106,10 +102,14 @@ QString zipFailureText(const KindJob &job, const ChildProcess::Result &result)
     return said;
 }
 
-// 7-Zip works in a private folder inside the target, on a copy of the archive; the folder
-// and all in it go when this returns.
-Outcome<void> zipInTarget(const KindJob &job, int targetFd, ChildStopper *stopper)
+// 7-Zip works in a private folder inside the target, on a new archive; the folder and all in
+// it go when this returns.
+Outcome<void> zipInTarget(const KindJob &job, const QStringList &copies, int targetFd,
+                          ChildStopper *stopper)
 {
+    const Outcome<QList<QByteArray>> names = filesToPack(targetFd, job, copies);
+    if (!names)
+        return names.problem();
     const QString archive = job.m_targetFolder + job.m_archiveName;
     PrivateFolder work(targetFd);
     if (!work.isValid())
@@ -117,17 +117,11 @@ Outcome<void> zipInTarget(const KindJob &job, int targetFd, ChildStopper *stoppe
                 QStringLiteral("In %1 kann kein Arbeitsordner angelegt werden: %2")
                         .arg(displayPath(job.m_targetFolder), errorText(work.error())),
                 job.m_targetFolder, work.error());
-    // 7-Zip adds to an archive that is there; anything but a regular file under its name is
-    // not read, and is replaced by the new archive.
-    const QByteArray archiveName = QFile::encodeName(job.m_archiveName);
-    if (isRegularFile(targetFd, archiveName) && !work.copyFromParent(archiveName)) {
-        const int error = errno;
-        return Problem::because(QStringLiteral("%1 kann nicht kopiert werden: %2")
-                                        .arg(displayPath(archive), errorText(error)),
-                                archive, error);
-    }
+    // 7-Zip starts from nothing: what the archive standing there held (the copies of an
+    // earlier, longer run) is not carried over. It is replaced only once the new one is made.
+    const QByteArray archiveName = encodePath(job.m_archiveName);
     const QByteArray listName = archiveName == "pack.lst" ? "pack2.lst" : "pack.lst";
-    if (!work.writeFile(listName, listFileOf(filesToPack(targetFd, job)))) {
+    if (!work.writeFile(listName, listFileOf(*names))) {
         const int error = errno;
         return Problem::because(
                 QStringLiteral("Die Liste für 7-Zip kann in %1 nicht geschrieben werden: %2")
@@ -157,9 +151,9 @@ Outcome<void> zipInTarget(const KindJob &job, int targetFd, ChildStopper *stoppe
 
 } // namespace
 
-Outcome<void> packArchive(const KindJob &job, ChildStopper *stopper)
+Outcome<void> packArchive(const KindJob &job, const QStringList &copies, ChildStopper *stopper)
 {
-    const int targetFd = ::open(QFile::encodeName(job.m_targetFolder).constData(),
+    const int targetFd = ::open(encodePath(job.m_targetFolder).constData(),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (targetFd < 0) {
         const int error = errno;
@@ -167,7 +161,7 @@ Outcome<void> packArchive(const KindJob &job, ChildStopper *stopper)
                                         .arg(displayPath(job.m_targetFolder), errorText(error)),
                                 job.m_targetFolder, error);
     }
-    Outcome<void> packed = zipInTarget(job, targetFd, stopper);
+    Outcome<void> packed = zipInTarget(job, copies, targetFd, stopper);
     ::close(targetFd);
     return packed;
 }

@@ -149,6 +149,7 @@ Outcome<void> ConversionRun::start(const PictureList &list, const ConversionPlan
     m_seconds = 0;
     m_calledOff = false;
     m_zipStarted = false;
+    m_committedCopies.clear();
     m_timer.start();
     m_running = true;
 
@@ -288,8 +289,11 @@ void ConversionRun::putInPlace(Kind kind, int position)
     const AtomicFile::Staged staged = progress.m_staged[position];
     progress.m_staged[position] = {};
     const AtomicFile::Result result = AtomicFile::commit(staged);
-    if (result)
+    if (result) {
+        if (kind == Kind::Original)
+            m_committedCopies.append(m_jobs[kind].outputName(position));
         return;
+    }
     progress.m_results[position] = 2;
     progress.m_messages.insert(position, notWrittenText(staged.finalPath, errorText(result.error)));
 }
@@ -333,11 +337,16 @@ void ConversionRun::endKind(Kind kind, bool ok)
 void ConversionRun::runZip()
 {
     const KindJob &job = m_jobs[Kind::Archive];
+    QStringList copies;
+    {
+        std::lock_guard lock(m_mutex);
+        copies = m_committedCopies; // complete: ORG has ended
+    }
     const QString archive = job.m_targetFolder + job.m_archiveName;
     // A picture of the list may carry the archive's name; the new archive would replace it.
     const Outcome<void> packed = m_protected.contains(archive)
             ? Outcome<void>(Problem::because(sourceClashText(archive), archive))
-            : packArchive(job, &m_archiverStopper);
+            : packArchive(job, copies, &m_archiverStopper);
     const bool ok = packed.ok();
     const QString message = packed.reason();
     std::lock_guard lock(m_mutex);

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <climits>
@@ -25,7 +26,8 @@ class PictureList;
 class FolderLock;
 
 // A conversion run: for every picture of the list, in its order, the output of every
-// enabled kind in the target folder, then the ZIP archive of the ORG copies.
+// enabled kind in the target folder, then the ZIP archive of the ORG copies this run put in
+// place (never other files of the folder that look like copies).
 //
 // The pictures are worked on a pool of as many threads as there are cores, each decoded
 // once for all its outputs, with at most two pictures per thread in flight, so memory does
@@ -173,6 +175,9 @@ private:
     std::unique_ptr<FolderLock> m_targetLock;
     std::atomic<bool> m_calledOff {false};
     bool m_zipStarted = false; // under m_mutex
+    // The names of the ORG copies put in place, in picture order: what ZIP packs, and
+    // nothing else in the target folder. Under m_mutex.
+    QStringList m_committedCopies;
 
     DecodeBudget m_decodeBudget; // under m_mutex
     QElapsedTimer m_timer;

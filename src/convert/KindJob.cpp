@@ -2,9 +2,14 @@
 
 #include "convert/ConversionSettings.h"
 
+QString KindJob::outputName(int position) const
+{
+    return m_fileStem + QString::number(uint(position)) + QLatin1String(".jpg");
+}
+
 QString KindJob::outputPath(int position) const
 {
-    return m_targetFolder + m_fileStem + QString::number(uint(position)) + QLatin1String(".jpg");
+    return m_targetFolder + outputName(position);
 }
 
 KindJob KindJob::forKind(Kind kind, const ConversionSettings &s, const QString &targetFolder)
@@ -16,7 +21,6 @@ KindJob KindJob::forKind(Kind kind, const ConversionSettings &s, const QString &
     if (kindDescription(kind).shape == KindShape::Archive) {
         job.m_zipProgram = s.m_zipProgram;
         job.m_archiveName = kindSettings.name;
-        job.m_originalStem = s[Kind::Original].name;
         return job;
     }
     job.m_fileStem = kindSettings.name;

@@ -26,12 +26,13 @@ struct KindJob
     bool m_followsSubject = false; // the square only: cut where the subject is (QUAD_MOTIV)
     QString m_zipProgram; // ZIP only
     QString m_archiveName; // ZIP only
-    QString m_originalStem; // ZIP only
 
     bool isJpeg() const { return kindDescription(m_kind).isJpeg(); }
     bool isSquare() const { return kindDescription(m_kind).shape == KindShape::Square; }
     bool isCopy() const { return kindDescription(m_kind).shape == KindShape::Copy; }
-    // T + stem + position + ".jpg"; "%" and other characters of the stem count literally.
+    // stem + position + ".jpg"; "%" and other characters of the stem count literally.
+    QString outputName(int position) const;
+    // T + outputName(position).
     QString outputPath(int position) const;
 
     // The job of a kind; targetFolder must be absolute and end with "/".

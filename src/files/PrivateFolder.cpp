@@ -1,7 +1,6 @@
 #include "PrivateFolder.h"
 
 #include "files/AtomicFile.h"
-#include "files/ReadChunks.h"
 
 #include <QFile>
 #include <QList>
@@ -31,12 +30,6 @@ bool writeAll(int fd, const char *data, size_t size)
         size -= size_t(written);
     }
     return true;
-}
-
-bool copyAll(int from, int to)
-{
-    return readChunks(from,
-                      [to](const char *data, size_t size) { return writeAll(to, data, size); });
 }
 
 // Closes fd keeping the errno of the failure that came before.
@@ -121,37 +114,6 @@ bool PrivateFolder::writeFile(const QByteArray &fileName, const QByteArray &byte
         return false;
     }
     return ::close(fd) == 0;
-}
-
-bool PrivateFolder::copyFromParent(const QByteArray &fileName)
-{
-    // O_NONBLOCK: a FIFO swapped in after the caller looked must not block the open.
-    const int from = ::openat(m_parentFd, fileName.constData(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (from < 0)
-        return false;
-    struct stat status
-    {
-    };
-    if (::fstat(from, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(from);
-        errno = EINVAL;
-        return false;
-    }
-    const int to
-            = ::openat(m_fd, fileName.constData(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, status.st_mode & 0777);
-    if (to < 0) {
-        closeKeepingErrno(from);
-        return false;
-    }
-    const bool copied = copyAll(from, to);
-    closeKeepingErrno(from);
-    if (!copied) {
-        closeKeepingErrno(to);
-        return false;
-    }
-    return ::close(to) == 0;
 }
 
 bool PrivateFolder::moveToParent(const QByteArray &fileName)

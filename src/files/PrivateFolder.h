@@ -28,10 +28,6 @@ public:
 
     // Writes bytes to a new file of this folder; false with errno set on failure.
     bool writeFile(const QByteArray &fileName, const QByteArray &bytes);
-    // Copies the regular file fileName of the parent folder into this folder under the same
-    // name, keeping its permissions; a link or anything but a regular file is not opened.
-    // False with errno set on failure.
-    bool copyFromParent(const QByteArray &fileName);
     // Renames fileName of this folder over the same name in the parent: a link or file
     // standing there is replaced, never written through. False with errno set on failure.
     bool moveToParent(const QByteArray &fileName);

@@ -1,5 +1,7 @@
 #include "ConversionTestKit.h"
+#include "ScriptedPrompt.h"
 #include "convert/ArchiveStep.h"
+#include "convert/PromptedStart.h"
 #include "files/AtomicFile.h"
 #include "process/ChildStopper.h"
 
@@ -47,6 +49,16 @@ QStringList outputsOf(int pictures, bool withArchive)
     return names;
 }
 
+// The real 7-Zip's exit code, its chatter kept out of the test's output.
+int runRealZip(const QStringList &arguments)
+{
+    QProcess zip;
+    zip.setStandardOutputFile(QProcess::nullDevice());
+    zip.start(realZip(), arguments);
+    const bool ended = zip.waitForFinished(60000) && zip.exitStatus() == QProcess::NormalExit;
+    return ended ? zip.exitCode() : -1;
+}
+
 bool isRegularFile(const QString &path)
 {
     struct stat status
@@ -67,6 +79,11 @@ private Q_SLOTS:
     void init();
     void sevenZipGetsTheExactListOfCopies();
     void fifoAmongTheCopiesDoesNotBlock();
+    void staleCopiesOfALongerEarlierRunAreNotPacked();
+    void noArchiveWithoutEveryCopy_data();
+    void noArchiveWithoutEveryCopy();
+    void copyNoLongerAFileFailsBeforeSevenZip_data();
+    void copyNoLongerAFileFailsBeforeSevenZip();
     void wildOrEmptyStemNeverPacksTheArchive_data();
     void wildOrEmptyStemNeverPacksTheArchive();
     void linkUnderTheArchiveNameIsNeitherReadNorFollowed_data();
@@ -82,6 +99,10 @@ private Q_SLOTS:
 private:
     // Runs two pictures into m_target with 7-Zip at zip and the ORG stem given.
     bool runInto(const QString &zip, const QString &originalStem = "orgpic");
+    // Starts the pictures' run into m_target as the front ends do, answering the question
+    // about the files there with answer, and waits for its end.
+    bool startAnswering(const QStringList &pictures, const QString &zip, Prompt::Button answer,
+                        ScriptedPrompt *prompt);
     void skipWithoutSevenZip();
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -111,6 +132,21 @@ bool TestConversionArchive::runInto(const QString &zip, const QString &originalS
     ConversionSettings settings = settingsInto(m_target, zip);
     settings[Kind::Original].name = originalStem;
     return runToEnd(*m_run, *m_recorder, list, settings);
+}
+
+bool TestConversionArchive::startAnswering(const QStringList &pictures, const QString &zip,
+                                           Prompt::Button answer, ScriptedPrompt *prompt)
+{
+    m_recorder.reset();
+    m_run = std::make_unique<ConversionRun>();
+    m_recorder = std::make_unique<Recorder>(*m_run);
+    PictureList list;
+    load(list, pictures);
+    prompt->addAnswer(answer);
+    ConversionSettings settings = settingsInto(m_target, zip);
+    if (!PromptedStart::start(*m_run, settings, list, m_dir->filePath("src"), *prompt))
+        return false;
+    return QTest::qWaitFor([&] { return m_recorder->ended; }, 60000);
 }
 
 void TestConversionArchive::skipWithoutSevenZip()
@@ -161,6 +197,113 @@ void TestConversionArchive::fifoAmongTheCopiesDoesNotBlock()
     QCOMPARE(archiveMembers(m_target + "/fotos.zip"), QStringList({"orgpic0.jpg", "orgpic1.jpg"}));
 }
 
+// A longer earlier run left its copies up to orgpic57.jpg and an archive holding them all;
+// the user has since taken pictures out and keeps the files ("Nein"). The new archive holds
+// the copies of this run alone, with their new bytes, though the stale copies still stand
+// beside them under names of the ORG pattern.
+void TestConversionArchive::staleCopiesOfALongerEarlierRunAreNotPacked()
+{
+    skipWithoutSevenZip();
+    makePicture(m_dir->filePath("src/p2.jpg"), QSize(100, 80));
+    const QStringList three = {m_dir->filePath("src/p2.jpg"), m_dir->filePath("src/p0.jpg"),
+                               m_dir->filePath("src/p1.jpg")};
+    ScriptedPrompt prompt;
+    QVERIFY(startAnswering(three, realZip(), Prompt::Button::No, &prompt));
+    QVERIFY2(m_recorder->allOk, qPrintable(m_recorder->messages[Kind::Archive]));
+    QVERIFY(QFile::copy(m_dir->filePath("src/p1.jpg"), m_target + "/orgpic57.jpg"));
+    QCOMPARE(runRealZip({"a", m_target + "/fotos.zip", m_target + "/orgpic57.jpg"}), 0);
+    QCOMPARE(archiveMembers(m_target + "/fotos.zip"),
+             QStringList({"orgpic0.jpg", "orgpic1.jpg", "orgpic2.jpg", "orgpic57.jpg"}));
+
+    QVERIFY(startAnswering({m_dir->filePath("src/p0.jpg"), m_dir->filePath("src/p1.jpg")},
+                           realZip(), Prompt::Button::No, &prompt));
+    QCOMPARE(prompt.questions().size(), 1); // the first run found an empty folder
+    QVERIFY2(m_recorder->allOk, qPrintable(m_recorder->messages[Kind::Archive]));
+    QVERIFY(isRegularFile(m_target + "/orgpic2.jpg") && isRegularFile(m_target + "/orgpic57.jpg"));
+    QCOMPARE(archiveMembers(m_target + "/fotos.zip"), QStringList({"orgpic0.jpg", "orgpic1.jpg"}));
+    const QString unpacked = m_dir->filePath("unpacked");
+    QCOMPARE(runRealZip({"x", "-o" + unpacked, m_target + "/fotos.zip"}), 0);
+    for (const char *name : {"orgpic0.jpg", "orgpic1.jpg"})
+        QCOMPARE(checksum(unpacked + "/" + name), checksum(m_target + "/" + name));
+    QCOMPARE(checksum(m_target + "/orgpic0.jpg"), checksum(m_dir->filePath("src/p0.jpg")));
+}
+
+void TestConversionArchive::noArchiveWithoutEveryCopy_data()
+{
+    QTest::addColumn<bool>("callOff"); // else the second picture is broken
+    QTest::newRow("a picture fails") << false;
+    QTest::newRow("the run is called off") << true;
+}
+
+// Without every copy of the run the archive would be incomplete: it is not made, and the one
+// standing there stays as it was.
+void TestConversionArchive::noArchiveWithoutEveryCopy()
+{
+    QFETCH(bool, callOff);
+    TestFiles::write(m_target + "/fotos.zip", "the old archive");
+    QStringList pictures;
+    for (int i = 0; i < 6; ++i) {
+        pictures << m_dir->filePath(QString("src/q%1.jpg").arg(i));
+        makePicture(pictures.last(), QSize(800, 600));
+    }
+    if (!callOff)
+        TestFiles::write(pictures[1], "broken");
+    // Were 7-Zip started, it would first leave its mark and then be slow enough to be
+    // stopped.
+    const QString zip = fakeZip(m_dir->path(), ": > \"$2\"; exec sleep 30\n");
+    m_run = std::make_unique<ConversionRun>();
+    m_recorder = std::make_unique<Recorder>(*m_run);
+    if (callOff)
+        connect(m_run.get(), &ConversionRun::kindProgress, m_run.get(), &ConversionRun::callOff,
+                Qt::QueuedConnection);
+    PictureList list;
+    load(list, pictures);
+    QVERIFY(runToEnd(*m_run, *m_recorder, list, settingsInto(m_target, zip)));
+    QCOMPARE(m_run->state(Kind::Archive), JobState::Failed);
+    QCOMPARE(TestFiles::read(m_target + "/fotos.zip"), QByteArray("the old archive"));
+    if (!callOff) {
+        QCOMPARE(m_run->failedAt(Kind::Original), 1);
+        QVERIFY(!QFile::exists(m_dir->filePath("args.txt"))); // 7-Zip never ran
+    }
+    for (const QString &entry : entriesOf(m_target))
+        QVERIFY2(!AtomicFile::isTemporaryName(entry), qPrintable(entry));
+}
+
+void TestConversionArchive::copyNoLongerAFileFailsBeforeSevenZip_data()
+{
+    QTest::addColumn<QString>("instead"); // what stands under orgpic1.jpg
+    QTest::newRow("nothing") << "";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link") << "link";
+    QTest::newRow("folder") << "folder";
+}
+
+// A copy the run put in place is gone or was replaced before 7-Zip runs: the archive would
+// miss a picture, block on the FIFO or pack what the link points at. The step fails naming
+// the copy, without starting 7-Zip.
+void TestConversionArchive::copyNoLongerAFileFailsBeforeSevenZip()
+{
+    QFETCH(QString, instead);
+    TestFiles::write(m_target + "/orgpic0.jpg", "copy 0");
+    const QString copy = m_target + "/orgpic1.jpg";
+    const QString outside = m_dir->filePath("outside.jpg");
+    TestFiles::write(outside, "fremd");
+    if (instead == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(copy).constData(), 0600), 0);
+    else if (instead == "link")
+        QVERIFY(QFile::link(outside, copy));
+    else if (instead == "folder")
+        QVERIFY(QDir().mkdir(copy));
+    const QStringList before = entriesOf(m_target);
+    ConversionSettings settings = settingsInto(m_target, fakeZip(m_dir->path(), ": > \"$2\"\n"));
+    const KindJob job = KindJob::forKind(Kind::Archive, settings, m_target + "/");
+    const Outcome<void> packed = packArchive(job, {"orgpic0.jpg", "orgpic1.jpg"});
+    QVERIFY(!packed);
+    QVERIFY2(packed.reason().contains(copy), qPrintable(packed.reason()));
+    QVERIFY(!QFile::exists(m_dir->filePath("args.txt")));
+    QCOMPARE(entriesOf(m_target), before);
+}
+
 void TestConversionArchive::wildOrEmptyStemNeverPacksTheArchive_data()
 {
     QTest::addColumn<QString>("stem");
@@ -168,8 +311,9 @@ void TestConversionArchive::wildOrEmptyStemNeverPacksTheArchive_data()
     QTest::newRow("empty") << "";
 }
 
-// The settings refuse such stems before a run; the archiver itself must still never pack
-// the archive, whatever pattern it is given, nor grow it on a second call.
+// The settings refuse such stems before a run; the archiver takes their copies' names
+// literally and must still never pack the archive, even when the list names it, nor grow it
+// on a second call.
 void TestConversionArchive::wildOrEmptyStemNeverPacksTheArchive()
 {
     QFETCH(QString, stem);
@@ -177,10 +321,10 @@ void TestConversionArchive::wildOrEmptyStemNeverPacksTheArchive()
     for (int i = 0; i < 2; ++i)
         QVERIFY(QFile::copy(m_dir->filePath(QString("src/p%1.jpg").arg(i)),
                             m_target + QString("/%1%2.jpg").arg(stem).arg(i)));
-    KindJob job
+    const KindJob job
             = KindJob::forKind(Kind::Archive, settingsInto(m_target, realZip()), m_target + "/");
-    job.m_originalStem = stem;
-    Outcome<void> packed = packArchive(job);
+    const QStringList copies = {stem + "0.jpg", stem + "1.jpg", "fotos.zip"};
+    Outcome<void> packed = packArchive(job, copies);
     QVERIFY2(packed, qPrintable(packed.reason()));
     const QString archive = m_target + "/fotos.zip";
     const QStringList first = archiveMembers(archive);
@@ -189,7 +333,7 @@ void TestConversionArchive::wildOrEmptyStemNeverPacksTheArchive()
              qPrintable(first.join(", ")));
     QVERIFY2(!first.contains("fotos.zip"), qPrintable(first.join(", ")));
 
-    packed = packArchive(job);
+    packed = packArchive(job, copies);
     QVERIFY2(packed, qPrintable(packed.reason()));
     QCOMPARE(archiveMembers(archive), first);
     QCOMPARE(QFileInfo(archive).size(), size);
@@ -299,7 +443,7 @@ void TestConversionArchive::stopBeforeTheStartNeverRunsSevenZip()
     const KindJob job = KindJob::forKind(Kind::Archive, settings, m_target + "/");
     ChildStopper stopper;
     stopper.stop();
-    const Outcome<void> packed = packArchive(job, &stopper);
+    const Outcome<void> packed = packArchive(job, {"orgpic0.jpg"}, &stopper);
     const QString message = packed.reason();
     QVERIFY(!packed);
     QVERIFY2(message.contains("abgebrochen"), qPrintable(message));
