@@ -1,5 +1,6 @@
 #include "ConversionSettings.h"
 
+#include "files/AtomicFile.h"
 #include "files/FolderScan.h"
 #include "files/NumberText.h"
 #include "files/SettingsFile.h"
@@ -149,6 +150,18 @@ QString clashMessage(Kind first, Kind second, const QString &example)
                           "die sich nicht überschneiden.")
             .arg(QString::fromUtf8(kindDescription(first).title),
                  QString::fromUtf8(kindDescription(second).title), example);
+}
+
+// Outputs of a stem that begins with our temporary prefix would look like what a killed run
+// leaves, and the next run into the folder would delete them unasked. As the prefix holds no
+// digit, stem + number starts with it only when the stem does.
+QString temporaryNameMessage(Kind kind, const QString &name)
+{
+    return nameField(kind)
+            + QStringLiteral(": Der Name \"%1\" taugt nicht: Namen, die mit \"%2\" beginnen, "
+                             "gehören den Zwischendateien des Programms, die der nächste Lauf "
+                             "löscht.")
+                      .arg(name, AtomicFile::temporaryPrefix());
 }
 
 QString badNameMessage(Kind kind, const QString &name)
@@ -376,6 +389,8 @@ Outcome<void> ConversionSettings::checkName(Kind kind) const
                 + QStringLiteral(": Der Name \"%1\" taugt nicht: er darf nicht leer oder \".\" "
                                  "sein und kein \"*\" oder \"?\" enthalten.")
                           .arg(name));
+    if (AtomicFile::isTemporaryName(name))
+        return Problem::because(temporaryNameMessage(kind, name));
     if (name.toUtf8().size() + (archive ? 0 : kLongestNumberAndExtension) > kLongestFileName)
         return Problem::because(
                 nameField(kind)

@@ -72,7 +72,8 @@ struct ConversionSettings
     // The checks before a run, kind by kind from the top of the dialog: every number in its
     // range (a box of a kind that is made at least 1 pixel), then the name, which must keep
     // every output inside the target folder and, for a kind that is made, name files
-    // literally and not too long; then that no two kinds write the same file. The first
+    // literally, not too long and not as our temporary files (AtomicFile::isTemporaryName);
+    // then that no two kinds write the same file. The first
     // problem found is returned. A run takes these checks once, through ConversionPlan.
     Outcome<void> validate() const;
 

@@ -245,6 +245,21 @@ void TestConversionSettings::refusesNamesAndSizesThatCannotWork_data()
             << QStringList {"ZIP_NAME=orgpics.zip"}
             << "Zip Datei, Name (ZIP_NAME): Das Archiv \"orgpics.zip\" würde sich selbst packen: "
                "sein Name beginnt mit dem Namen der Originalbilder \"orgpic\".";
+    // A run into the folder takes files under our temporary prefix for what a killed run left
+    // and deletes them.
+    const QString ours = "%1: Der Name \"%2\" taugt nicht: Namen, die mit \".pixwand-tmp-\" "
+                         "beginnen, gehören den Zwischendateien des Programms, die der nächste "
+                         "Lauf löscht.";
+    QTest::newRow("archive named as our temporary file")
+            << QStringList {"ZIP_NAME=.pixwand-tmp-x.zip"}
+            << ours.arg("Zip Datei, Name (ZIP_NAME)", ".pixwand-tmp-x.zip");
+    QTest::newRow("stem named as our temporary file")
+            << QStringList {"KLEIN_NAME=.pixwand-tmp-"}
+            << ours.arg("Kleine Bilder, Name (KLEIN_NAME)", ".pixwand-tmp-");
+    QTest::newRow("stem almost our prefix") << QStringList {"ORG_NAME=.pixwand-tmp"} << "";
+    QTest::newRow("our prefix, kind off")
+            << QStringList {"CHECK_ORG=0", "ORG_NAME=.pixwand-tmp-x", "ZIP_NAME=.pixwand-tmp-y"}
+            << "";
     const QString unfit = "%1: Der Name \"%2\" taugt nicht: er darf nicht leer oder \".\" sein und "
                           "kein \"*\" oder \"?\" enthalten.";
     QTest::newRow("empty") << QStringList {"ORG_NAME="}
