@@ -15,11 +15,13 @@ public:
     const ConversionSettings &settings() const { return m_settings; }
 
     // Fixes the target folder as the absolute folder that is made, locked, asked about and
-    // written (the checks do not look at the target, so the plan stays checked).
-    void setTargetFolder(const QString &absoluteFolder)
-    {
-        m_settings.m_targetFolder = absoluteFolder;
-    }
+    // written, once it is one the run can write into; before anything is made there, so a
+    // refused folder leaves no level behind. Refused when a level of it is longer than a file
+    // name may be (NAME_MAX) or named like our temporary files (a run into the folder above
+    // would take it for a leftover and delete it), or when the longest path the run would
+    // use in it (an output, the archive's work) exceeds what the system takes (PATH_MAX).
+    // The Problem says so in German; the plan is then unchanged.
+    Outcome<void> setTargetFolder(const QString &absoluteFolder);
 
 private:
     explicit ConversionPlan(ConversionSettings settings)

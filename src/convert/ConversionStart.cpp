@@ -35,9 +35,10 @@ Outcome<ClearedFiles> startConversionRun(ConversionRun &run, ConversionPlan plan
     // Absolute from here on: what is made, locked, asked about and written is one folder,
     // whatever the current folder does meanwhile.
     const QString target = QFileInfo(plan.settings().m_targetFolder).absoluteFilePath();
-    plan.setTargetFolder(target);
     if (pictures.size() == 0)
         return Problem::because(noPicturesText());
+    if (const Outcome<void> fits = plan.setTargetFolder(target); !fits)
+        return fits.problem();
     // The folder is made first, so that it can be locked before anything is asked or
     // deleted; a run called off at the question takes away the empty folder it made.
     const bool made = !QFileInfo(target).isDir();

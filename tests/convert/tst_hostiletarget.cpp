@@ -47,6 +47,8 @@ private Q_SLOTS:
     void calledOffRunKeepsWhatItPutInPlaceAndNothingElse();
     void everyEndOfACommandLineRunIsClean_data();
     void everyEndOfACommandLineRunIsClean();
+    void targetTheRunCannotUseIsRefusedBeforeAnythingIsMade_data();
+    void targetTheRunCannotUseIsRefusedBeforeAnythingIsMade();
 
 private:
     // Starts a conversion as the dialog and the command line do, and waits for its end.
@@ -420,6 +422,54 @@ void TestHostileTarget::everyEndOfACommandLineRunIsClean()
     QVERIFY(!QFileInfo::exists(target() + "/fotos.zip"));
     for (const QString &entry : entriesOf(target()))
         QVERIFY2(!isOurs(entry), qPrintable(entry));
+}
+
+void TestHostileTarget::targetTheRunCannotUseIsRefusedBeforeAnythingIsMade_data()
+{
+    QTest::addColumn<QString>("below"); // the target below "web", made of these levels
+    QTest::addColumn<QString>("refusal"); // empty: the run goes ahead
+    const QString level(249, u'd');
+    QStringList deep(20, level); // 5000 bytes
+    QTest::newRow("5000 bytes deep") << deep.join(u'/') << "liegt zu tief: die Pfade der Dateien";
+    QTest::newRow("a level longer than a file name")
+            << "ok/" + QString(256, u'n') << "ist länger als 255 Bytes.";
+    QTest::newRow("a level named as our temporary folders")
+            << AtomicFile::temporaryPrefix() + "x/out"
+            << "gehören den Zwischendateien";
+    // The outputs and 7-Zip's work still fit below PATH_MAX.
+    QTest::newRow("deep, yet every path fits") << QStringList(15, level).join(u'/') << "";
+}
+
+// A target the run could not write into is refused with the reason before a level of it is
+// made, so no empty folders stay behind; a deep one that fits is made and filled.
+void TestHostileTarget::targetTheRunCannotUseIsRefusedBeforeAnythingIsMade()
+{
+    QFETCH(QString, below);
+    QFETCH(QString, refusal);
+    makePicture(m_dir->filePath("pics/p0.jpg"), QSize(64, 48));
+    load(m_pictures, {m_dir->filePath("pics/p0.jpg")});
+    ConversionSettings settings = settingsInto(QString(), fakeZip(m_dir->path(), ": > \"$2\"\n"));
+    settings.m_targetFolder = target() + "/" + below;
+    ScriptedPrompt prompt;
+    ConversionRun run;
+    Recorder recorder(run);
+    const bool started
+            = PromptedStart::start(run, settings, m_pictures, m_dir->filePath("pics"), prompt);
+    if (refusal.isEmpty()) {
+        QVERIFY2(started, qPrintable(prompt.messages().join('\n')));
+        QVERIFY(QTest::qWaitFor([&] { return recorder.ended; }, 60000));
+        QVERIFY2(recorder.allOk, qPrintable(recorder.lines.join('\n')));
+        QVERIFY(QFileInfo(settings.m_targetFolder + "/orgpic0.jpg").isFile());
+        QVERIFY(QFileInfo(settings.m_targetFolder + "/fotos.zip").isFile());
+        return;
+    }
+    QVERIFY(!started);
+    QCOMPARE(prompt.messages().size(), 1);
+    QVERIFY2(prompt.messages().first().startsWith("Das Zielverzeichnis ")
+                     && prompt.messages().first().contains(refusal),
+             qPrintable(prompt.messages().first()));
+    QVERIFY(prompt.questions().isEmpty());
+    QCOMPARE(entriesOf(target()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestHostileTarget)
