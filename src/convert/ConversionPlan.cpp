@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <cerrno>
 #include <climits>
 
 namespace {
