@@ -159,7 +159,7 @@ Outcome<void> zipInTarget(const KindJob &job, int targetFd, ChildStopper *stoppe
 
 Outcome<void> packArchive(const KindJob &job, ChildStopper *stopper)
 {
-    const int targetFd = ::open(QFile::encodeName(job.m_targetFolder).constData(),
+    const int targetFd = ::open(encodePath(job.m_targetFolder).constData(),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (targetFd < 0) {
         const int error = errno;
