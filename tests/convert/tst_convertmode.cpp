@@ -573,6 +573,15 @@ void TestConvertMode::latin1NamesOnTheCommandLineReachThoseFiles()
     QVERIFY(exists(rawRoot + "/web\xe9/big0.jpg"));
     QVERIFY(exists(rawRoot + "/web\xe9/latin0.jpg")); // the settings of that file
     QVERIFY(!exists(rawRoot + "/web" + lossy));
+
+    QProcess page;
+    startWithRawArguments(page,
+                          {"php", "--heading", "Fotos", "--settings", root + "/set\\0351.ini",
+                           root + "/web\\0351"});
+    QVERIFY(page.waitForFinished(30000));
+    QVERIFY2(page.exitCode() == 0, page.readAllStandardError().constData());
+    QVERIFY(exists(rawRoot + "/web\xe9/m_index.php"));
+    QVERIFY(!exists(rawRoot + "/web" + lossy));
     QCOMPARE(TestFiles::entriesOf(root + "/src" + QString(QChar::ReplacementCharacter)),
              QStringList({"b.jpg"}));
 }
