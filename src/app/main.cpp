@@ -3,6 +3,7 @@
 #include "browser/MainWindow.h"
 #include "cli/UserSettings.h"
 #include "convert/ConversionDialog.h"
+#include "files/RawPath.h"
 #include "framework/MessageBoxPrompt.h"
 #include "gallery/PhpDialog.h"
 
@@ -15,11 +16,14 @@
 
 namespace {
 
+// The arguments with their own bytes: a folder named in Latin-1 ("tgt\xe9") must stay that
+// folder, where Qt's own decoding (QCoreApplication::arguments) would turn it into another
+// name (see RawPath).
 QStringList argumentsOf(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << decodePath(QByteArray(argv[i]));
     return arguments;
 }
 
@@ -31,7 +35,7 @@ int runCommandLine(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return CommandLine().run(app.arguments(), out, err);
+    return CommandLine().run(argumentsOf(argc, argv), out, err);
 }
 
 int runWindow(int argc, char **argv)

@@ -5,9 +5,10 @@
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 
-#include <QFileInfo>
-
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,16 +48,19 @@ Outcome<void> checkPictureFolder(const QString &folder)
 {
     if (folder.trimmed().isEmpty())
         return Problem::because(QStringLiteral("Bitte ein Bilderverzeichnis angeben."));
-    const QFileInfo info(folder);
-    if (!info.exists())
+    // By its own bytes: a folder named in Latin-1 is another folder to Qt (see RawPath).
+    const QByteArray bytes = encodePath(folder);
+    const QString shown = displayPath(folder);
+    struct stat info;
+    if (::stat(bytes.constData(), &info) != 0)
         return Problem::because(
-                QStringLiteral("Das Bilderverzeichnis \"%1\" gibt es nicht.").arg(folder), folder);
-    if (!info.isDir())
-        return Problem::because(QStringLiteral("\"%1\" ist kein Verzeichnis.").arg(folder), folder);
-    if (!info.isReadable() || !info.isExecutable())
+                QStringLiteral("Das Bilderverzeichnis \"%1\" gibt es nicht.").arg(shown), folder);
+    if (!S_ISDIR(info.st_mode))
+        return Problem::because(QStringLiteral("\"%1\" ist kein Verzeichnis.").arg(shown), folder);
+    if (::access(bytes.constData(), R_OK | X_OK) != 0)
         return Problem::because(
                 QStringLiteral("Das Bilderverzeichnis \"%1\" kann nicht gelesen werden.")
-                        .arg(folder),
+                        .arg(shown),
                 folder);
     return {};
 }

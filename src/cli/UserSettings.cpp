@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 UserSettings::UserSettings(QString executablePath)
     : m_executablePath(std::move(executablePath))
 { }
@@ -41,16 +44,18 @@ Outcome<void> UserSettings::checkSettingsFile() const
 
 Outcome<void> UserSettings::checkNamedSettingsFile(const QString &settingsFile)
 {
-    const QFileInfo info(settingsFile);
+    // By its own bytes: a name in Latin-1 is another file to Qt (see RawPath).
+    const QByteArray bytes = encodePath(settingsFile);
     const QString shown = displayPath(settingsFile);
-    if (!info.exists())
+    struct stat info;
+    if (::stat(bytes.constData(), &info) != 0)
         return Problem::because(
                 QStringLiteral("Die Einstellungsdatei \"%1\" gibt es nicht.").arg(shown),
                 settingsFile);
-    if (!info.isFile())
+    if (!S_ISREG(info.st_mode))
         return Problem::because(QStringLiteral("\"%1\" ist keine Einstellungsdatei.").arg(shown),
                                 settingsFile);
-    if (!info.isReadable())
+    if (::access(bytes.constData(), R_OK) != 0)
         return Problem::because(
                 QStringLiteral("Die Einstellungsdatei \"%1\" kann nicht gelesen werden.")
                         .arg(shown),

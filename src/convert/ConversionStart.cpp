@@ -4,15 +4,25 @@
 #include "convert/ConversionTexts.h"
 #include "files/FolderLock.h"
 #include "files/ProtectedFiles.h"
+#include "files/RawPath.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// By the folder's own bytes, as a name that is not UTF-8 is another folder to Qt.
+bool isFolder(const QString &path)
+{
+    struct stat info;
+    return ::stat(encodePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 ProtectedFiles sourcesOf(const PictureList &pictures)
 {
@@ -41,7 +51,7 @@ Outcome<ClearedFiles> startConversionRun(ConversionRun &run, ConversionPlan plan
         return fits.problem();
     // The folder is made first, so that it can be locked before anything is asked or
     // deleted; a run called off at the question takes away the empty folder it made.
-    const bool made = !QFileInfo(target).isDir();
+    const bool made = !isFolder(target);
     // A folder that cannot be made stops the run here: nothing else is written anywhere.
     if (const Outcome<void> created = TargetFolder::createTargetFolder(target); !created)
         return created.problem();
@@ -57,7 +67,7 @@ Outcome<ClearedFiles> startConversionRun(ConversionRun &run, ConversionPlan plan
             = TargetFolder::prepareTargetFolder(target, sourceFolder, sources, ask, isOutput);
     if (!cleared) {
         if (made)
-            QDir().rmdir(target);
+            ::rmdir(encodePath(target).constData());
         return cleared;
     }
     run.holdLockUntilEnd(std::move(lock));

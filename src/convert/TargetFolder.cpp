@@ -1,6 +1,7 @@
 #include "TargetFolder.h"
 
 #include "files/AtomicFile.h"
+#include "files/CanonicalFolder.h"
 #include "files/RawPath.h"
 #include "files/Trash.h"
 
@@ -23,9 +24,7 @@ namespace {
 
 QString realFolder(const QString &text)
 {
-    const QFileInfo info(text.isEmpty() ? QStringLiteral("/") : text);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    return canonicalFolder(text.isEmpty() ? QStringLiteral("/") : text);
 }
 
 // What "Ja" does with a file that is no link: into the trash, or away for good where the

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "files/RawPath.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -43,11 +45,10 @@ class PendingFile
 public:
     explicit PendingFile(const QString &path)
         : m_folderPath(QFileInfo(path).absolutePath())
-        , m_finalName(QFile::encodeName(QFileInfo(path).fileName()))
+        , m_finalName(encodePath(QFileInfo(path).fileName()))
     {
         errno = 0;
-        m_folder = ::open(QFile::encodeName(m_folderPath).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_folder = ::open(encodePath(m_folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_folder < 0) {
             m_error = errnoOr(ENOENT);
             return;
@@ -94,8 +95,8 @@ public:
         const AtomicFile::Result named = name(sync);
         if (!named)
             return named;
-        *staged = {m_folderPath + u'/' + QFile::decodeName(m_temporaryName),
-                   m_folderPath + u'/' + QFile::decodeName(m_finalName)};
+        *staged = {m_folderPath + u'/' + decodePath(m_temporaryName),
+                   m_folderPath + u'/' + decodePath(m_finalName)};
         m_temporaryName.clear();
         return {true, 0};
     }
@@ -114,7 +115,7 @@ private:
     bool createExclusively()
     {
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            const QByteArray name = QFile::encodeName(AtomicFile::newTemporaryName());
+            const QByteArray name = encodePath(AtomicFile::newTemporaryName());
             m_fd = ::openat(m_folder, name.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (m_fd >= 0) {
@@ -133,7 +134,7 @@ private:
     {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            const QByteArray name = QFile::encodeName(AtomicFile::newTemporaryName());
+            const QByteArray name = encodePath(AtomicFile::newTemporaryName());
             if (::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(), AT_SYMLINK_FOLLOW)
                 == 0) {
                 m_temporaryName = name;
@@ -196,8 +197,8 @@ AtomicFile::Result AtomicFile::stage(const QString &path, const QByteArray &byte
 AtomicFile::Result AtomicFile::commit(const Staged &staged)
 {
     errno = 0;
-    if (std::rename(QFile::encodeName(staged.temporaryPath).constData(),
-                    QFile::encodeName(staged.finalPath).constData())
+    if (std::rename(encodePath(staged.temporaryPath).constData(),
+                    encodePath(staged.finalPath).constData())
         == 0)
         return {true, 0};
     const int error = errnoOr(EIO);
@@ -208,7 +209,7 @@ AtomicFile::Result AtomicFile::commit(const Staged &staged)
 void AtomicFile::discard(const Staged &staged)
 {
     if (!staged.isEmpty())
-        ::unlink(QFile::encodeName(staged.temporaryPath).constData());
+        ::unlink(encodePath(staged.temporaryPath).constData());
 }
 
 QString AtomicFile::temporaryPrefix()

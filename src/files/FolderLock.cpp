@@ -1,5 +1,7 @@
 #include "FolderLock.h"
 
+#include "files/RawPath.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -9,7 +11,7 @@
 
 FolderLock::FolderLock(const QString &folder)
 {
-    m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_fd = ::open(encodePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd < 0)
         return;
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {

@@ -3,13 +3,18 @@
 #include "files/AtomicFile.h"
 #include "files/CanonicalFolder.h"
 #include "files/ErrorText.h"
+#include "files/RawPath.h"
+#include "files/SmallFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,21 +47,25 @@ QString OrderStore::stateFolder()
     return base + QStringLiteral("/pixwand");
 }
 
-Outcome<std::optional<SavedOrder>> OrderStore::load() const
+Outcome<std::optional<SavedOrder>> OrderStore::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
-        return std::optional<SavedOrder>();
     const auto refuse = [&](const QString &why) {
         return Problem::because(QStringLiteral("Gespeicherte Reihenfolge %1 nicht verwendet: %2")
-                                        .arg(QDir::toNativeSeparators(m_filePath), why),
+                                        .arg(displayPath(m_filePath), why),
                                 m_filePath);
     };
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(file.errorString());
-    if (file.size() > kMaxBytes)
-        return refuse(QStringLiteral("zu groß"));
-    Outcome<SavedOrder> order = SavedOrder::fromBytes(file.readAll());
+    Outcome<SmallFile> file = SmallFile::read(m_filePath, kMaxBytes);
+    m_looked = true;
+    if (!file && file.problem().error == ENOENT) {
+        m_known.reset();
+        return std::optional<SavedOrder>();
+    }
+    if (!file) {
+        m_known = onDisk();
+        return refuse(file.problem().reason);
+    }
+    m_known = file->identity;
+    Outcome<SavedOrder> order = SavedOrder::fromBytes(file->bytes);
     if (!order)
         return refuse(order.reason());
     if (order->folder != m_realFolder || order->subfolders != m_subfolders
@@ -65,7 +74,7 @@ Outcome<std::optional<SavedOrder>> OrderStore::load() const
     return std::optional<SavedOrder>(std::move(order).value());
 }
 
-Outcome<void> OrderStore::save(SavedOrder order) const
+Outcome<void> OrderStore::save(SavedOrder order)
 {
     order.folder = m_realFolder;
     order.subfolders = m_subfolders;
@@ -78,7 +87,29 @@ Outcome<void> OrderStore::save(SavedOrder order) const
                                         .arg(QDir::toNativeSeparators(folder)),
                                 folder);
     if (made)
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(encodePath(folder).constData(), 0700);
+    // Held from the check to the look at what was written, so that another window's save
+    // falls before or after ours, never between. The kernel drops it when we end.
+    const int lock = ::open(encodePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0) {
+        while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    // A file gone since is no order lost: the new one takes its place.
+    const std::optional<FileIdentity> found = onDisk();
+    Outcome<void> written = m_looked && found && found != m_known
+            ? Outcome<void>(Problem::because(replacedText(), m_filePath))
+            : write(order);
+    if (written) {
+        m_looked = true;
+        m_known = onDisk();
+    }
+    if (lock >= 0)
+        ::close(lock);
+    return written;
+}
+
+Outcome<void> OrderStore::write(const SavedOrder &order)
+{
     const AtomicFile::Result result
             = AtomicFile::write(m_filePath, order.toBytes(), AtomicFile::Sync::ToDisk);
     if (!result)
@@ -87,4 +118,21 @@ Outcome<void> OrderStore::save(SavedOrder order) const
                         .arg(QDir::toNativeSeparators(m_filePath), errorText(result.error)),
                 m_filePath, result.error);
     return {};
+}
+
+std::optional<FileIdentity> OrderStore::onDisk() const
+{
+    struct stat info;
+    if (::lstat(encodePath(m_filePath).constData(), &info) == 0)
+        return FileIdentity::of(info);
+    if (errno == ENOENT)
+        return std::nullopt;
+    return FileIdentity(); // there, but not to be looked at: not the file we know
+}
+
+QString OrderStore::replacedText()
+{
+    return QStringLiteral("Die Reihenfolge wurde inzwischen von einem anderen Fenster "
+                          "gespeichert und wird hier nicht überschrieben. „Bilder Einlesen“ "
+                          "übernimmt sie.");
 }

@@ -43,8 +43,8 @@ Outcome<SettingsSnapshot> SettingsFile::read() const
     if (m_path.isEmpty())
         return SettingsSnapshot();
     // Non-blocking, so that a FIFO standing under the name cannot hold the program up.
-    const int fd = ::open(QFile::encodeName(m_path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd
+            = ::open(encodePath(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)

@@ -3,10 +3,9 @@
 #include "convert/ConversionTexts.h"
 #include "files/AtomicFile.h"
 #include "files/FolderScan.h"
+#include "files/RawPath.h"
 #include "gallery/PhpTemplate.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <cerrno>
@@ -166,7 +165,8 @@ int countOriginals(const QString &folder, const QString &originalStem)
 
 QString existingZipName(const QString &folder, const QString &zipName)
 {
-    return QFileInfo::exists(folder + zipName) ? zipName : QString();
+    struct stat info;
+    return ::stat(encodePath(folder + zipName).constData(), &info) == 0 ? zipName : QString();
 }
 
 QByteArray encodeWindows1252(const QString &text)
@@ -184,7 +184,9 @@ Outcome<void> write(const QString &path, const QString &pageText)
 {
     // An empty file name leaves the folder itself as the path.
     int error = EISDIR;
-    if (!path.endsWith(u'/') && !QFileInfo(path).isDir()) {
+    struct stat info;
+    const bool isFolder = ::stat(encodePath(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (!path.endsWith(u'/') && !isFolder) {
         const AtomicFile::Result written
                 = AtomicFile::write(path, encodeWindows1252(pageText), AtomicFile::Sync::ToDisk);
         if (written)
@@ -234,10 +236,11 @@ Outcome<PageFolder> makePageFolder(const QString &folderText)
     folder.path = folderText.endsWith(u'/') ? folderText : folderText + u'/';
     // Only the last level, and anything already of that name is fine: the page write that
     // follows reports what is really wrong.
-    if (::mkdir(QFile::encodeName(folderText).constData(), 0777) != 0 && errno != EEXIST) {
+    if (::mkdir(encodePath(folderText).constData(), 0777) != 0 && errno != EEXIST) {
         const int error = errno;
-        folder.notMade = Problem::because(
-                u"Verzeichnis: " + folderText + u" kann nicht angelegt werden.", folderText, error);
+        folder.notMade = Problem::because(u"Verzeichnis: " + displayPath(folderText)
+                                                  + u" kann nicht angelegt werden.",
+                                          folderText, error);
     }
     return folder;
 }

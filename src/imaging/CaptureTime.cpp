@@ -1,10 +1,11 @@
 #include "imaging/CaptureTime.h"
 
+#include "files/KnownFile.h"
+#include "files/RawPath.h"
 #include "imaging/Exiv2Setup.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <exiv2/exiv2.hpp>
@@ -12,6 +13,9 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,20 +41,20 @@ std::optional<qint64> timeOf(const Exiv2::ExifData &exif)
                                    valueOf(exif, "Exif.Photo.OffsetTimeOriginal"));
 }
 
-bool isHeifContainer(const QString &path)
+// The open file as a name the libraries can open: the kernel opens the very file of the
+// descriptor again, wherever its name now leads and whatever bytes the name is made of.
+std::string nameOf(const QFile &file)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(12).mid(4, 4) == "ftyp";
+    return "/proc/self/fd/" + std::to_string(file.handle());
 }
 
 // HEIC and AVIF keep the EXIF block as an item of its own, which exiv2 of Debian 12 does not
 // read from every such file; libheif hands it over whole.
-std::optional<qint64> heifTime(const QString &path)
+std::optional<qint64> heifTime(const std::string &name)
 {
     heif_context *raw = heif_context_alloc();
     std::unique_ptr<heif_context, void (*)(heif_context *)> context(raw, heif_context_free);
-    if (heif_context_read_from_file(raw, QFile::encodeName(path).constData(), nullptr).code
-        != heif_error_Ok)
+    if (heif_context_read_from_file(raw, name.c_str(), nullptr).code != heif_error_Ok)
         return std::nullopt;
     heif_image_handle *handleRaw = nullptr;
     if (heif_context_get_primary_image_handle(raw, &handleRaw).code != heif_error_Ok)
@@ -110,26 +114,38 @@ std::optional<qint64> CaptureTime::fromFields(const QString &dateTime, const QSt
     return local.toMSecsSinceEpoch() + milliseconds;
 }
 
-std::optional<qint64> CaptureTime::fromExif(const QString &path)
+std::optional<qint64> CaptureTime::fromExif(const KnownFile &known)
 {
+    QFile file;
+    if (!known.openUnchanged(file))
+        return std::nullopt;
     prepareLibraries();
     try {
-        if (isHeifContainer(path))
-            return heifTime(path);
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (file.read(12).mid(4, 4) == "ftyp")
+            return heifTime(nameOf(file));
+        auto image = Exiv2::ImageFactory::open(nameOf(file));
         if (!image.get())
             return std::nullopt;
         image->readMetadata();
         return timeOf(image->exifData());
     } catch (...) {
-        // A file exiv2 cannot parse simply has no capture time of its own.
+        // A file exiv2 cannot parse (or too big to map) simply has no capture time of its own.
         return std::nullopt;
     }
 }
 
-qint64 CaptureTime::of(const QString &path)
+qint64 CaptureTime::of(const KnownFile &file)
 {
-    if (const std::optional<qint64> exif = fromExif(path))
+    if (const std::optional<qint64> exif = fromExif(file))
         return *exif;
-    return QFileInfo(path).lastModified().toMSecsSinceEpoch();
+    const FileIdentity &identity = file.identity();
+    return identity.modifiedSeconds * 1000 + identity.modifiedNanoseconds / 1000000;
+}
+
+qint64 CaptureTime::ofUnopened(const QString &path)
+{
+    struct stat info;
+    if (::lstat(encodePath(path).constData(), &info) != 0)
+        return 0;
+    return qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }

@@ -114,9 +114,11 @@ QStringList OrderHistory::paths() const
 
 bool OrderHistory::sortByTime()
 {
-    const QStringList files = paths();
-    return reorder(PictureSorting::byTime(PictureSorting::captureTimes(files),
-                                          PictureSorting::relativeNames(m_folder, files)),
+    QList<const PictureEntry *> entries;
+    for (int i = 0; i < m_list.size(); ++i)
+        entries.append(m_list.at(i));
+    return reorder(PictureSorting::byTime(PictureSorting::captureTimes(entries),
+                                          PictureSorting::relativeNames(m_folder, paths())),
                    OrderRule::Time, QStringLiteral("Nach Aufnahmezeit ordnen"));
 }
 

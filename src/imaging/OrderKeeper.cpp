@@ -52,22 +52,22 @@ Outcome<std::optional<OrderRestore>> OrderKeeper::restore(OrderHistory &history)
     const SavedOrder &saved = **loaded;
     QList<PictureKey> keys;
     QStringList names;
-    QStringList paths;
+    QList<const PictureEntry *> entries;
     for (int i = 0; i < m_list.size(); ++i) {
         const PictureEntry *entry = m_list.at(i);
         keys.append(entry ? m_keys.value(entry->id()) : PictureKey());
         names.append(keys.constLast().path);
-        paths.append(entry ? entry->m_listedPath : QString());
+        entries.append(entry);
     }
     OrderRestore restored
-            = saved.restore(keys, PictureSorting::comesBefore(saved.rule, names, [&paths] {
-                                return PictureSorting::captureTimes(paths);
+            = saved.restore(keys, PictureSorting::comesBefore(saved.rule, names, [&entries] {
+                                return PictureSorting::captureTimes(entries);
                             }));
     history.startFrom(restored.order);
     return std::optional<OrderRestore>(std::move(restored));
 }
 
-Outcome<void> OrderKeeper::save(OrderRule rule) const
+Outcome<void> OrderKeeper::save(OrderRule rule)
 {
     SavedOrder order;
     order.rule = rule;

@@ -46,7 +46,7 @@ public:
     Outcome<std::optional<OrderRestore>> restore(OrderHistory &history);
     // Saves the order the list shows now, with the removed pictures held and rule for the
     // pictures that will be new to it.
-    Outcome<void> save(OrderRule rule) const;
+    Outcome<void> save(OrderRule rule);
 
     const QString &folder() const { return m_folder; }
 
@@ -61,7 +61,7 @@ private:
 
     PictureList &m_list;
     const QString m_folder;
-    const OrderStore m_store;
+    OrderStore m_store;
     QHash<quint64, PictureKey> m_keys; // of every entry of the reading, by id
     QList<quint64> m_removed; // ids of the entries out of the list, in the order they left it
 };

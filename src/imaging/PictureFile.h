@@ -87,6 +87,8 @@ public:
 
     const QString &path() const { return m_file.path(); }
     const FileIdentity &identity() const { return m_file.identity(); }
+    // The file as open found it, for what else is read from it (the capture time).
+    const KnownFile &knownFile() const { return m_file; }
     QSize size() const { return header().uprightSize(); } // upright: after the EXIF orientation
     QSize storedSize() const { return header().storedSize; }
     const QByteArray &format() const { return header().format; }

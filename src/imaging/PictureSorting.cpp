@@ -2,6 +2,7 @@
 
 #include "files/PathList.h"
 #include "imaging/CaptureTime.h"
+#include "imaging/PictureEntry.h"
 
 #include <QDir>
 
@@ -62,11 +63,17 @@ QStringList PictureSorting::relativeNames(const QString &folder, const QStringLi
     return names;
 }
 
-QList<qint64> PictureSorting::captureTimes(const QStringList &paths)
+QList<qint64> PictureSorting::captureTimes(const QList<const PictureEntry *> &entries)
 {
     QList<qint64> times;
-    times.reserve(paths.size());
-    for (const QString &path : paths)
-        times.append(CaptureTime::of(path));
+    times.reserve(entries.size());
+    for (const PictureEntry *entry : entries) {
+        if (!entry)
+            times.append(0);
+        else if (entry->m_file)
+            times.append(CaptureTime::of(entry->m_file->knownFile()));
+        else
+            times.append(CaptureTime::ofUnopened(entry->m_listedPath));
+    }
     return times;
 }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class PictureEntry;
+
 // The orders a rule gives: by name in natural order (IMG2 before IMG10, as the prefix reading
 // orders them), or by the time of capture with equal times in name order. Each returns the
 // indices of the pictures in their new order.
@@ -23,6 +25,8 @@ public:
 
     // The paths relative to folder, the names the rules compare.
     static QStringList relativeNames(const QString &folder, const QStringList &paths);
-    // The time each file was taken (CaptureTime), the times the rule by time compares.
-    static QList<qint64> captureTimes(const QStringList &paths);
+    // The time each picture was taken (CaptureTime), the times the rule by time compares: read
+    // from the file the entry opened, or for an entry that opened as no picture the
+    // modification time of its listed path. A null entry counts as 0.
+    static QList<qint64> captureTimes(const QList<const PictureEntry *> &entries);
 };

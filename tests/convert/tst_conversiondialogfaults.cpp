@@ -141,12 +141,14 @@ void TestConversionDialogFaults::failingRunEndsAndTheDialogCloses()
 {
     // A picture gone before its turn, and a 7-Zip that talks a lot and fails.
     QTemporaryDir dir;
-    const QStringList paths = TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "b.jpg"});
+    const QStringList paths
+            = TestPictures::writeJpegs(dir.filePath("Bilder"), {"a.jpg", "fern/b.jpg"});
     load(m_images, paths);
-    // A second name keeps the very file that was read, so that it can come back.
-    const QByteArray kept = QFile::encodeName(dir.filePath("kept.jpg"));
-    QCOMPARE(::link(QFile::encodeName(paths[1]).constData(), kept.constData()), 0);
-    QVERIFY(QFile::remove(paths[1]));
+    // Its folder is moved away and back, so that the very file that was read comes back: a
+    // second name or a rename of the file itself would give it a new change time.
+    const QByteArray kept = QFile::encodeName(dir.filePath("kept"));
+    const QByteArray folder = QFile::encodeName(dir.filePath("Bilder/fern"));
+    QCOMPARE(::rename(folder.constData(), kept.constData()), 0);
     const QString zip = fakeZip(dir.path(),
                                 "i=0; while [ $i -lt 3000 ]; do echo \"Zeile $i\"; "
                                 "i=$((i+1)); done; echo 'FEHLER'; exit 2\n");
@@ -168,7 +170,7 @@ void TestConversionDialogFaults::failingRunEndsAndTheDialogCloses()
 
     // The picture is back (the file that was read, not a new one of that name): now only 7-Zip
     // fails, with the end of what it said.
-    QCOMPARE(::rename(kept.constData(), QFile::encodeName(paths[1]).constData()), 0);
+    QCOMPARE(::rename(kept.constData(), folder.constData()), 0);
     QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
     QVERIFY(finished.wait(60000));
     QCOMPARE(dlg->row(Kind::Small)->progress()->state(), ProgressBar::State::Normal);

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void subjectKeyOffLeavesTheSquareAsItWas();
     void authorshipKeyCarriesTheArtist_data();
     void authorshipKeyCarriesTheArtist();
+    void latin1NamesOnTheCommandLineReachThoseFiles();
 
 private:
     int run(const QStringList &arguments);
@@ -513,6 +514,76 @@ void TestConvertMode::terminalAnswerIsTheWholeLine()
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(target + "/alt.txt"));
     QVERIFY(QFileInfo::exists(target + "/pic0.jpg"));
+}
+
+namespace {
+
+// Runs the program with arguments given in printf's %b form (\\0351 for a Latin-1 é), so
+// that they reach it as those very bytes: QProcess would turn a name that is no UTF-8 into
+// another name before the program saw it.
+QProcess *startWithRawArguments(QProcess &process, const QStringList &arguments)
+{
+    QString command = "exec '" + TestFiles::pixwandBinary() + "'";
+    for (const QString &argument : arguments)
+        command += " \"$(printf '%b' '" + argument + "')\"";
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start("/bin/sh", {"-c", command});
+    return &process;
+}
+
+bool exists(const QByteArray &path)
+{
+    struct stat info;
+    return ::lstat(path.constData(), &info) == 0;
+}
+
+} // namespace
+
+// Folders and files named in Latin-1 on the command line are those, also where the name that
+// Qt's decoding would make of them (é as U+FFFD) stands beside them with other content.
+void TestConvertMode::latin1NamesOnTheCommandLineReachThoseFiles()
+{
+    const QString root = m_dir->path();
+    const QByteArray rawRoot = QFile::encodeName(root);
+    const QByteArray lossy = "\xef\xbf\xbd";
+    makePicture(root + "/latin/a.jpg", QSize(64, 48));
+    makePicture(root + "/twin/b.jpg", QSize(64, 48));
+    const auto move = [](const QString &from, const QByteArray &to) {
+        return ::rename(QFile::encodeName(from).constData(), to.constData());
+    };
+    QCOMPARE(move(root + "/latin", rawRoot + "/src\xe9"), 0);
+    QCOMPARE(move(root + "/twin", rawRoot + "/src" + lossy), 0);
+    TestFiles::write(root + "/latin.ini", "[KONVERTDLG]\r\nCHECK_ZIP=0\r\nKLEIN_NAME=latin\r\n");
+    TestFiles::write(root + "/twin.ini", "[KONVERTDLG]\r\nCHECK_ZIP=0\r\nKLEIN_NAME=twin\r\n");
+    QCOMPARE(move(root + "/latin.ini", rawRoot + "/set\xe9.ini"), 0);
+    QCOMPARE(move(root + "/twin.ini", rawRoot + "/set" + lossy + ".ini"), 0);
+
+    QProcess list;
+    startWithRawArguments(list, {"list", root + "/src\\0351"});
+    QVERIFY(list.waitForFinished(30000));
+    QCOMPARE(list.exitCode(), 0);
+    QCOMPARE(list.readAllStandardOutput(), rawRoot + "/src\xe9/a.jpg\n");
+
+    QProcess convert;
+    startWithRawArguments(convert,
+                          {"convert", "--settings", root + "/set\\0351.ini", "--target",
+                           root + "/web\\0351", root + "/src\\0351"});
+    QVERIFY(convert.waitForFinished(60000));
+    QVERIFY2(convert.exitCode() == 0, convert.readAllStandardError().constData());
+    QVERIFY(exists(rawRoot + "/web\xe9/big0.jpg"));
+    QVERIFY(exists(rawRoot + "/web\xe9/latin0.jpg")); // the settings of that file
+    QVERIFY(!exists(rawRoot + "/web" + lossy));
+
+    QProcess page;
+    startWithRawArguments(page,
+                          {"php", "--heading", "Fotos", "--settings", root + "/set\\0351.ini",
+                           root + "/web\\0351"});
+    QVERIFY(page.waitForFinished(30000));
+    QVERIFY2(page.exitCode() == 0, page.readAllStandardError().constData());
+    QVERIFY(exists(rawRoot + "/web\xe9/m_index.php"));
+    QVERIFY(!exists(rawRoot + "/web" + lossy));
+    QCOMPARE(TestFiles::entriesOf(root + "/src" + QString(QChar::ReplacementCharacter)),
+             QStringList({"b.jpg"}));
 }
 
 // A folder as users have them: a 1 x 1 picture, a 20000 x 20 strip, a Latin-1 name from an

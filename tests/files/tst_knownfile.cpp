@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,8 +76,8 @@ void TestKnownFile::refusesWhatReplacedTheFile_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("opens");
-    for (const char *change : {"nothing", "rewritten", "renamed over", "removed",
-                               "link in its place", "pipe in its place"})
+    for (const char *change : {"nothing", "rewritten", "rewritten, time set back", "renamed over",
+                               "removed", "link in its place", "pipe in its place"})
         QTest::newRow(change) << QString::fromLatin1(change) << (QByteArray(change) == "nothing");
 }
 
@@ -95,6 +96,18 @@ void TestKnownFile::refusesWhatReplacedTheFile()
     write(path("other.jpg"), "another photo");
     if (change == "rewritten") {
         write(file, "a photo written over it");
+    } else if (change == "rewritten, time set back") {
+        // Same size, and the modification time as it was: only the change time tells.
+        struct stat before;
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &before) == 0);
+        QTest::qSleep(20); // past the file system's clock step
+        write(file, "the photo as REAd");
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0);
+        struct stat after;
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &after) == 0);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     } else if (change == "renamed over") {
         write(path("same-size.jpg"), "the photo as read");
         QVERIFY(::rename(QFile::encodeName(path("same-size.jpg")).constData(),

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 // The saved order of a folder: where it lives, what it refuses, that a kill during a save
 // leaves the old or the new order, and how a saved order is fitted to a new reading.
 class TestOrderStore : public QObject
@@ -26,6 +29,8 @@ private Q_SLOTS:
     void ignoresDamagedOrForeignFile_data();
     void ignoresDamagedOrForeignFile();
     void killDuringSaveLeavesOldOrNew();
+    void saveDoesNotOverwriteAnotherWindowsOrder_data();
+    void saveDoesNotOverwriteAnotherWindowsOrder();
     void fitsSavedOrderToReading_data();
     void fitsSavedOrderToReading();
 
@@ -54,7 +59,7 @@ SavedOrder orderOf(int variant)
 // The child of the kill test: saves the two orders by turns until it is killed.
 int saveForever(const QString &folder)
 {
-    const OrderStore store(folder, true, QStringLiteral("IMG"));
+    OrderStore store(folder, true, QStringLiteral("IMG"));
     const SavedOrder orders[] = {orderOf(0), orderOf(1)};
     for (int i = 0;; i = 1 - i) {
         if (!store.save(orders[i]))
@@ -77,7 +82,7 @@ void TestOrderStore::init()
 
 void TestOrderStore::keepsOrderInStateFolderOnly()
 {
-    const OrderStore store(m_pictures.path(), false, QString());
+    OrderStore store(m_pictures.path(), false, QString());
     QCOMPARE(OrderStore::stateFolder(), m_state->path() + QStringLiteral("/pixwand"));
     QVERIFY(store.filePath().startsWith(m_state->path() + QStringLiteral("/pixwand/")));
     const Outcome<std::optional<SavedOrder>> none = store.load();
@@ -157,7 +162,7 @@ void TestOrderStore::ignoresDamagedOrForeignFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    const OrderStore store(m_pictures.path(), false, QString());
+    OrderStore store(m_pictures.path(), false, QString());
     TestFiles::write(store.filePath(), bytes);
     const Outcome<std::optional<SavedOrder>> refused = store.load();
     QVERIFY(!refused);
@@ -172,7 +177,7 @@ void TestOrderStore::ignoresDamagedOrForeignFile()
 
 void TestOrderStore::killDuringSaveLeavesOldOrNew()
 {
-    const OrderStore store(m_pictures.path(), true, QStringLiteral("IMG"));
+    OrderStore store(m_pictures.path(), true, QStringLiteral("IMG"));
     QRandomGenerator random(22);
     for (int round = 0; round < 40; ++round) {
         QProcess child;
@@ -197,6 +202,64 @@ void TestOrderStore::killDuringSaveLeavesOldOrNew()
         QVERIFY2(AtomicFile::isTemporaryName(name)
                          || QFileInfo(store.filePath()).fileName() == name,
                  qPrintable(name));
+}
+
+void TestOrderStore::saveDoesNotOverwriteAnotherWindowsOrder_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what happened to the file since this store read it
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("nothing") << "nothing" << false;
+    QTest::newRow("the other window saved") << "saved" << true;
+    QTest::newRow("the other window saved the first order") << "saved first" << true;
+    QTest::newRow("rewritten in place, time set back") << "rewritten" << true;
+    QTest::newRow("removed: nothing to lose") << "removed" << false;
+}
+
+// Two windows on one folder: each read the order when it read the folder; the second to save
+// does not silently replace what the first saved meanwhile, until it reads the folder again.
+void TestOrderStore::saveDoesNotOverwriteAnotherWindowsOrder()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, refused);
+    OrderStore first(m_pictures.path(), false, QString());
+    QVERIFY(first.save(orderOf(0)));
+    OrderStore other(m_pictures.path(), false, QString());
+    QVERIFY(first.load() && other.load());
+    const QByteArray path = QFile::encodeName(first.filePath());
+    if (meanwhile == "saved") {
+        QVERIFY(other.save(orderOf(1)));
+    } else if (meanwhile == "saved first") {
+        QVERIFY(other.save(orderOf(0)));
+    } else if (meanwhile == "rewritten") {
+        // Same size and the modification time as it was: only the change time tells.
+        struct stat before;
+        QVERIFY(::stat(path.constData(), &before) == 0);
+        QThread::msleep(20);
+        QByteArray bytes = TestFiles::read(first.filePath());
+        bytes.replace("IMG_1.jpg", "IMG_9.jpg");
+        QFile file(first.filePath());
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size());
+        file.close();
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QVERIFY(::utimensat(AT_FDCWD, path.constData(), times, 0) == 0);
+    } else if (meanwhile == "removed") {
+        QVERIFY(QFile::remove(first.filePath()));
+    }
+    const QByteArray onDisk = TestFiles::read(first.filePath());
+
+    const Outcome<void> saved = first.save(orderOf(1));
+    QCOMPARE(!saved, refused);
+    if (!refused)
+        return;
+    QCOMPARE(saved.reason(), OrderStore::replacedText());
+    QCOMPARE(TestFiles::read(first.filePath()), onDisk);
+    QVERIFY(!first.save(orderOf(0))); // and so on, until the folder is read again
+    QCOMPARE(TestFiles::read(first.filePath()), onDisk);
+    QVERIFY(first.load());
+    QVERIFY(first.save(orderOf(0)));
+    const Outcome<std::optional<SavedOrder>> loaded = other.load();
+    QVERIFY(loaded && loaded->has_value());
+    QVERIFY((*loaded)->pictures == orderOf(0).pictures);
 }
 
 void TestOrderStore::fitsSavedOrderToReading_data()

@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "files/OrderStore.h"
+#include "files/RawPath.h"
 #include "imaging/CaptureTime.h"
 #include "imaging/OrderHistory.h"
 #include "imaging/OrderKeeper.h"
@@ -16,6 +17,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <cstdio>
 #include <ctime>
 
 // The orders the rules give: capture time across cameras and time zones, with the file's time
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void readsCaptureFields_data();
     void readsCaptureFields();
     void sortsTwoCamerasAndAPhoneByCaptureTime();
+    void readsCaptureTimeOfALatin1NameFromThatFile();
     void undoesAndRedoesEveryChange_data();
     void undoesAndRedoesEveryChange();
     void undoBringsRemovedPictureBack();
@@ -174,14 +177,15 @@ void TestPictureOrder::readsCaptureFields()
 
 void TestPictureOrder::sortsTwoCamerasAndAPhoneByCaptureTime()
 {
-    QVERIFY(!CaptureTime::fromExif(m_cameras + QStringLiteral("/n.png")));
     PictureList list;
     OrderHistory history(list);
     QStringList byName = QDir(m_cameras).entryList(QDir::Files, QDir::Name);
     for (const QString &name : std::as_const(byName)) {
         auto *entry = new PictureEntry;
-        entry->m_listedPath = m_cameras + '/' + name;
+        QVERIFY(entry->loadFromFile(m_cameras + '/' + name));
         list.append(entry);
+        if (name == QStringLiteral("n.png"))
+            QVERIFY(!CaptureTime::fromExif(entry->m_file->knownFile()));
     }
     history.startOver(m_cameras);
     QVERIFY(history.sortByTime());
@@ -194,6 +198,34 @@ void TestPictureOrder::sortsTwoCamerasAndAPhoneByCaptureTime()
     QCOMPARE(sorted, expected);
     QCOMPARE(history.rule(), OrderRule::Time);
     QCOMPARE(history.stack().undoText(), QStringLiteral("Nach Aufnahmezeit ordnen"));
+}
+
+// The EXIF time of "caf\xe9.jpg" is read from that file, not from "caf\uFFFD.jpg" beside it,
+// the name Qt's decoding would make of it.
+void TestPictureOrder::readsCaptureTimeOfALatin1NameFromThatFile()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("latin"));
+    QVERIFY(QDir().mkpath(folder));
+    writePhoto(folder + QStringLiteral("/noon.jpg"), "2026:12:14 12:00:00", "", "+00:00");
+    writePhoto(folder + QStringLiteral("/eleven.jpg"), "2026:12:14 11:00:00", "", "+00:00");
+    writePhoto(folder + QStringLiteral("/ten.jpg"), "2026:12:14 10:00:00", "", "+00:00");
+    const QByteArray raw = QFile::encodeName(folder);
+    const auto move = [&raw](const char *from, const char *to) {
+        return std::rename(QByteArray(raw + from).constData(), QByteArray(raw + to).constData());
+    };
+    QCOMPARE(move("/noon.jpg", "/caf\xe9.jpg"), 0);
+    QCOMPARE(move("/ten.jpg", "/caf\xef\xbf\xbd.jpg"), 0);
+    PictureList list;
+    OrderHistory history(list);
+    for (const char *name : {"/caf\xe9.jpg", "/eleven.jpg"}) {
+        auto *entry = new PictureEntry;
+        list.append(entry);
+        QVERIFY(entry->loadFromFile(decodePath(QByteArray(raw + name))));
+    }
+    history.startOver(folder);
+    QVERIFY(history.sortByTime());
+    QCOMPARE(encodePath(list.at(0)->m_listedPath), QByteArray(raw + "/eleven.jpg"));
+    QCOMPARE(encodePath(list.at(1)->m_listedPath), QByteArray(raw + "/caf\xe9.jpg"));
 }
 
 void TestPictureOrder::fill(PictureList &list, const QStringList &names)
@@ -377,7 +409,7 @@ void TestPictureOrder::keeperKeysFilesAsOpenedAndHoldsRemovals()
     OrderHistory history(list);
     history.startOver(folder);
     OrderKeeper keeper(list, folder, false, QString());
-    const OrderStore store(folder, false, QString());
+    OrderStore store(folder, false, QString());
     const auto saved = [&] {
         const Outcome<std::optional<SavedOrder>> loaded = store.load();
         return loaded && loaded->has_value() ? **loaded : SavedOrder();
