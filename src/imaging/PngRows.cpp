@@ -69,8 +69,7 @@ bool PngRows::readHeader()
         return false;
     png_set_read_fn(png, this, readBytes);
     png_read_info(png, info);
-    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
-        return false;
+    m_interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     double gamma = 0;
     const bool ownColours = png_get_valid(png, info, PNG_INFO_iCCP | PNG_INFO_sRGB);
     if (!ownColours
@@ -100,6 +99,8 @@ bool PngRows::readHeader()
     else
         png_set_filler(png, 0xff, PNG_FILLER_BEFORE);
 #endif
+    if (m_interlaced)
+        png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -119,16 +120,54 @@ bool PngRows::readNextRow(uint8_t *target)
     return true;
 }
 
+// Of an interlaced PNG, the first six passes fill only the even rows, and the seventh gives
+// every odd row whole, in order: with the even rows held, the picture is read in order from
+// there, holding half of it rather than all (libpng's own reading of an interlaced picture).
+bool PngRows::readEvenRows()
+{
+    png_structp png = m_png;
+    const size_t rowBytes = size_t(m_size.width()) * 4;
+    const int height = m_size.height();
+    m_evenRows.assign(rowBytes * size_t((height + 1) / 2), 0);
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    constexpr int kPassesOfEvenRows = 6;
+    for (int pass = 0; pass < kPassesOfEvenRows; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            // libpng writes the pixels of this pass into the row and leaves the rows
+            // outside the pass as they are; the odd rows are never part of these passes.
+            uint8_t *target
+                    = y % 2 == 0 ? m_evenRows.data() + size_t(y / 2) * rowBytes : m_rows.data();
+            png_read_row(png, target, nullptr);
+        }
+    }
+    return true;
+}
+
+uint8_t *PngRows::heldRow(int y)
+{
+    const size_t rowBytes = size_t(m_size.width()) * 4;
+    if (m_interlaced && y % 2 == 0)
+        return m_evenRows.data() + size_t(y / 2) * rowBytes;
+    return m_rows.data() + size_t(y % 2) * rowBytes;
+}
+
 const uint8_t *PngRows::row(int y)
 {
     if (m_failed || y < m_next - 2 || y >= m_size.height())
         return nullptr;
     const size_t rowBytes = size_t(m_size.width()) * 4;
-    if (m_rows.empty())
+    if (m_rows.empty()) {
         m_rows.assign(rowBytes * 2, 0); // only here: a reader may only be asked about its head
+        if (m_interlaced && !readEvenRows()) {
+            m_failed = true;
+            return nullptr;
+        }
+    }
     while (m_next <= y) {
-        uint8_t *target = m_rows.data() + size_t(m_next % 2) * rowBytes;
-        if (!readNextRow(target)) {
+        // In the last pass of an interlaced PNG libpng passes over the even rows.
+        uint8_t *target = heldRow(m_next);
+        if (!readNextRow(m_interlaced && m_next % 2 == 0 ? m_rows.data() : target)) {
             m_failed = true;
             return nullptr;
         }
@@ -136,7 +175,7 @@ const uint8_t *PngRows::row(int y)
             premultiply(target);
         ++m_next;
     }
-    return m_rows.data() + size_t(y % 2) * rowBytes;
+    return heldRow(y);
 }
 
 void PngRows::premultiply(uint8_t *row) const
