@@ -1,5 +1,6 @@
 #include "imaging/PngDecoder.h"
 
+#include "files/MemoryShortage.h"
 #include "imaging/PngRows.h"
 #include "imaging/Resampling.h"
 
@@ -80,6 +81,8 @@ Outcome<PictureDecoder::Pixels> PngDecoder::decodePixels(const QByteArray &bytes
     if (rows->size() != header().storedSize)
         return changed();
     QImage image = resampleLanczos(*rows, header().swapsAxes() ? upright.transposed() : upright);
+    if (image.isNull() && rows->ranOutOfMemory())
+        return Problem::because(outOfMemoryText());
     if (image.isNull())
         return damaged();
     return Pixels {header().turnedUpright(std::move(image)), embeddedProfile(bytes)};

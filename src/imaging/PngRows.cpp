@@ -3,15 +3,19 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include <png.h>
 
 namespace {
 
 // libpng reports through these; an error returns to the setjmp of the call that failed,
-// which crosses only libpng's own frames.
-[[noreturn]] void jumpBack(png_structp png, png_const_charp)
+// which crosses only libpng's own frames. Its error pointer is the reader's flag for memory
+// that ran out ("Out of memory", "Insufficient memory").
+[[noreturn]] void jumpBack(png_structp png, png_const_charp message)
 {
+    if (message && ::strcasestr(message, "memory"))
+        *static_cast<bool *>(png_get_error_ptr(png)) = true;
     png_longjmp(png, 1);
 }
 
@@ -42,7 +46,8 @@ bool PngRows::canRead(const QByteArray &head)
 std::unique_ptr<PngRows> PngRows::open(const QByteArray &bytes)
 {
     std::unique_ptr<PngRows> reader(new PngRows(bytes));
-    reader->m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning);
+    reader->m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader->m_outOfMemory, jumpBack,
+                                           ignoreWarning);
     if (!reader->m_png)
         return nullptr;
     reader->m_info = png_create_info_struct(reader->m_png);
@@ -128,7 +133,12 @@ bool PngRows::readEvenRows()
     png_structp png = m_png;
     const size_t rowBytes = size_t(m_size.width()) * 4;
     const int height = m_size.height();
-    m_evenRows.assign(rowBytes * size_t((height + 1) / 2), 0);
+    try {
+        m_evenRows.assign(rowBytes * size_t((height + 1) / 2), 0);
+    } catch (const std::bad_alloc &) {
+        m_outOfMemory = true;
+        return false;
+    }
     if (setjmp(png_jmpbuf(png)))
         return false;
     constexpr int kPassesOfEvenRows = 6;

@@ -32,6 +32,9 @@ public:
     // counts what the decode of the picture will really hold.
     static bool canRead(const QByteArray &head);
 
+    // Whether a row failed because memory ran out rather than because the file is damaged.
+    bool ranOutOfMemory() const { return m_outOfMemory; }
+
 private:
     explicit PngRows(const QByteArray &bytes);
     bool readHeader();
@@ -52,4 +55,5 @@ private:
     bool m_interlaced = false;
     int m_next = 0; // the row libpng gives next
     bool m_failed = false;
+    bool m_outOfMemory = false; // libpng's error pointer
 };

@@ -11,9 +11,10 @@ using namespace ConversionTestKit;
 
 namespace {
 
+constexpr qint64 kMegabyte = qint64(1) << 20;
 constexpr qint64 kGigabyte = qint64(1) << 30;
 
-// The address space a run may take in the rows that limit it: far less than the files.
+// The address space a run may take in most rows that limit it: far less than the files.
 constexpr qint64 kAddressSpaceLimit = 4 * kGigabyte;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -67,20 +68,27 @@ void TestHugeFiles::hugeFileFailsAtItsPlace_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<bool>("limited"); // under RLIMIT_AS of kAddressSpaceLimit
+    QTest::addColumn<qint64>("addressSpace"); // RLIMIT_AS of the run, 0 for none
     QTest::addColumn<QString>("message");
-    QTest::newRow("40 GB") << 40 * kGigabyte << QStringList() << false
+    QTest::newRow("40 GB") << 40 * kGigabyte << QStringList() << qint64(0)
                            << "Die Datei ist zu groß (40,0 GB).";
     QTest::newRow("40 GB in 4 GB of address space")
-            << 40 * kGigabyte << QStringList() << true << "Die Datei ist zu groß (40,0 GB).";
+            << 40 * kGigabyte << QStringList() << kAddressSpaceLimit
+            << "Die Datei ist zu groß (40,0 GB).";
     QTest::newRow("5 GB in 4 GB of address space")
-            << 5 * kGigabyte << QStringList() << true << "Die Datei ist zu groß (5,0 GB).";
+            << 5 * kGigabyte << QStringList() << kAddressSpaceLimit
+            << "Die Datei ist zu groß (5,0 GB).";
     QTest::newRow("more than one picture may hold")
-            << kGigabyte + kGigabyte / 2 << QStringList {"--memory-mb", "4000"} << true
-            << "Die Datei ist zu groß (1,5 GB).";
+            << kGigabyte + kGigabyte / 2 << QStringList {"--memory-mb", "4000"}
+            << kAddressSpaceLimit << "Die Datei ist zu groß (1,5 GB).";
     QTest::newRow("more than the budget")
-            << 600 * (qint64(1) << 20) << QStringList {"--memory-mb", "500"} << true
+            << 600 * kMegabyte << QStringList {"--memory-mb", "500"} << kAddressSpaceLimit
             << "Die Datei ist zu groß (0,6 GB).";
+    // Allowed by both bounds, but the program itself already takes more than the rest of the
+    // address space: reading it whole fails, and only this picture with it.
+    QTest::newRow("memory running out")
+            << 1000 * kMegabyte << QStringList {"--memory-mb", "2000"} << kGigabyte
+            << "Nicht genug Arbeitsspeicher für dieses Bild.";
 }
 
 // The huge file comes last, so the kinds have converted both pictures before it and stop at
@@ -89,9 +97,9 @@ void TestHugeFiles::hugeFileFailsAtItsPlace()
 {
     QFETCH(qint64, size);
     QFETCH(QStringList, options);
-    QFETCH(bool, limited);
+    QFETCH(qint64, addressSpace);
     QFETCH(QString, message);
-    if (limited && kAddressSanitizer)
+    if (addressSpace > 0 && kAddressSanitizer)
         QSKIP("The address sanitizer reserves terabytes of shadow memory, so a build with it "
               "cannot start under an address-space limit.");
     makePicture(path("pics/a.jpg"), QSize(800, 600));
@@ -101,14 +109,18 @@ void TestHugeFiles::hugeFileFailsAtItsPlace()
 
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
-    if (limited)
-        process.setChildProcessModifier([] {
-            const struct rlimit limit
-            {
-                rlim_t(kAddressSpaceLimit), rlim_t(kAddressSpaceLimit)
-            };
+    if (addressSpace > 0) {
+        // glibc reserves 64 MB of address space for each thread's heap; on a machine of many
+        // cores those alone would fill the limit.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("MALLOC_ARENA_MAX", "2");
+        process.setProcessEnvironment(environment);
+        process.setChildProcessModifier([addressSpace] {
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = rlim_t(addressSpace);
             ::setrlimit(RLIMIT_AS, &limit);
         });
+    }
     process.start(TestFiles::pixwandBinary(),
                   QStringList {"convert", "--settings", path("none.ini"), "--set", "CHECK_ZIP=0",
                                "--existing", "keep", "--target", path("web")}
