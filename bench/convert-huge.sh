@@ -10,12 +10,16 @@
 # twenty photos of 4000 x 3000, mixed so that the huge ones meet photos in flight. A lossless
 # WebP of 16383 x 16383 among the same photos runs apart: libwebp decodes it whole before it
 # scales it, so it must still convert, only not lean; so does a PNG of 16383 x 16383, read by
-# rows (the file itself is read whole). The ordinary set is $BENCH_COUNT (default 200) copies of
-# the twenty photos. Every kind but ZIP is made (7-Zip is timed in convert.sh).
+# rows (the file itself is read whole). A 16-bit interlaced RGBA PNG of 16383 x 16383 (a 3 MB
+# file of one colour, made here with python3's zlib) must stay within the default budget of
+# 1024 MB as the huge set does, though Qt's reader would hold 2 GB of 16-bit pixels and their
+# 8-bit copy: it is read by rows at 8 bits, holding its even rows. The ordinary set is $BENCH_COUNT (default 200)
+# copies of the twenty photos. Every kind but ZIP is made (7-Zip is timed in convert.sh).
 # Prints the wall time and the peak resident memory (/usr/bin/time -v) of each run.
 #
 # PIXWAND names the binary (default build/release/pixwand, a Release build);
-# BENCH_MEMORY_MB, when set, is passed as --memory-mb.
+# BENCH_MEMORY_MB, when set, is passed as --memory-mb; BENCH_SETS picks the runs (default
+# "huge lossless png png16 ordinary").
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 
@@ -25,15 +29,18 @@ PIXWAND=${PIXWAND:-build/release/pixwand}
 WORK=$(mktemp -d /tmp/pixwand-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 
+SETS=${BENCH_SETS:-huge lossless png png16 ordinary}
+wants() { [[ " $SETS " == *" $1 "* ]]; }
+needs_photos() { wants huge || wants lossless || wants png || wants ordinary; }
+
 [ -x "$PIXWAND" ] || { echo "no Release build at $PIXWAND" >&2; exit 2; }
 missing=()
-command -v vips >/dev/null || missing+=(libvips-tools)
+needs_photos && ! command -v vips >/dev/null && missing+=(libvips-tools)
+needs_photos && ! command -v cwebp >/dev/null && missing+=(webp)
 [ -x /usr/bin/time ] || missing+=(time)
 if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-
-command -v cwebp >/dev/null || apt-get install -y -qq --no-install-recommends webp >/dev/null
 
 # A photo-like picture: smooth shapes in three colours with some grain, about 5 MB as JPEG.
 make_photo() { # path width height seed
@@ -49,6 +56,43 @@ make_photo() { # path width height seed
     vips cast "$tmp/sum.v" "$tmp/photo.v" uchar
     vips copy "$tmp/photo.v" "$1"
     rm -rf "$tmp"
+}
+
+# A 16-bit RGBA PNG, Adam7-interlaced, of one colour: every row of a pass is the same, so
+# python3 writes the 2 GB of samples in seconds and deflate packs them a thousand to one.
+make_png16() { # path side
+    python3 - "$1" "$2" <<'PY'
+import struct, sys, zlib
+path, side = sys.argv[1], int(sys.argv[2])
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+pixel = struct.pack('>4H', 0x1234, 0x89ab, 0xcdef, 0x8000)
+packer = zlib.compressobj(9)
+parts = []
+for x0, y0, dx, dy in ((0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4),
+                       (1, 0, 2, 2), (0, 1, 1, 2)):
+    width = (side - x0 + dx - 1) // dx
+    rows = (side - y0 + dy - 1) // dy
+    if width == 0 or rows == 0:
+        continue
+    row = b'\0' + pixel * width
+    for _ in range(rows):
+        parts.append(packer.compress(row))
+parts.append(packer.flush())
+with open(path + '.part', 'wb') as out:
+    out.write(b'\x89PNG\r\n\x1a\n')
+    out.write(chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 16, 6, 0, 0, 1)))
+    out.write(chunk(b'IDAT', b''.join(parts)))
+    out.write(chunk(b'IEND', b''))
+PY
+    mv "$1.part" "$1"
+}
+
+make_png16_set() {
+    mkdir -p "$CACHE/huge-png16"
+    [ -f "$CACHE/huge-png16/interlaced16.png" ] \
+        || make_png16 "$CACHE/huge-png16/interlaced16.png" 16383
 }
 
 make_sets() {
@@ -116,25 +160,41 @@ measure() { # source target
         || { echo "pixwand made too few files from $1" >&2; return 1; }
 }
 
-make_sets
-mkdir -p "$WORK/ordinary"
-for n in $(seq 0 $((COUNT - 1))); do
-    ln -s "$CACHE/photos/photo$(printf %02d $((n % 20 + 1))).jpg" \
-        "$WORK/ordinary/img$(printf %04d "$n").jpg"
-done
+needs_photos && make_sets
+wants png16 && make_png16_set
 
 echo "$PIXWAND on $(nproc) cores${BENCH_MEMORY_MB:+, --memory-mb $BENCH_MEMORY_MB}"
-measure "$CACHE/huge" "$WORK/out-huge"
-printf '%-46s %7s s  peak %5s MiB (target < 1200)\n' \
-    "huge set (2 x 16383² lossy WebP, 16000² JPEG, 20 x 12 MP)" "$SECONDS_TAKEN" "$PEAK_MB"
-rm -rf "$WORK/out-huge"
-measure "$CACHE/huge-lossless" "$WORK/out-lossless"
-printf '%-46s %7s s  peak %5s MiB\n' "lossless set (16383² lossless WebP, 20 x 12 MP)" \
-    "$SECONDS_TAKEN" "$PEAK_MB"
-rm -rf "$WORK/out-lossless"
-measure "$CACHE/huge-png" "$WORK/out-png"
-printf '%-46s %7s s  peak %5s MiB\n' "PNG (16383², read by rows; its 600 MB file whole)" \
-    "$SECONDS_TAKEN" "$PEAK_MB"
-rm -rf "$WORK/out-png"
-measure "$WORK/ordinary" "$WORK/out-ordinary"
-printf '%-46s %7s s  peak %5s MiB\n' "ordinary set ($COUNT x 12 MP)" "$SECONDS_TAKEN" "$PEAK_MB"
+if wants huge; then
+    measure "$CACHE/huge" "$WORK/out-huge"
+    printf '%-46s %7s s  peak %5s MiB (target < 1200)\n' \
+        "huge set (2 x 16383² lossy WebP, 16000² JPEG, 20 x 12 MP)" "$SECONDS_TAKEN" "$PEAK_MB"
+    rm -rf "$WORK/out-huge"
+fi
+if wants lossless; then
+    measure "$CACHE/huge-lossless" "$WORK/out-lossless"
+    printf '%-46s %7s s  peak %5s MiB\n' "lossless set (16383² lossless WebP, 20 x 12 MP)" \
+        "$SECONDS_TAKEN" "$PEAK_MB"
+    rm -rf "$WORK/out-lossless"
+fi
+if wants png; then
+    measure "$CACHE/huge-png" "$WORK/out-png"
+    printf '%-46s %7s s  peak %5s MiB\n' "PNG (16383², read by rows; its 600 MB file whole)" \
+        "$SECONDS_TAKEN" "$PEAK_MB"
+    rm -rf "$WORK/out-png"
+fi
+if wants png16; then
+    measure "$CACHE/huge-png16" "$WORK/out-png16"
+    printf '%-46s %7s s  peak %5s MiB (target < 1200)\n' \
+        "PNG (16383², 16-bit RGBA, interlaced)" "$SECONDS_TAKEN" "$PEAK_MB"
+    rm -rf "$WORK/out-png16"
+fi
+if wants ordinary; then
+    mkdir -p "$WORK/ordinary"
+    for n in $(seq 0 $((COUNT - 1))); do
+        ln -s "$CACHE/photos/photo$(printf %02d $((n % 20 + 1))).jpg" \
+            "$WORK/ordinary/img$(printf %04d "$n").jpg"
+    done
+    measure "$WORK/ordinary" "$WORK/out-ordinary"
+    printf '%-46s %7s s  peak %5s MiB\n' "ordinary set ($COUNT x 12 MP)" "$SECONDS_TAKEN" \
+        "$PEAK_MB"
+fi

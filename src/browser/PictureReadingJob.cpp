@@ -1,5 +1,6 @@
 #include "PictureReadingJob.h"
 
+#include "files/MemoryShortage.h"
 #include "imaging/PictureEntry.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -78,5 +79,13 @@ void PictureReadingJob::read(const QString &folder, bool subfolders, const QStri
         if (index == 1 || index == count || due())
             Q_EMIT progress(path, index, count);
     };
-    m_result = readPictures(folder, subfolders, prefix, m_records, hooks);
+    // Every picture's own shortage is its failure (PictureFile::open); one of the listing
+    // itself ends the reading where it stands, as a stop does, with what was read so far.
+    m_result = unlessOutOfMemory(
+            [&] { return readPictures(folder, subfolders, prefix, m_records, hooks); },
+            [] {
+                PicturesRead cut;
+                cut.stopped = true;
+                return cut;
+            });
 }

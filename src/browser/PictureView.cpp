@@ -1,5 +1,6 @@
 #include "PictureView.h"
 
+#include "files/MemoryShortage.h"
 #include "imaging/EmbeddedPreview.h"
 #include "imaging/ImageOps.h"
 #include "imaging/PictureEntry.h"
@@ -129,14 +130,17 @@ void PictureView::startReading(const std::shared_ptr<const PictureFile> &file)
     m_pool.start([this, file, generation, box] {
         if (generation != m_generation)
             return;
-        const QImage preview = EmbeddedPreview::read(*file, box);
+        const QImage preview = unlessOutOfMemory([&] { return EmbeddedPreview::read(*file, box); },
+                                                 [] { return QImage(); });
         if (!preview.isNull())
             QMetaObject::invokeMethod(
                     this, [this, generation, preview] { takePreview(generation, preview); },
                     Qt::QueuedConnection);
         if (generation != m_generation)
             return;
-        const Outcome<QImage> fitted = decodeToFit(*file, box);
+        const Outcome<QImage> fitted = unlessOutOfMemory(
+                [&] { return decodeToFit(*file, box); },
+                [] { return Outcome<QImage>(Problem::because(outOfMemoryText())); });
         const QImage decoded = fitted ? *fitted : QImage();
         const QString error = fitted.reason();
         QMetaObject::invokeMethod(

@@ -1,5 +1,6 @@
 #include "ThumbnailMaker.h"
 
+#include "files/MemoryShortage.h"
 #include "imaging/EmbeddedPreview.h"
 #include "imaging/ImageOps.h"
 #include "imaging/PictureEntry.h"
@@ -114,7 +115,9 @@ void ThumbnailMaker::start(const PictureEntry &entry)
     copy->m_path = entry.m_path;
     const QSize box = m_box;
     m_pool.start([this, id, ticket, copy, box] {
-        const QImage thumbnail = createThumbnail(*copy, box);
+        // Short of memory the cell shows the picture as damaged; the thread goes on.
+        const QImage thumbnail = unlessOutOfMemory([&] { return createThumbnail(*copy, box); },
+                                                   [] { return QImage(); });
         QMetaObject::invokeMethod(
                 this, [this, id, ticket, thumbnail] { deliver(id, ticket, thumbnail); },
                 Qt::QueuedConnection);
@@ -130,9 +133,13 @@ void ThumbnailMaker::startPreview(const PictureEntry &entry)
     const QSize box = m_box;
     m_pool.start(
             [this, id, ticket, picture, box] {
-                const QImage preview = EmbeddedPreview::read(*picture, box);
-                const QImage fitted = makeScaledImage(
-                        preview, picture->size(), QRect(QPoint(0, 0), box), 0, ScaleFilter::Fast);
+                const QImage fitted = unlessOutOfMemory(
+                        [&] {
+                            const QImage preview = EmbeddedPreview::read(*picture, box);
+                            return makeScaledImage(preview, picture->size(),
+                                                   QRect(QPoint(0, 0), box), 0, ScaleFilter::Fast);
+                        },
+                        [] { return QImage(); });
                 QMetaObject::invokeMethod(
                         this, [this, id, ticket, fitted] { deliverPreview(id, ticket, fitted); },
                         Qt::QueuedConnection);

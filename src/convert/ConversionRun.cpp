@@ -226,13 +226,15 @@ void ConversionRun::submitPictures()
 void ConversionRun::runPicture(int position, qint64 cost)
 {
     QList<const KindJob *> jobs;
+    qint64 fileByteLimit = 0;
     {
         std::lock_guard lock(m_mutex);
         jobs = jobsStillNeeded(position);
+        fileByteLimit = m_decodeBudget.limit();
     }
     // m_sources, m_jobs and m_protected do not change while the run goes on.
     const QList<PictureOutcome> outcomes
-            = convertPicture(m_sources[position], position, jobs, m_protected);
+            = convertPicture(m_sources[position], position, jobs, m_protected, fileByteLimit);
     std::lock_guard lock(m_mutex);
     --m_inFlight;
     m_decodeBudget.release(cost);

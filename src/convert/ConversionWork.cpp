@@ -3,15 +3,22 @@
 #include "convert/ConversionTexts.h"
 #include "files/AtomicFile.h"
 #include "files/ErrorText.h"
+#include "files/MemoryShortage.h"
 #include "files/ProtectedFiles.h"
 #include "files/RawPath.h"
 #include "imaging/Authorship.h"
 #include "imaging/ImageOps.h"
 #include "imaging/PictureFile.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace {
+
+// What the copy holds at most when the kernel cannot copy by itself.
+constexpr qint64 kCopyPieceBytes = qint64(1) << 20;
 
 QSize decodeSizeFor(const KindJob &job, QSize pictureSize)
 {
@@ -137,25 +144,99 @@ PictureOutcome makeJpeg(const KindJob &job, QImage decoded, QSize pictureSize,
     return outcome;
 }
 
-// The copy is written from the bytes the JPEG kinds decode, never from the name again: what
-// stands under the name now may be a link to a private file, a pipe or another photo.
-PictureOutcome copyOriginal(const KindJob &job, const ConversionSource &source,
-                            const QByteArray &bytes, const QString &path)
+// The copy is streamed from the descriptor the JPEG kinds' bytes were read from, never from
+// the name again: what stands under the name now may be a link to a private file, a pipe or
+// another photo. Checked after the copy to be still that file, unchanged, it is the content
+// the JPEG kinds decoded, and it needs no memory for the file.
+PictureOutcome copyOriginal(const KindJob &job, const ConversionSource &source, QFile &file,
+                            const QString &path)
 {
     PictureOutcome outcome {job.m_kind, false, QString()};
-    const AtomicFile::Result result = AtomicFile::stage(path, bytes, &outcome.m_staged);
+    Outcome<void> copied;
+    const AtomicFile::Result result = AtomicFile::stageFrom(
+            path,
+            [&](int target) {
+                copied = source.m_picture->copyOpened(file, target);
+                return copied ? 0 : qMax(copied.problem().error, EIO);
+            },
+            &outcome.m_staged);
     outcome.m_ok = result.ok;
     if (!result.ok)
         outcome.m_message = QStringLiteral("%1 kann nicht nach %2 kopiert werden: %3")
-                                    .arg(displayPath(source.m_path), path, errorText(result.error));
+                                    .arg(displayPath(source.m_path), path,
+                                         copied ? errorText(result.error) : copied.reason());
     return outcome;
+}
+
+void failEvery(QList<PictureOutcome> *outcomes, const QList<const KindJob *> &jobs,
+               const QString &message)
+{
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+        AtomicFile::discard((*outcomes)[i].m_staged);
+        (*outcomes)[i] = {jobs[i]->m_kind, false, message};
+    }
+}
+
+// convertPicture once the picture is known to be there; fills outcomes as it goes, so that
+// what it staged can be dropped when an allocation fails halfway.
+void convertFound(const ConversionSource &source, int position, const QList<const KindJob *> &jobs,
+                  const ProtectedFiles &protectedFiles, qint64 fileByteLimit,
+                  QList<PictureOutcome> *outcomes)
+{
+    const PictureFile &picture = *source.m_picture;
+    // Refused by the size it had when it was found, before anything is read.
+    if (const Outcome<void> fits = picture.fitsWithin(fileByteLimit); !fits)
+        return failEvery(outcomes, jobs, fits.reason());
+    // One open for every kind of the picture, checked to be the file that was read into the
+    // list; the JPEG kinds' bytes and the copy both come from it.
+    QFile file;
+    if (const Outcome<void> opened = picture.openUnchanged(file); !opened)
+        return failEvery(outcomes, jobs, opened.reason());
+    const QSize pictureSize = picture.size();
+    const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
+    const bool decodes = decodeSize.isValid() && !decodeSize.isEmpty();
+    QByteArray bytes; // only the JPEG kinds need the file whole
+    if (decodes) {
+        Outcome<QByteArray> read = picture.readOpened(file);
+        if (!read)
+            return failEvery(outcomes, jobs, read.reason());
+        bytes = std::move(*read);
+    }
+    const Authorship authorship = authorshipFor(jobs, bytes);
+    QList<QImage> scaledSources; // the whole picture at falling sizes, the decode first
+    QString decodeError;
+    if (decodes) {
+        Outcome<QImage> decoded = picture.decodeFrom(bytes, decodeSize);
+        scaledSources.append(decoded ? std::move(*decoded) : QImage());
+        decodeError = decoded.reason();
+    }
+    bytes = QByteArray(); // the outputs are made from the decode alone
+    const bool decoded = !scaledSources.isEmpty() && !scaledSources.first().isNull();
+    const QList<qsizetype> order = largestFirst(jobs, pictureSize);
+    for (qsizetype n = 0; n < order.size(); ++n) {
+        const qsizetype i = order[n];
+        const KindJob &job = *jobs[i];
+        const QString path = job.outputPath(position);
+        if (protectedFiles.contains(path))
+            (*outcomes)[i] = {job.m_kind, false, sourceClashText(path)};
+        else if (job.isCopy())
+            (*outcomes)[i] = copyOriginal(job, source, file, path);
+        else if (!decoded)
+            (*outcomes)[i] = {job.m_kind, false,
+                              decodeError.isEmpty() ? pictureNotMadeText(path) : decodeError};
+        else
+            (*outcomes)[i]
+                    = makeJpeg(job, sourceFor(scaledSources, decodeSizeFor(job, pictureSize)),
+                               pictureSize, authorship, path, &scaledSources,
+                               neededAfter(jobs, order.mid(n + 1), pictureSize));
+    }
 }
 
 } // namespace
 
 QList<PictureOutcome> convertPicture(const ConversionSource &source, int position,
                                      const QList<const KindJob *> &jobs,
-                                     const ProtectedFiles &protectedFiles)
+                                     const ProtectedFiles &protectedFiles, qint64 fileByteLimit)
 {
     QList<PictureOutcome> outcomes(jobs.size());
     if (!source.m_picture) {
@@ -164,45 +245,12 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
                            QStringLiteral("Das Bild konnte nicht gelesen werden.")};
         return outcomes;
     }
-    // One open, one reading of the file for every kind of the picture, checked to be the file
-    // that was read into the list.
     if (jobs.isEmpty())
         return outcomes;
-    const Outcome<QByteArray> read = source.m_picture->readBytes();
-    if (!read) {
-        for (qsizetype i = 0; i < jobs.size(); ++i)
-            outcomes[i] = {jobs[i]->m_kind, false, read.reason()};
-        return outcomes;
-    }
-    const QByteArray &bytes = *read;
-    const QSize pictureSize = source.m_picture->size();
-    const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
-    const Authorship authorship = authorshipFor(jobs, bytes);
-    QList<QImage> scaledSources; // the whole picture at falling sizes, the decode first
-    QString decodeError;
-    if (decodeSize.isValid() && !decodeSize.isEmpty()) {
-        Outcome<QImage> decoded = source.m_picture->decodeFrom(bytes, decodeSize);
-        scaledSources.append(decoded ? std::move(*decoded) : QImage());
-        decodeError = decoded.reason();
-    }
-    const bool decoded = !scaledSources.isEmpty() && !scaledSources.first().isNull();
-    const QList<qsizetype> order = largestFirst(jobs, pictureSize);
-    for (qsizetype n = 0; n < order.size(); ++n) {
-        const qsizetype i = order[n];
-        const KindJob &job = *jobs[i];
-        const QString path = job.outputPath(position);
-        if (protectedFiles.contains(path))
-            outcomes[i] = {job.m_kind, false, sourceClashText(path)};
-        else if (job.isCopy())
-            outcomes[i] = copyOriginal(job, source, bytes, path);
-        else if (!decoded)
-            outcomes[i] = {job.m_kind, false,
-                           decodeError.isEmpty() ? pictureNotMadeText(path) : decodeError};
-        else
-            outcomes[i] = makeJpeg(job, sourceFor(scaledSources, decodeSizeFor(job, pictureSize)),
-                                   pictureSize, authorship, path, &scaledSources,
-                                   neededAfter(jobs, order.mid(n + 1), pictureSize));
-    }
+    // A picture that needs more memory than there is fails alone; the run goes on.
+    unlessOutOfMemory(
+            [&] { convertFound(source, position, jobs, protectedFiles, fileByteLimit, &outcomes); },
+            [&] { failEvery(&outcomes, jobs, outOfMemoryText()); });
     return outcomes;
 }
 
@@ -212,11 +260,10 @@ qint64 pictureMemoryCost(const ConversionSource &source, const QList<const KindJ
         return 0;
     const PictureFile &picture = *source.m_picture;
     const QSize pictureSize = picture.size();
-    qint64 cost = picture.identity().size;
     const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
     if (!decodeSize.isValid() || decodeSize.isEmpty())
-        return cost;
-    cost += picture.decodeBytesFor(decodeSize);
+        return kCopyPieceBytes; // the copy alone, streamed
+    qint64 cost = picture.identity().size + picture.decodeBytesFor(decodeSize);
     qint64 largestOutput = 0;
     for (const KindJob *job : jobs) {
         if (!job->isJpeg())

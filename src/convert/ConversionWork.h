@@ -36,8 +36,13 @@ struct PictureOutcome
 // the picture is decoded once, at the smallest size that serves the largest of the JPEG
 // outputs, and each JPEG is scaled from the smallest image already at hand that serves it
 // (the decode, or a bigger output of the whole picture); ORG copies the file byte for byte.
-// The file is read once (PictureFile::readBytes), and both the decode and the copy take those
-// bytes: a picture that is no longer the file read into the list fails every kind here.
+// The file is opened once (PictureFile::openUnchanged): the JPEG kinds decode its bytes, read
+// whole from that descriptor, and the copy is streamed from the same descriptor, checked
+// afterwards to be still the same content; a picture that is no longer the file read into
+// the list fails every kind here. A file bigger than fileByteLimit (the run's memory budget)
+// or kMaxPictureFileBytes fails every kind before anything is read, with "Die Datei ist zu
+// groß (… GB)."; an allocation that fails anywhere in the picture's work fails every kind
+// with outOfMemoryText, and nothing of it stays staged.
 // Every output is left complete under a temporary name (PictureOutcome::m_staged) for the
 // run to put in place. An output whose path is one of
 // the protected source pictures is not written: that kind fails at this picture. A JPEG job
@@ -46,15 +51,16 @@ struct PictureOutcome
 // Returns one outcome per job, in the order of jobs.
 QList<PictureOutcome> convertPicture(const ConversionSource &source, int position,
                                      const QList<const KindJob *> &jobs,
-                                     const ProtectedFiles &protectedFiles);
+                                     const ProtectedFiles &protectedFiles, qint64 fileByteLimit);
 
 // The bytes that convertPicture will hold at most for this picture and these jobs, judged
-// from the header before anything is decoded: the file (read whole before decoding), the
+// from the header before anything is decoded: the file (read whole before decoding, when a
+// JPEG kind is among the jobs; a copy alone is streamed through a megabyte at most), the
 // decode at the size that PictureFile::decode really gives (a JPEG or still WebP shrunk while
 // it is decoded, other formats at full size, HEIF with its decoder's frames, what libwebp
-// holds at full size: PictureFile::decodeBytesFor),
+// holds at full size, a 16-bit or interlaced PNG what its reading holds:
+// PictureFile::decodeBytesFor),
 // every fitted output (each stays at hand as a source of the smaller ones), the square
 // with the part cut out for it and the JPEG encoder's coefficients of the largest output.
-// Pixels count four bytes, as the decoders give 8-bit pictures. 0 for a entry without
-// picture.
+// 0 for a entry without picture.
 qint64 pictureMemoryCost(const ConversionSource &source, const QList<const KindJob *> &jobs);

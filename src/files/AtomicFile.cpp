@@ -194,6 +194,17 @@ AtomicFile::Result AtomicFile::stage(const QString &path, const QByteArray &byte
     return writeBytes(path, bytes, stageWith(sync, staged));
 }
 
+AtomicFile::Result AtomicFile::stageFrom(const QString &path, const Fill &fill, Staged *staged,
+                                         Sync sync)
+{
+    PendingFile file(path);
+    if (file.fd() < 0)
+        return {false, file.error()};
+    if (const int error = fill(file.fd()); error != 0)
+        return {false, error};
+    return file.stage(sync, staged);
+}
+
 AtomicFile::Result AtomicFile::commit(const Staged &staged)
 {
     errno = 0;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Writes a file so that it is never seen half-written under its name and never written
 // through whatever already stands under that name. The bytes go to a new file in the same
 // folder, made exclusively (an anonymous O_TMPFILE, or where the file system has none a file
@@ -41,6 +43,12 @@ public:
     };
     static Result stage(const QString &path, const QByteArray &bytes, Staged *staged,
                         Sync sync = Sync::Rename);
+    // The same with the content written by fill into the new file's descriptor (open for
+    // writing, at its start), for content too big to hold: fill returns 0 when it wrote all,
+    // else the errno of its failure, and then nothing is staged.
+    using Fill = std::function<int(int fd)>;
+    static Result stageFrom(const QString &path, const Fill &fill, Staged *staged,
+                            Sync sync = Sync::Rename);
     // Renames the staged file over its final name (replacing a link there, never writing
     // through it).
     static Result commit(const Staged &staged);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,27 +115,134 @@ Outcome<void> KnownFile::openUnchanged(QFile &file) const
     file.close();
     if (found || isReplaced(found.problem().error))
         return changed();
-    return Problem::because(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
-                                    .arg(displayPath(m_path), errorText(found.problem().error)),
-                            m_path, found.problem().error);
+    return unreadable(found.problem().error);
 }
 
-Outcome<QByteArray> KnownFile::readBytes() const
+Outcome<QByteArray> KnownFile::readBytes(qint64 limit) const
 {
+    if (Outcome<void> fits = fitsWithin(limit); !fits)
+        return fits.problem();
     QFile file;
     if (Outcome<void> opened = openUnchanged(file); !opened)
         return opened.problem();
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Problem::because(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
-                                        .arg(displayPath(m_path), file.errorString()),
-                                m_path);
+    return readOpened(file);
+}
+
+Outcome<void> KnownFile::fitsWithin(qint64 limit) const
+{
+    if (m_identity.size > qMin(limit, kMaxPictureFileBytes))
+        return Problem::because(fileTooLargeText(m_identity.size), m_path, EFBIG);
+    return {};
+}
+
+Outcome<QByteArray> KnownFile::readOpened(QFile &file) const
+{
+    if (Outcome<void> fits = fitsWithin(kMaxPictureFileBytes); !fits)
+        return fits.problem();
+    const qint64 size = m_identity.size;
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(file.handle(), bytes.data() + done, size_t(size - done), done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return unreadable(errno);
+        if (got == 0)
+            break; // cut short since it was found
+        done += got;
+    }
     // Written to while it was read: the bytes may be half the old and half the new picture.
-    struct stat info;
-    if (bytes.size() != m_identity.size || ::fstat(file.handle(), &info) != 0
-        || FileIdentity::of(info) != m_identity)
+    if (done != size || !isStillFound(file))
         return changed();
     return bytes;
+}
+
+namespace {
+
+// Copies size bytes of source from offset 0 to target by copy_file_range, which lets the
+// kernel move them (or share the blocks) without passing them through our memory; where the
+// file systems cannot (another file system on an older kernel, a FUSE mount), by pread and
+// write in pieces of a megabyte. The copied count, and the errno of a failed read in
+// *readError or of a failed write in *writeError.
+qint64 streamCopy(int source, int target, qint64 size, int *readError, int *writeError)
+{
+    constexpr qint64 kPiece = qint64(1) << 20;
+    loff_t offset = 0;
+    bool byKernel = true;
+    std::unique_ptr<char[]> buffer;
+    while (offset < size) {
+        const size_t want = size_t(qMin(size - offset, byKernel ? qint64(1) << 30 : kPiece));
+        if (byKernel) {
+            const ssize_t moved = ::copy_file_range(source, &offset, target, nullptr, want, 0);
+            if (moved > 0)
+                continue;
+            if (moved == 0)
+                return offset;
+            if (errno == EINTR)
+                continue;
+            if (offset == 0
+                && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                byKernel = false;
+                continue;
+            }
+            // Which side failed is not told; a full disk or a quota is the writer's.
+            const bool writing = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
+            *(writing ? writeError : readError) = errno;
+            return offset;
+        }
+        if (!buffer)
+            buffer.reset(new char[kPiece]);
+        const ssize_t got = ::pread(source, buffer.get(), want, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            *readError = got < 0 ? errno : 0;
+            return offset;
+        }
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(target, buffer.get() + written, size_t(got - written));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                *writeError = put < 0 ? errno : EIO;
+                return offset + written;
+            }
+            written += put;
+        }
+        offset += got;
+    }
+    return offset;
+}
+
+} // namespace
+
+Outcome<void> KnownFile::copyOpened(QFile &file, int target) const
+{
+    int readError = 0;
+    int writeError = 0;
+    const qint64 copied
+            = streamCopy(file.handle(), target, m_identity.size, &readError, &writeError);
+    if (writeError != 0)
+        return Problem::because(errorText(writeError), QString(), writeError);
+    if (readError != 0)
+        return unreadable(readError);
+    if (copied != m_identity.size || !isStillFound(file))
+        return changed();
+    return {};
+}
+
+bool KnownFile::isStillFound(const QFile &file) const
+{
+    struct stat info;
+    return ::fstat(file.handle(), &info) == 0 && FileIdentity::of(info) == m_identity;
+}
+
+Problem KnownFile::unreadable(int error) const
+{
+    return Problem::because(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
+                                    .arg(displayPath(m_path), errorText(error)),
+                            m_path, error);
 }
 
 Problem KnownFile::changed() const

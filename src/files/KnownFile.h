@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/FileIdentity.h"
+#include "files/MemoryShortage.h"
 #include "files/Outcome.h"
 
 #include <QByteArray>
@@ -38,8 +39,22 @@ public:
     Outcome<void> openUnchanged(QFile &file) const;
     // The file's bytes, read whole through one openUnchanged and checked after the reading
     // to be still the same file: a file written to while it was read may give half the old
-    // and half the new content.
-    Outcome<QByteArray> readBytes() const;
+    // and half the new content. A file of more than limit bytes is refused before anything is
+    // read ("Die Datei ist zu groß (… GB).", error EFBIG), as is one beyond
+    // kMaxPictureFileBytes whatever the limit.
+    Outcome<QByteArray> readBytes(qint64 limit = kMaxPictureFileBytes) const;
+
+    // The refusal of readBytes for a file bigger than limit (or kMaxPictureFileBytes), judged
+    // by the size the file had when it was found: nothing is opened.
+    Outcome<void> fitsWithin(qint64 limit) const;
+    // For a file that openUnchanged opened: its bytes, read whole from its start (where the
+    // file stands does not matter), or the file's copy streamed into target (a descriptor
+    // open for writing, written from where it stands) in pieces of a megabyte at most, so
+    // that a copy needs no memory for the file. Both check afterwards that the descriptor is
+    // still the file found, unchanged, so the copy and the bytes are the same content. A
+    // failed write of the copy gives a Problem with the errno and errorText as its reason.
+    Outcome<QByteArray> readOpened(QFile &file) const;
+    Outcome<void> copyOpened(QFile &file, int target) const;
 
     const QString &path() const { return m_path; } // as listed
     const QString &location() const { return m_location; } // where it is opened
@@ -58,6 +73,8 @@ private:
 
     static Outcome<FileIdentity> openRegular(QFile &file, const QString &location);
     Problem changed() const;
+    Problem unreadable(int error) const;
+    bool isStillFound(const QFile &file) const;
 
     QString m_path;
     QString m_location;

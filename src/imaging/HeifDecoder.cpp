@@ -1,5 +1,7 @@
 #include "imaging/HeifDecoder.h"
 
+#include "files/MemoryShortage.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 #include <QPointF>
@@ -197,6 +199,9 @@ Outcome<QImage> decodePrimary(const heif_image_handle *handle)
     if (result.code != heif_error_Ok || !decoded) {
         if (decoded)
             heif_image_release(decoded);
+        // libheif's own words are English; running out of memory is the one the user can act on.
+        if (result.code == heif_error_Memory_allocation_error)
+            return Problem::because(outOfMemoryText());
         return Problem::because(QString::fromUtf8(result.message));
     }
     return wrap(decoded, formatFor(handle));

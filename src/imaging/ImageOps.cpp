@@ -2,6 +2,7 @@
 
 #include "files/AtomicFile.h"
 #include "files/ErrorText.h"
+#include "files/MemoryShortage.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureFile.h"
 #include "imaging/Resampling.h"
@@ -288,7 +289,7 @@ Outcome<QImage> fitPicture(const PictureFile &picture, const QRect &box, quint32
         return decoded.problem();
     QImage fitted = makeScaledImage(*decoded, size, box, percent, filter);
     if (fitted.isNull())
-        return Problem::because(QStringLiteral("Zu wenig Speicher für das Bild"), picture.path());
+        return Problem::because(outOfMemoryText(), picture.path());
     return fitted;
 }
 

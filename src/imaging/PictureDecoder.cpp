@@ -45,8 +45,9 @@ PictureDecoder::choose(QFile &file, const QByteArray &kind, const PictureHeader 
         return made<HeifDecoder>(header);
     if (kind == "jpeg")
         return made<JpegDecoder>(header);
-    if (kind == "png" && PngDecoder::canScale(file))
-        return made<PngDecoder>(header);
+    if (kind == "png")
+        return std::shared_ptr<const PictureDecoder>(
+                std::make_shared<const PngDecoder>(header, PngDecoder::layoutOf(file)));
     if (kind == "webp") {
         if (std::shared_ptr<const PictureDecoder> still = WebpDecoder::forStill(file, header))
             return still;

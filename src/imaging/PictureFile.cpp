@@ -1,5 +1,6 @@
 #include "imaging/PictureFile.h"
 
+#include "files/MemoryShortage.h"
 #include "imaging/PictureFormat.h"
 
 #include <QFile>
@@ -55,6 +56,13 @@ PictureFile::PictureFile(KnownFile file, std::shared_ptr<const PictureDecoder> d
 
 PictureOpening PictureFile::open(const QString &path)
 {
+    // A header that makes a reader allocate more than there is damages only this picture.
+    return unlessOutOfMemory([&] { return openFound(path); },
+                             [] { return refused(PictureStatus::Damaged, outOfMemoryText()); });
+}
+
+PictureOpening PictureFile::openFound(const QString &path)
+{
     PictureDecoder::raiseAllocationLimit();
     const Outcome<QString> location = KnownFile::locate(path);
     if (!location)
@@ -93,15 +101,21 @@ PictureOpening PictureFile::open(const QString &path)
 
 Outcome<QImage> PictureFile::decode(QSize minimumUprightSize) const
 {
-    Outcome<QByteArray> bytes = readBytes();
-    if (!bytes)
-        return bytes.problem();
-    return decodeFrom(*bytes, minimumUprightSize);
+    return unlessOutOfMemory(
+            [&] {
+                Outcome<QByteArray> bytes = readBytes();
+                if (!bytes)
+                    return Outcome<QImage>(bytes.problem());
+                return decodeFrom(*bytes, minimumUprightSize);
+            },
+            [] { return Outcome<QImage>(Problem::because(outOfMemoryText())); });
 }
 
 Outcome<QImage> PictureFile::decodeFrom(const QByteArray &bytes, QSize minimumUprightSize) const
 {
-    Outcome<QImage> image = m_decoder->decode(bytes, minimumUprightSize);
+    Outcome<QImage> image = unlessOutOfMemory(
+            [&] { return m_decoder->decode(bytes, minimumUprightSize); },
+            [] { return Outcome<QImage>(Problem::because(outOfMemoryText())); });
     if (!image)
         return Problem::because(image.problem().reason, path());
     return image;

@@ -54,9 +54,20 @@ public:
     // Opens the file read by open, only when it is still that file (see KnownFile).
     Outcome<void> openUnchanged(QFile &file) const { return m_file.openUnchanged(file); }
     // The file's bytes, read whole through one openUnchanged and checked after the reading
-    // to be still the file read by open: the bytes that a run decodes and copies, so that
-    // every output of a picture comes from the same bytes.
-    Outcome<QByteArray> readBytes() const { return m_file.readBytes(); }
+    // to be still the file read by open. A file beyond limit or kMaxPictureFileBytes is
+    // refused before it is read ("Die Datei ist zu groß (… GB).").
+    Outcome<QByteArray> readBytes(qint64 limit = kMaxPictureFileBytes) const
+    {
+        return m_file.readBytes(limit);
+    }
+    // What a run uses to take the bytes it decodes and the copy it writes from one open
+    // descriptor (see KnownFile): so every output of a picture comes from the same content.
+    Outcome<void> fitsWithin(qint64 limit) const { return m_file.fitsWithin(limit); }
+    Outcome<QByteArray> readOpened(QFile &file) const { return m_file.readOpened(file); }
+    Outcome<void> copyOpened(QFile &file, int target) const
+    {
+        return m_file.copyOpened(file, target);
+    }
 
     // Decodes the picture upright (by the EXIF orientation, also of a PNG or WebP) and in
     // sRGB (its embedded colour profile applied, see ColourManagement). With
@@ -68,7 +79,8 @@ public:
     // formats and an empty size give the full size. A damaged or truncated file, or one that
     // changed since open, gives a Problem. The file is read by readBytes.
     Outcome<QImage> decode(QSize minimumUprightSize = QSize()) const;
-    // The same from bytes that readBytes gave.
+    // The same from bytes that readBytes gave. An allocation that fails in the decoder gives
+    // the Problem outOfMemoryText.
     Outcome<QImage> decodeFrom(const QByteArray &bytes, QSize minimumUprightSize = QSize()) const;
 
     // The size decode gives for a minimum upright size, without decoding anything.
@@ -96,6 +108,7 @@ public:
 
 private:
     PictureFile(KnownFile file, std::shared_ptr<const PictureDecoder> decoder);
+    static PictureOpening openFound(const QString &path); // open, short of memory failing
     const PictureHeader &header() const { return m_decoder->header(); }
 
     KnownFile m_file;

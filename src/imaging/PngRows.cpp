@@ -3,15 +3,19 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 #include <png.h>
 
 namespace {
 
 // libpng reports through these; an error returns to the setjmp of the call that failed,
-// which crosses only libpng's own frames.
-[[noreturn]] void jumpBack(png_structp png, png_const_charp)
+// which crosses only libpng's own frames. Its error pointer is the reader's flag for memory
+// that ran out ("Out of memory", "Insufficient memory").
+[[noreturn]] void jumpBack(png_structp png, png_const_charp message)
 {
+    if (message && ::strcasestr(message, "memory"))
+        *static_cast<bool *>(png_get_error_ptr(png)) = true;
     png_longjmp(png, 1);
 }
 
@@ -42,7 +46,8 @@ bool PngRows::canRead(const QByteArray &head)
 std::unique_ptr<PngRows> PngRows::open(const QByteArray &bytes)
 {
     std::unique_ptr<PngRows> reader(new PngRows(bytes));
-    reader->m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning);
+    reader->m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader->m_outOfMemory, jumpBack,
+                                           ignoreWarning);
     if (!reader->m_png)
         return nullptr;
     reader->m_info = png_create_info_struct(reader->m_png);
@@ -69,8 +74,7 @@ bool PngRows::readHeader()
         return false;
     png_set_read_fn(png, this, readBytes);
     png_read_info(png, info);
-    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
-        return false;
+    m_interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     double gamma = 0;
     const bool ownColours = png_get_valid(png, info, PNG_INFO_iCCP | PNG_INFO_sRGB);
     if (!ownColours
@@ -100,6 +104,8 @@ bool PngRows::readHeader()
     else
         png_set_filler(png, 0xff, PNG_FILLER_BEFORE);
 #endif
+    if (m_interlaced)
+        png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -119,16 +125,59 @@ bool PngRows::readNextRow(uint8_t *target)
     return true;
 }
 
+// Of an interlaced PNG, the first six passes fill only the even rows, and the seventh gives
+// every odd row whole, in order: with the even rows held, the picture is read in order from
+// there, holding half of it rather than all (libpng's own reading of an interlaced picture).
+bool PngRows::readEvenRows()
+{
+    png_structp png = m_png;
+    const size_t rowBytes = size_t(m_size.width()) * 4;
+    const int height = m_size.height();
+    try {
+        m_evenRows.assign(rowBytes * size_t((height + 1) / 2), 0);
+    } catch (const std::bad_alloc &) {
+        m_outOfMemory = true;
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    constexpr int kPassesOfEvenRows = 6;
+    for (int pass = 0; pass < kPassesOfEvenRows; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            // libpng writes the pixels of this pass into the row and leaves the rows
+            // outside the pass as they are; the odd rows are never part of these passes.
+            uint8_t *target
+                    = y % 2 == 0 ? m_evenRows.data() + size_t(y / 2) * rowBytes : m_rows.data();
+            png_read_row(png, target, nullptr);
+        }
+    }
+    return true;
+}
+
+uint8_t *PngRows::heldRow(int y)
+{
+    const size_t rowBytes = size_t(m_size.width()) * 4;
+    if (m_interlaced && y % 2 == 0)
+        return m_evenRows.data() + size_t(y / 2) * rowBytes;
+    return m_rows.data() + size_t(y % 2) * rowBytes;
+}
+
 const uint8_t *PngRows::row(int y)
 {
     if (m_failed || y < m_next - 2 || y >= m_size.height())
         return nullptr;
     const size_t rowBytes = size_t(m_size.width()) * 4;
-    if (m_rows.empty())
+    if (m_rows.empty()) {
         m_rows.assign(rowBytes * 2, 0); // only here: a reader may only be asked about its head
+        if (m_interlaced && !readEvenRows()) {
+            m_failed = true;
+            return nullptr;
+        }
+    }
     while (m_next <= y) {
-        uint8_t *target = m_rows.data() + size_t(m_next % 2) * rowBytes;
-        if (!readNextRow(target)) {
+        // In the last pass of an interlaced PNG libpng passes over the even rows.
+        uint8_t *target = heldRow(m_next);
+        if (!readNextRow(m_interlaced && m_next % 2 == 0 ? m_rows.data() : target)) {
             m_failed = true;
             return nullptr;
         }
@@ -136,7 +185,7 @@ const uint8_t *PngRows::row(int y)
             premultiply(target);
         ++m_next;
     }
-    return m_rows.data() + size_t(y % 2) * rowBytes;
+    return heldRow(y);
 }
 
 void PngRows::premultiply(uint8_t *row) const

@@ -1,5 +1,7 @@
 #include "imaging/WebpDecoder.h"
 
+#include "files/MemoryShortage.h"
+
 #include <QFile>
 
 #include <webp/decode.h>
@@ -67,7 +69,7 @@ Outcome<PictureDecoder::Pixels> WebpDecoder::decodePixels(const QByteArray &byte
     const QSize stored = storedSizeAtEighths(shrinkNumerator(minimumUprightSize));
     QImage image(stored, config.input.has_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
-        return Problem::because(QStringLiteral("Zu wenig Speicher für das Bild"));
+        return Problem::because(outOfMemoryText());
     if (stored != header().storedSize) {
         config.options.use_scaling = 1;
         config.options.scaled_width = stored.width();

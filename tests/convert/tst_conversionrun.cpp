@@ -251,12 +251,13 @@ void TestConversionRun::sourcePictureIsNeverOverwritten()
 
 // A budget too small for any picture lets each run alone; one for about a big picture makes
 // the big ones wait for each other while the small ones go on. Neither may change the order or
-// leave a picture out, nor stop the run.
+// leave a picture out, nor stop the run. A file bigger than the budget is refused unread, so
+// the smallest budget is that of the largest file: every decode still needs more.
 void TestConversionRun::progressComesInPictureOrder_data()
 {
-    QTest::addColumn<qint64>("memoryBudget"); // 0: the run's own
+    QTest::addColumn<qint64>("memoryBudget"); // 0: the run's own; -1: the largest file's size
     QTest::newRow("default budget") << qint64(0);
-    QTest::newRow("every picture alone") << qint64(1);
+    QTest::newRow("every picture alone") << qint64(-1);
     QTest::newRow("room for about one big picture") << qint64(20) * 1024 * 1024;
 }
 
@@ -276,8 +277,14 @@ void TestConversionRun::progressComesInPictureOrder()
     settings[Kind::Archive].enabled = false;
     QDir().mkdir(dir.filePath("web"));
     ConversionRun run;
-    if (memoryBudget > 0)
+    if (memoryBudget < 0) {
+        qint64 largest = 0;
+        for (const QString &path : std::as_const(paths))
+            largest = qMax(largest, QFileInfo(path).size());
+        run.setMemoryBudget(largest);
+    } else if (memoryBudget > 0) {
         run.setMemoryBudget(memoryBudget);
+    }
     Recorder recorder(run);
     QVERIFY(runToEnd(run, recorder, list, settings));
     for (const char *kind : {"QUAD", "KLEIN", "GROSS", "MITTEL", "ORG"}) {

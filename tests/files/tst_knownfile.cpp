@@ -33,6 +33,8 @@ private Q_SLOTS:
     void refusesWhatReplacedTheFile_data();
     void refusesWhatReplacedTheFile();
     void readsTheBytesOfTheFileFound();
+    void copiesTheFileFoundByStreaming_data();
+    void copiesTheFileFoundByStreaming();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -152,6 +154,70 @@ void TestKnownFile::readsTheBytesOfTheFileFound()
     const Outcome<QByteArray> bytes = known->readBytes();
     QVERIFY2(bytes, qPrintable(bytes.reason()));
     QCOMPARE(*bytes, content);
+}
+
+void TestKnownFile::copiesTheFileFoundByStreaming_data()
+{
+    QTest::addColumn<bool>("otherFileSystem"); // where the kernel cannot copy by itself
+    QTest::addColumn<QString>("change"); // made between the open and the copy
+    for (const bool other : {false, true}) {
+        const char *where = other ? "to tmpfs" : "beside";
+        for (const char *change : {"nothing", "written in place", "grown", "cut short"})
+            QTest::addRow("%s, %s", where, change) << other << QString(change);
+    }
+}
+
+// The copy of a run's ORG is streamed from the descriptor the decode read, in pieces, and
+// is that content exactly or nothing: a file changed since it was found is refused, even when
+// the change came after the descriptor was opened.
+void TestKnownFile::copiesTheFileFoundByStreaming()
+{
+    QFETCH(bool, otherFileSystem);
+    QFETCH(QString, change);
+    QByteArray content;
+    for (int i = 0; content.size() < (3 << 20) + 17; ++i)
+        content.append(char((i * 131) >> 3));
+    write(path("photo.jpg"), content);
+    QTemporaryDir shm(QStringLiteral("/dev/shm/knownfile-XXXXXX"));
+    if (otherFileSystem && !shm.isValid())
+        QSKIP("No tmpfs at /dev/shm to copy to.");
+    const QString copy = (otherFileSystem ? shm.path() : m_dir.path()) + "/copy.jpg";
+    QFile::remove(copy); // from the row before
+    QFile opened;
+    const Outcome<KnownFile> known = KnownFile::open(path("photo.jpg"), path("photo.jpg"), opened);
+    QVERIFY2(known, qPrintable(known.reason()));
+    QFile file;
+    QVERIFY(known->openUnchanged(file));
+    {
+        QFile writer(path("photo.jpg"));
+        QVERIFY(writer.open(QIODevice::ReadWrite));
+        if (change == "written in place") {
+            writer.seek(content.size() / 2);
+            writer.write("changed");
+        } else if (change == "grown") {
+            writer.seek(content.size());
+            writer.write("more");
+        } else if (change == "cut short") {
+            QVERIFY(writer.resize(content.size() / 2));
+        }
+    }
+    const int target = ::open(QFile::encodeName(copy).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(target >= 0);
+    const Outcome<void> copied = known->copyOpened(file, target);
+    ::close(target);
+    if (change == "nothing") {
+        QVERIFY2(copied, qPrintable(copied.reason()));
+        QFile result(copy);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(result.readAll(), content);
+    } else {
+        QVERIFY(!copied);
+        QCOMPARE(copied.reason(),
+                 QStringLiteral("Die Datei %1 hat sich seit dem Einlesen geändert.")
+                         .arg(path("photo.jpg")));
+    }
+    QVERIFY(!known->readOpened(file) == (change != "nothing"));
 }
 
 QTEST_GUILESS_MAIN(TestKnownFile)

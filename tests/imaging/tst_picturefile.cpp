@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <png.h>
+
 using namespace TestPictures;
 
 Q_DECLARE_METATYPE(PictureStatus)
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void shrinksWebpWhileDecoding();
     void scalesPngWhileReading_data();
     void scalesPngWhileReading();
+    void readsInterlacedPngByRows_data();
+    void readsInterlacedPngByRows();
     void readsCommonFormats_data();
     void readsCommonFormats();
     void refusesBadFilesAtOpen_data();
@@ -179,6 +183,53 @@ QImage patterned(QSize size)
     return image;
 }
 
+// A PNG of image's pixels written by libpng (Qt writes neither interlaced nor 16-bit RGB):
+// RGB or RGBA, 8 or 16 bits a channel (the low byte of a 16-bit sample varies with the
+// place, so that its scaling to 8 bits matters), interlaced or not.
+QByteArray pngOf(const QImage &image, bool sixteenBits, bool alpha, bool interlaced)
+{
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return QByteArray();
+    }
+    png_set_write_fn(
+            png, &bytes,
+            [](png_structp writer, png_bytep data, size_t length) {
+                static_cast<QByteArray *>(png_get_io_ptr(writer))
+                        ->append(reinterpret_cast<const char *>(data), qsizetype(length));
+            },
+            nullptr);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()),
+                 sixteenBits ? 16 : 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int channels = alpha ? 4 : 3;
+    const int sampleBytes = sixteenBits ? 2 : 1;
+    std::vector<std::vector<png_byte>> rows(size_t(image.height()));
+    std::vector<png_bytep> rowPointers;
+    for (int y = 0; y < image.height(); ++y) {
+        std::vector<png_byte> &row = rows[size_t(y)];
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int samples[] = {qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel)};
+            for (int c = 0; c < channels; ++c) {
+                row.push_back(png_byte(samples[c]));
+                if (sampleBytes == 2)
+                    row.push_back(png_byte((x * 13 + y * 7 + c * 61) & 255));
+            }
+        }
+        rowPointers.push_back(row.data());
+    }
+    png_write_info(png, info);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
 } // namespace
 
 void TestPictureFile::scalesPngWhileReading_data()
@@ -236,6 +287,57 @@ void TestPictureFile::scalesPngWhileReading()
     const Outcome<QImage> cutDecoded = cut->decode(QSize(100, 50));
     QVERIFY(imageOf(cutDecoded).isNull());
     QVERIFY(!cutDecoded.reason().isEmpty());
+}
+
+void TestPictureFile::readsInterlacedPngByRows_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("sixteenBits");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<QSize>("minimum");
+    QTest::newRow("16 bits with alpha") << QSize(301, 201) << true << true << QSize(100, 50);
+    QTest::newRow("16 bits") << QSize(301, 201) << true << false << QSize(100, 50);
+    QTest::newRow("8 bits with alpha") << QSize(200, 301) << false << true << QSize(50, 100);
+    // Pictures so small that some of the seven passes hold no pixel at all.
+    QTest::newRow("3 x 9") << QSize(3, 9) << true << true << QSize(1, 1);
+    QTest::newRow("9 x 2") << QSize(9, 2) << false << false << QSize(1, 1);
+    QTest::newRow("5 x 5") << QSize(5, 5) << true << false << QSize(2, 2);
+}
+
+// An interlaced PNG is scaled while it is read like any other, holding only its even rows
+// (libpng's interlacing needs more than a row): the same pixels as the picture stored plainly,
+// and the budget counts the rows held beside the output.
+void TestPictureFile::readsInterlacedPngByRows()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, sixteenBits);
+    QFETCH(bool, alpha);
+    QFETCH(QSize, minimum);
+    const QImage pixels = patterned(size);
+    TestFiles::write(path("plain.png"), pngOf(pixels, sixteenBits, alpha, false));
+    TestFiles::write(path("interlaced.png"), pngOf(pixels, sixteenBits, alpha, true));
+    const auto plain = PictureFile::open(path("plain.png")).file;
+    const auto interlaced = PictureFile::open(path("interlaced.png")).file;
+    QVERIFY(plain && interlaced);
+    const QSize decoded = plain->decodedSizeFor(minimum);
+    QVERIFY(decoded.width() < size.width() && decoded.height() < size.height());
+    QCOMPARE(interlaced->decodedSizeFor(minimum), decoded);
+    const qint64 evenRows = (size.height() + 1) / 2 * qint64(size.width()) * 4;
+    QCOMPARE(interlaced->decodeBytesFor(minimum), plain->decodeBytesFor(minimum) + evenRows);
+
+    const Outcome<QImage> fromPlain = plain->decode(minimum);
+    const Outcome<QImage> fromInterlaced = interlaced->decode(minimum);
+    QVERIFY2(fromPlain, qPrintable(fromPlain.reason()));
+    QVERIFY2(fromInterlaced, qPrintable(fromInterlaced.reason()));
+    QCOMPARE(fromInterlaced->size(), decoded);
+    QCOMPARE(*fromInterlaced, *fromPlain);
+
+    // Cut in its last pass, it fails at the decode.
+    const QByteArray bytes = TestFiles::read(path("interlaced.png"));
+    TestFiles::write(path("cut.png"), bytes.left(bytes.size() * 3 / 4));
+    const auto cut = PictureFile::open(path("cut.png")).file;
+    QVERIFY(cut);
+    QVERIFY(!cut->decode(minimum));
 }
 
 void TestPictureFile::readsCommonFormats_data()
