@@ -242,6 +242,23 @@ void TestTrash::everyCaseEndsInAnEntryOrARefusal_data()
                    return full;
                })
             << QByteArray() << QByteArray() << "Der Datenträger ist voll";
+    QTest::newRow("no free inodes")
+            << "inodes" << QByteArray("home/web") << QByteArray("a.txt")
+            << Planting([=](const QByteArray &root, const QByteArray &uid) {
+                   const QByteArray trash = root + "/home/data/Trash";
+                   if (!homeTrash(root, uid) || !makeFolder(trash + "/files", 0700, runner())
+                       || !makeFolder(trash + "/info", 0700, runner()))
+                       return false;
+                   for (int i = 0;; ++i) {
+                       const QByteArray path = root + "/home/inode" + QByteArray::number(i);
+                       const int fd
+                               = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                       if (fd < 0)
+                           return errno == ENOSPC;
+                       ::close(fd);
+                   }
+               })
+            << QByteArray() << QByteArray() << "Der Datenträger ist voll";
     QTest::newRow("foreign .Trash-$uid link")
             << "top" << QByteArray("top/web") << QByteArray("a.txt")
             << Planting([](const QByteArray &root, const QByteArray &uid) {
@@ -315,7 +332,16 @@ void TestTrash::everyCaseEndsInAnEntryOrARefusal()
     QVERIFY(makeFolder(root + "/home", 0755, runner()));
     QVERIFY(makeFolder(root + "/top", 0755, 0));
     std::optional<ScratchMount> scratch;
-    if (!mount.isEmpty()) {
+    // Few inodes take a mount of our own; ScratchMount counts bytes only.
+    auto unmount
+            = qScopeGuard([&] { ::umount2(QByteArray(root + "/home").constData(), MNT_DETACH); });
+    if (mount == "inodes") {
+        QVERIFY2(::mount("pixwand-test", QByteArray(root + "/home").constData(), "tmpfs", 0,
+                         "size=1M,nr_inodes=16,mode=0755")
+                         == 0,
+                 std::strerror(errno));
+        QVERIFY(makeFolder(root + "/home", 0755, runner()));
+    } else if (!mount.isEmpty()) {
         scratch.emplace(decodePath(root + '/' + mount.toUtf8()),
                         mount == "home" ? 64 * 1024 : 1 << 20, false);
         QVERIFY2(scratch->isMounted(), qPrintable(scratch->reason()));
