@@ -333,8 +333,10 @@ void TestTrash::everyCaseEndsInAnEntryOrARefusal()
     QVERIFY(makeFolder(root + "/top", 0755, 0));
     std::optional<ScratchMount> scratch;
     // Few inodes take a mount of our own; ScratchMount counts bytes only.
-    auto unmount
-            = qScopeGuard([&] { ::umount2(QByteArray(root + "/home").constData(), MNT_DETACH); });
+    auto unmount = qScopeGuard([&] {
+        if (mount == "inodes")
+            ::umount2(QByteArray(root + "/home").constData(), MNT_DETACH);
+    });
     if (mount == "inodes") {
         QVERIFY2(::mount("pixwand-test", QByteArray(root + "/home").constData(), "tmpfs", 0,
                          "size=1M,nr_inodes=16,mode=0755")
