@@ -46,8 +46,9 @@ void addOptions(QCommandLineParser &parser)
              QStringLiteral("KEY=VALUE")},
             {kExisting,
              QStringLiteral("Was mit den Dateien im Zielverzeichnis geschieht: keep, delete "
-                            "oder cancel; ohne die Option wird gefragt."),
-             QStringLiteral("keep|delete|cancel")},
+                            "(in den Papierkorb), purge (in den Papierkorb oder, wo keiner sie "
+                            "nimmt, endgültig) oder cancel; ohne die Option wird gefragt."),
+             QStringLiteral("keep|delete|purge|cancel")},
             {kTarget, QStringLiteral("Zielverzeichnis."), QStringLiteral("DIR")},
             {kMemory,
              QStringLiteral("Wie viel Speicher die dekodierten Bilder zusammen belegen dürfen, "
@@ -81,14 +82,17 @@ Outcome<FixedAnswer> existingOf(const QCommandLineParser &parser)
         return FixedAnswer(ExistingFilesAnswer::Keep);
     if (value == QLatin1String("delete"))
         return FixedAnswer(ExistingFilesAnswer::Delete);
+    if (value == QLatin1String("purge"))
+        return FixedAnswer(ExistingFilesAnswer::Purge);
     if (value == QLatin1String("cancel"))
         return FixedAnswer(ExistingFilesAnswer::CallOff);
-    return Problem::because(QStringLiteral("--existing erwartet keep, delete oder cancel."));
+    return Problem::because(QStringLiteral("--existing erwartet keep, delete, purge oder cancel."));
 }
 
 // The command line's answer to the question: the fixed one of --existing, written with the
 // question, or the user's on the terminal. "delete" never deletes the pictures themselves:
-// for the picture folder it calls the run off and says why.
+// for the picture folder it calls the run off and says why; nor does it delete anything for
+// good where no trash can take the files: that takes "purge".
 ExistingFilesQuestion answering(ConsolePrompt &prompt, FixedAnswer fixed, QTextStream &err)
 {
     return [&prompt, fixed, &err](const ExistingFiles &files) {
@@ -98,6 +102,12 @@ ExistingFilesQuestion answering(ConsolePrompt &prompt, FixedAnswer fixed, QTextS
             err << QStringLiteral("Das Zielverzeichnis \"%1\" ist das Bilderverzeichnis: seine "
                                   "Dateien werden nicht gelöscht.")
                             .arg(displayPath(files.target))
+                << Qt::endl;
+            return ExistingFilesAnswer::CallOff;
+        }
+        if (!files.noTrash.isEmpty() && *fixed == ExistingFilesAnswer::Delete) {
+            err << files.noTrashRefusal()
+                << QStringLiteral("\nEndgültig gelöscht werden sie mit --existing purge.")
                 << Qt::endl;
             return ExistingFilesAnswer::CallOff;
         }

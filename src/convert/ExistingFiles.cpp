@@ -6,11 +6,19 @@ namespace {
 
 constexpr int kNamedOthers = 5;
 
-QString deleteQuestion(bool toTrash)
+QString deleteQuestion(const QString &noTrash)
 {
-    return toTrash ? QStringLiteral("Sollen diese Dateien gelöscht werden?")
-                   : QStringLiteral("Sollen diese Dateien endgültig gelöscht werden? (Dieses "
-                                    "Dateisystem hat keinen Papierkorb.)");
+    if (noTrash.isEmpty())
+        return QStringLiteral("Sollen diese Dateien gelöscht werden?");
+    return QStringLiteral("Sie können nicht in den Papierkorb verschoben werden. %1.\n"
+                          "Sollen diese Dateien endgültig gelöscht werden?")
+            .arg(noTrash);
+}
+
+QString countText(int count)
+{
+    return count == 1 ? QStringLiteral("steht 1 Datei")
+                      : QStringLiteral("stehen %1 Dateien").arg(count);
 }
 
 QString othersText(const QStringList &others)
@@ -28,9 +36,16 @@ QString othersText(const QStringList &others)
 
 QString ExistingFiles::question() const
 {
-    const QString head = QStringLiteral("Im Verzeichnis \"%1\" stehen %2 Dateien.\n")
-                                 .arg(displayPath(target), QString::number(count));
+    const QString head = QStringLiteral("Im Verzeichnis \"%1\" %2.\n")
+                                 .arg(displayPath(target), countText(count));
     if (sourceFolder)
         return head + QStringLiteral("Sollen diese Dateien überschieben werden?");
-    return head + deleteQuestion(toTrash) + (others.isEmpty() ? QString() : othersText(others));
+    return head + deleteQuestion(noTrash) + (others.isEmpty() ? QString() : othersText(others));
+}
+
+QString ExistingFiles::noTrashRefusal() const
+{
+    return QStringLiteral("Die Dateien in \"%1\" können nicht in den Papierkorb verschoben "
+                          "werden, und nichts wurde gelöscht. %2.")
+            .arg(displayPath(target), noTrash);
 }

@@ -7,7 +7,9 @@
 
 // What the user decides about the files already in the target folder.
 enum class ExistingFilesAnswer {
-    Delete, // take them away (into the trash where there is one) before the run writes
+    Delete, // move them into the trash before the run writes; where no trash can take them,
+            // nothing is deleted and the run is called off with the reason
+    Purge, // as Delete, but where no trash can take them they are deleted for good
     Keep, // leave them; the run writes over those of its own names
     CallOff, // start no run
 };
@@ -22,16 +24,18 @@ struct ExistingFiles
     // The target is the picture folder: its files may only be written over (Keep) or the run
     // called off. Delete counts as CallOff there, so no picture is ever deleted.
     bool sourceFolder = false;
-    // Delete moves the files into the desktop trash; false where the folder's file system
-    // has none and Delete takes them away for good.
-    bool toTrash = true;
+    // Why no trash can take the files (in German), empty where one can: then the question
+    // asks whether to delete them for good, naming this, and only Purge takes them away.
+    QString noTrash;
     // The names, in name order, of the files Delete takes away that the run would not write
     // itself: what the question warns about.
     QStringList others;
 
-    // "Im Verzeichnis ... stehen N Dateien." and the question, in German, naming up to five
-    // of the others.
+    // "Im Verzeichnis ... stehen N Dateien." (or "steht 1 Datei.") and the question, in
+    // German, naming up to five of the others.
     QString question() const;
+    // What Delete meets where no trash can take the files: that nothing was deleted, and why.
+    QString noTrashRefusal() const;
 };
 
 // How the core asks; called once per start, on the caller's thread, before anything is

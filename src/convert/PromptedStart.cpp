@@ -18,6 +18,7 @@ Prompt::Button buttonOf(const ExistingFiles &files, ExistingFilesAnswer answer)
         return answer == ExistingFilesAnswer::Keep ? Prompt::Button::Yes : Prompt::Button::No;
     switch (answer) {
     case ExistingFilesAnswer::Delete:
+    case ExistingFilesAnswer::Purge:
         return Prompt::Button::Yes;
     case ExistingFilesAnswer::Keep:
         return Prompt::Button::No;
@@ -35,8 +36,11 @@ ExistingFilesQuestion askingThrough(Prompt &prompt)
         if (files.sourceFolder)
             return button == Prompt::Button::Yes ? ExistingFilesAnswer::Keep
                                                  : ExistingFilesAnswer::CallOff;
+        // Where no trash can take the files, the question asked whether to delete them for
+        // good, so Yes means just that.
         if (button == Prompt::Button::Yes)
-            return ExistingFilesAnswer::Delete;
+            return files.noTrash.isEmpty() ? ExistingFilesAnswer::Delete
+                                           : ExistingFilesAnswer::Purge;
         return button == Prompt::Button::Cancel ? ExistingFilesAnswer::CallOff
                                                 : ExistingFilesAnswer::Keep;
     };

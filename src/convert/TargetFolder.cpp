@@ -27,8 +27,8 @@ QString realFolder(const QString &text)
     return canonicalFolder(text.isEmpty() ? QStringLiteral("/") : text);
 }
 
-// What "Ja" does with a file that is no link: into the trash, or away for good where the
-// folder's file system has none.
+// What "Ja" does with a file that is no link: into the trash, or away for good where no trash
+// can take it and the user said so.
 enum class Removal { Delete, Trash };
 
 // Calls visit for every entry of the open folder fd with its raw name and whether it is a
@@ -122,11 +122,12 @@ void removeTree(int parent, const char *name)
     ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-// Takes away one entry that is no folder; false with the reason when it stays. A link holds
-// nothing worth keeping, and one lying in the trash could lead whoever empties it to what it
-// points at: it is deleted itself, never trashed.
-// Whether the entry went into the trash (else it was deleted or already gone).
-Outcome<bool> removeEntry(int folder, const char *name, const QString &path, Removal removal)
+// Takes away one entry that is no folder; the Problem when it stays. A link holds nothing
+// worth keeping, and one lying in the trash could lead whoever empties it to what it points
+// at: it is deleted itself, never trashed. Whether the entry went into the trash (else it was
+// deleted or already gone).
+Outcome<bool> removeEntry(int folder, const char *name, const QString &folderPath,
+                          const QString &path, Removal removal)
 {
     struct stat status;
     if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -135,7 +136,8 @@ Outcome<bool> removeEntry(int folder, const char *name, const QString &path, Rem
         return Problem::fromErrno(errno, path);
     }
     if (removal == Removal::Trash && !S_ISLNK(status.st_mode)) {
-        if (const Outcome<void> trashed = Trash::moveToTrash(path); !trashed)
+        if (const Outcome<void> trashed = Trash::moveToTrash(folder, QByteArray(name), folderPath);
+            !trashed)
             return trashed.problem();
         return true;
     }
@@ -171,7 +173,7 @@ Outcome<ClearedFiles> deleteEntries(const QString &folderPath, const ProtectedFi
         const QString path = prefix + decodePath(QByteArray(name));
         if (isFolder || isOurs(name) || sources.contains(path))
             return;
-        const Outcome<bool> removed = removeEntry(folder, name, path, removal);
+        const Outcome<bool> removed = removeEntry(folder, name, folderPath, path, removal);
         if (removed && *removed)
             ++cleared.trashed;
         if (!removed && !firstStayed)
@@ -250,18 +252,24 @@ Outcome<ClearedFiles> TargetFolder::prepareTargetFolder(const QString &target,
     existing.sourceFolder = isSourceFolder(target, sourceFolder);
     // Decided before asking, so that the question says what Delete will do.
     ClearedFiles cleared;
-    cleared.trash = existing.sourceFolder ? QString() : Trash::folderFor(target);
-    existing.toTrash = !cleared.trash.isEmpty();
-    if (!existing.sourceFolder)
+    if (!existing.sourceFolder) {
+        const Outcome<QString> trash = Trash::folderFor(target);
+        cleared.trash = trash.valueOr(QString());
+        existing.noTrash = trash.reason();
         existing.others = otherFiles(target, sources, isOutput);
+    }
     const ExistingFilesAnswer answer = ask(existing);
     if (answer == ExistingFilesAnswer::CallOff
         || (existing.sourceFolder && answer != ExistingFilesAnswer::Keep))
         return Problem::because(QString(), target); // called off: nothing to show
     if (answer == ExistingFilesAnswer::Keep)
         return cleared;
-    return deleteEntries(target, sources, existing.toTrash ? Removal::Trash : Removal::Delete,
-                         cleared);
+    if (existing.noTrash.isEmpty())
+        return deleteEntries(target, sources, Removal::Trash, cleared);
+    // Nothing goes for good unless the user said so knowing that there is no trash.
+    if (answer != ExistingFilesAnswer::Purge)
+        return Problem::because(existing.noTrashRefusal(), target);
+    return deleteEntries(target, sources, Removal::Delete, cleared);
 }
 
 void TargetFolder::removeLeftovers(const QString &folder)

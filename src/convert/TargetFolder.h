@@ -30,13 +30,13 @@ public:
 
     // Asks through ask what becomes of the files directly in target. When the target is the
     // picture folder sourceFolder (isSourceFolder), only whether they may be overwritten:
-    // Keep goes on, anything else calls the run off. Otherwise Delete moves them into the
-    // desktop trash, Keep keeps them, CallOff calls the run off. Where the target's file
-    // system has no trash (Trash::folderFor) the question says they go for good, and Delete
-    // deletes them. Links are deleted themselves either way, never trashed and never
-    // followed. The question names the files that isOutput does not claim (all, without it),
-    // so the user sees what else Delete touches. A folder that holds no file (or does not
-    // exist yet) is not asked about.
+    // Keep goes on, anything else calls the run off. Otherwise Delete and Purge move them into
+    // the desktop trash, Keep keeps them, CallOff calls the run off. Where no trash can take
+    // them (Trash::folderFor, its reason in the question) only Purge deletes them for good;
+    // Delete then deletes nothing and returns the Problem with that reason. Links are deleted
+    // themselves either way, never trashed and never followed. The question names the files
+    // that isOutput does not claim (all, without it), so the user sees what else Delete
+    // touches. A folder that holds no file (or does not exist yet) is not asked about.
     //
     // A Problem when a file could not be trashed or deleted (the file and the reason; such
     // a file stays), and one without a reason when the run is called off: nothing to show.

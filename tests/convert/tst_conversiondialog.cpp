@@ -562,7 +562,8 @@ void TestConversionDialog::answersThatCallTheRunOff()
     QCOMPARE(m_prompt.questions().size(), 1);
     QVERIFY(m_prompt.questions().at(0).text.contains(question));
     QVERIFY(m_prompt.questions().at(0).text.contains(
-            QString("stehen %1 Dateien.").arg(before.size())));
+            before.size() == 1 ? QString("steht 1 Datei.")
+                               : QString("stehen %1 Dateien.").arg(before.size())));
     QVERIFY(dlg->canClose());
     QVERIFY(dlg->row(Kind::Small)->counter()->text().isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::Files), before);

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void existingFilesAnswers();
     void fixedAnswerIsWrittenWithTheQuestion_data();
     void fixedAnswerIsWrittenWithTheQuestion();
+    void withoutATrashOnlyPurgeDeletes_data();
+    void withoutATrashOnlyPurgeDeletes();
     void wrongArgumentsAndSettings_data();
     void wrongArgumentsAndSettings();
     void failedKindNamesThePicture();
@@ -156,7 +158,7 @@ void TestConvertMode::fixedAnswerIsWrittenWithTheQuestion_data()
     QTest::addColumn<QString>("said"); // @: the target
     QTest::newRow("keep, other folder")
             << "keep" << false
-            << "Im Verzeichnis \"@\" stehen 1 Dateien.\nSollen diese Dateien gelöscht werden?\n"
+            << "Im Verzeichnis \"@\" steht 1 Datei.\nSollen diese Dateien gelöscht werden?\n"
                "Darunter auch: old.txt\n-> Nein\n";
     QTest::newRow("cancel, picture folder")
             << "cancel" << true
@@ -181,6 +183,47 @@ void TestConvertMode::fixedAnswerIsWrittenWithTheQuestion()
     QCOMPARE(exitCode, existing == "keep" ? 0 : 1);
     QVERIFY2(m_stderr.contains(said.replace('@', target)), qPrintable(m_stderr));
     QCOMPARE(QDir(m_dir->filePath("pics")).entryList(QDir::Files).size(), 3);
+}
+
+// Where the trash cannot be written (its info folder a file here), "delete" deletes nothing
+// and stops with the reason; "purge" deletes the files for good, having said why, and neither
+// leaves anything in the trash.
+void TestConvertMode::withoutATrashOnlyPurgeDeletes_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // @: the target, #: the trash's info folder
+    const QString reason = "Der Papierkorb # kann nicht benutzt werden: Dort steht eine Datei "
+                           "statt eines Verzeichnisses.";
+    QTest::newRow("delete") << "delete" << 1
+                            << "Die Dateien in \"@\" können nicht in den Papierkorb verschoben "
+                               "werden, und nichts wurde gelöscht. "
+                    + reason + "\nEndgültig gelöscht werden sie mit --existing purge.\n";
+    QTest::newRow("purge") << "purge" << 0
+                           << "Im Verzeichnis \"@\" steht 1 Datei.\nSie können nicht in den "
+                              "Papierkorb verschoben werden. "
+                    + reason
+                    + "\nSollen diese Dateien endgültig gelöscht werden?\nDarunter "
+                      "auch: old.txt\n-> Ja\n";
+}
+
+void TestConvertMode::withoutATrashOnlyPurgeDeletes()
+{
+    QFETCH(QString, existing);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    const QString target = m_dir->filePath("web");
+    TestFiles::write(target + "/old.txt", "old");
+    TestFiles::write(m_dir->filePath("data/Trash/info"), "a file where a folder belongs");
+    QCOMPARE(run({"--settings", m_settings, "--existing", existing, "--target", target,
+                  m_dir->filePath("pics")}),
+             exitCode);
+    QVERIFY2(m_stderr.contains(
+                     said.replace('@', target).replace('#', m_dir->filePath("data/Trash/info"))),
+             qPrintable(m_stderr));
+    QCOMPARE(QFile::exists(target + "/old.txt"), exitCode != 0);
+    QVERIFY(TestFiles::entriesOf(m_dir->filePath("data/Trash/files")).isEmpty());
+    QCOMPARE(QFile::exists(target + "/pic0.jpg"), exitCode == 0);
 }
 
 void TestConvertMode::wrongArgumentsAndSettings_data()

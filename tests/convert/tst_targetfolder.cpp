@@ -3,6 +3,7 @@
 #include "convert/ConversionSettings.h"
 #include "convert/PromptedStart.h"
 #include "convert/TargetFolder.h"
+#include "files/RawPath.h"
 #include "files/Trash.h"
 
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // The question about the files already in the target folder, and what each answer does.
 class TestTargetFolder : public QObject
@@ -29,6 +33,9 @@ private Q_SLOTS:
     void undeletableFileCallsTheRunOff();
     void yesTakesTheFilesAway_data();
     void yesTakesTheFilesAway();
+    void withoutATrashOnlyPurgeDeletes_data();
+    void withoutATrashOnlyPurgeDeletes();
+    void trashTakesTheRawNameNeverItsLossyTwin();
     void sourcePicturesAreNeverDeleted();
     void deleteAnswerForThePictureFolderCallsOff();
     void targetFolderIsMadeWithEveryLevel_data();
@@ -144,7 +151,9 @@ void TestTargetFolder::folderNameWithPlaceholdersIsShownAsItIs()
     ScriptedPrompt prompt({Prompt::Button::No});
     QVERIFY(prepare(target, dir.path(), {}, prompt));
     QCOMPARE(prompt.questions().value(0).text,
-             kDeleteQuestion.arg(target, "1") + "\nDarunter auch: alt.jpg");
+             QString("Im Verzeichnis \"%1\" steht 1 Datei.\nSollen diese Dateien gelöscht "
+                     "werden?\nDarunter auch: alt.jpg")
+                     .arg(target));
 }
 
 void TestTargetFolder::emptyOrMissingTargetIsNotAskedAbout()
@@ -196,7 +205,7 @@ void TestTargetFolder::undeletableFileCallsTheRunOff()
     ScriptedPrompt second({Prompt::Button::Cancel});
     prepare(target, dir.filePath("pics"), {}, second);
     QVERIFY2(second.questions()[0].text.startsWith(
-                     QString("Im Verzeichnis \"%1\" stehen 1 Dateien.\n").arg(target)),
+                     QString("Im Verzeichnis \"%1\" steht 1 Datei.\n").arg(target)),
              qPrintable(second.questions()[0].text));
     QVERIFY(second.questions()[0].text.endsWith("\nDarunter auch: f2.txt"));
 }
@@ -249,8 +258,9 @@ void TestTargetFolder::yesTakesTheFilesAway()
                      "Darunter auch: index.html, link.txt, notizen.txt")
                      .arg(target,
                           trash ? "Sollen diese Dateien gelöscht werden?"
-                                : "Sollen diese Dateien endgültig gelöscht werden? (Dieses "
-                                  "Dateisystem hat keinen Papierkorb.)"));
+                                : "Sie können nicht in den Papierkorb verschoben werden. Dieses "
+                                  "Dateisystem hat keinen Papierkorb.\nSollen diese Dateien "
+                                  "endgültig gelöscht werden?"));
     QVERIFY(prompt.messages().isEmpty());
     QVERIFY(QDir(target).entryList(QDir::Files | QDir::System).isEmpty());
     QCOMPARE(TestFiles::read(dir.filePath("outside.txt")), QByteArray("precious"));
@@ -268,6 +278,90 @@ void TestTargetFolder::yesTakesTheFilesAway()
         const QByteArray path = "Path=" + QUrl::toPercentEncoding(target + "/" + name, "/");
         QVERIFY2(info.startsWith(QByteArray("[Trash Info]\n" + path + "\n")), info.constData());
     }
+}
+
+// A trash that cannot be written (its info folder a file) is no reason to delete for good:
+// the question names the reason, Delete deletes nothing and says why, only Purge (the answer
+// to that question) deletes, and nothing lands in the trash.
+void TestTargetFolder::withoutATrashOnlyPurgeDeletes_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("delete") << int(ExistingFilesAnswer::Delete) << false;
+    QTest::newRow("purge") << int(ExistingFilesAnswer::Purge) << true;
+}
+
+void TestTargetFolder::withoutATrashOnlyPurgeDeletes()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    QTemporaryDir dir;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+    TestFiles::write(dir.filePath("data/Trash/info"), "a file where a folder belongs");
+    const QString target = fill(dir.filePath("web"), 2);
+    QList<ExistingFiles> asked;
+    const Outcome<ClearedFiles> cleared = TargetFolder::prepareTargetFolder(
+            target, dir.filePath("pics"), {}, [&](const ExistingFiles &files) {
+                asked << files;
+                return ExistingFilesAnswer(answer);
+            });
+    QCOMPARE(asked.size(), 1);
+    const QString reason = QString("Der Papierkorb %1 kann nicht benutzt werden: Dort steht eine "
+                                   "Datei statt eines Verzeichnisses")
+                                   .arg(dir.filePath("data/Trash/info"));
+    QCOMPARE(asked[0].noTrash, reason);
+    QVERIFY2(asked[0].question().contains("Sie können nicht in den Papierkorb verschoben werden. "
+                                          + reason
+                                          + ".\nSollen diese Dateien endgültig gelöscht werden?"),
+             qPrintable(asked[0].question()));
+    QCOMPARE(bool(cleared), deleted);
+    if (!deleted)
+        QCOMPARE(cleared.problem().text(),
+                 QString("Die Dateien in \"%1\" können nicht in den Papierkorb verschoben "
+                         "werden, und nichts wurde gelöscht. %2.")
+                         .arg(target, reason));
+    QCOMPARE(QDir(target).entryList(QDir::Files),
+             deleted ? QStringList() : QStringList({"f0.txt", "f1.txt"}));
+    QVERIFY(TestFiles::entriesOf(dir.filePath("data/Trash/files")).isEmpty());
+}
+
+// A name that is not UTF-8 is trashed by its bytes; its twin that QFile would have made of it,
+// here a picture of the run, is not touched.
+void TestTargetFolder::trashTakesTheRawNameNeverItsLossyTwin()
+{
+    QTemporaryDir dir;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", dataHome);
+        QProcess::execute("rm", {"-rf", dir.path()}); // QTemporaryDir stops at such names
+    });
+    const QByteArray target = QFile::encodeName(dir.filePath("web"));
+    TestFiles::write(dir.filePath("web/caf\ufffd.txt"), "twin");
+    const int fd = ::open(QByteArray(target + "/caf\xe9.txt").constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "old", 3), 3);
+    ::close(fd);
+    // As the listing of pictures names it: by its bytes.
+    const ProtectedFiles sources({decodePath(target + "/caf\xef\xbf\xbd.txt")});
+    ScriptedPrompt prompt({Prompt::Button::Yes});
+    QVERIFY(prepare(dir.filePath("web"), dir.filePath("pics"), sources, prompt));
+    QCOMPARE(TestFiles::read(dir.filePath("web/caf\ufffd.txt")), QByteArray("twin"));
+    QCOMPARE(TestFiles::entriesOf(dir.filePath("web")), QStringList {"caf\ufffd.txt"});
+    const QByteArray trashed = QFile::encodeName(dir.filePath("data/Trash/files")) + "/caf\xe9.txt";
+    QVERIFY(::access(trashed.constData(), F_OK) == 0);
+    const QByteArray info
+            = QFile::encodeName(dir.filePath("data/Trash/info")) + "/caf\xe9.txt.trashinfo";
+    QFile infoFile;
+    const int infoFd = ::open(info.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(infoFd >= 0
+            && infoFile.open(infoFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QVERIFY(infoFile.readAll().startsWith(
+            QByteArray("[Trash Info]\nPath="
+                       + QByteArray(target + "/caf\xe9.txt").toPercentEncoding("/") + "\n")));
 }
 
 void TestTargetFolder::sourcePicturesAreNeverDeleted()
