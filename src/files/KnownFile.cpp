@@ -127,7 +127,7 @@ Outcome<QByteArray> KnownFile::readBytes() const
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Problem::because(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
-                                        .arg(displayPath(m_path), file.errorString()),
+                                        .arg(displayPath(m_path), errorText(file)),
                                 m_path);
     // Written to while it was read: the bytes may be half the old and half the new picture.
     struct stat info;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace {
@@ -52,8 +54,9 @@ Outcome<std::optional<SavedOrder>> OrderStore::load() const
                                         .arg(QDir::toNativeSeparators(m_filePath), why),
                                 m_filePath);
     };
+    errno = 0; // Qt refuses a folder without an errno of its own
     if (!file.open(QIODevice::ReadOnly))
-        return refuse(file.errorString());
+        return refuse(errorText(file, errno));
     if (file.size() > kMaxBytes)
         return refuse(QStringLiteral("zu groß"));
     Outcome<SavedOrder> order = SavedOrder::fromBytes(file.readAll());

@@ -1,5 +1,6 @@
 #include "Trash.h"
 
+#include "files/ErrorText.h"
 #include "files/RawPath.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ Outcome<void> Trash::moveToTrash(const QString &path)
     const int error = errno;
     if (error != 0)
         return Problem::fromErrno(error, path);
-    return Problem::because(file.errorString(), path);
+    return Problem::because(errorText(file), path);
 }
 
 void Trash::forceUnavailable(bool force)
