@@ -31,6 +31,6 @@ QString ExistingFiles::question() const
     const QString head = QStringLiteral("Im Verzeichnis \"%1\" stehen %2 Dateien.\n")
                                  .arg(displayPath(target), QString::number(count));
     if (sourceFolder)
-        return head + QStringLiteral("Sollen diese Dateien überschieben werden?");
+        return head + QStringLiteral("Sollen diese Dateien überschrieben werden?");
     return head + deleteQuestion(toTrash) + (others.isEmpty() ? QString() : othersText(others));
 }
