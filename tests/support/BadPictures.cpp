@@ -222,6 +222,16 @@ QByteArray jpegWithEndMarkerInScan()
     return jpeg;
 }
 
+QByteArray jpegWithUnknownJfifRevision()
+{
+    QByteArray jpeg = TestPictures::jpegBytes(QSize(80, 60));
+    const qsizetype jfif = jpeg.indexOf(QByteArray("JFIF\0", 5));
+    if (jfif < 0)
+        fail("no JFIF segment in the test JPEG");
+    jpeg[jfif + 5] = char(7); // libjpeg knows revisions 1 and 2
+    return jpeg;
+}
+
 QByteArray gifBytes(QSize size)
 {
     const QImage image = TestPictures::quadrants(size).convertToFormat(QImage::Format_RGB32);
@@ -372,6 +382,9 @@ QList<Entry> write(const QString &folder)
     entries << make("end-in-scan.jpg", "JPEG with an end marker inside its scan", true, false,
                     QSize(400, 300), jpegKinds());
     entries.last().damage = QStringLiteral("Die Datei ist beschädigt: ");
+    put("jfif7.jpg", jpegWithUnknownJfifRevision());
+    // libjpeg warns of the revision, but the pixels are whole: only damage counts.
+    entries << make("jfif7.jpg", "JPEG of an unknown JFIF revision", true, true, QSize(80, 60));
     put("whole.gif", gifBytes(QSize(160, 120)));
     entries << make("whole.gif", "GIF of 256 colours", true, true, QSize(160, 120));
     put("halved.gif", gifCutInHalf());

@@ -49,6 +49,8 @@ QByteArray jpegWithDamagedScan();
 // whole; and a whole one with an end marker written over the middle of its scan.
 QByteArray jpegCutWithEndMarker();
 QByteArray jpegWithEndMarkerInScan();
+// A whole JPEG whose JFIF segment names revision 7.x, which libjpeg warns about.
+QByteArray jpegWithUnknownJfifRevision();
 // quadrants(size) as a GIF (LZW codes without compression), whole or cut in the middle of
 // its image data.
 QByteArray gifBytes(QSize size);
