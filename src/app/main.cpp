@@ -8,6 +8,7 @@
 #include "gallery/PhpDialog.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTextStream>
 
@@ -69,6 +70,9 @@ int runWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // Qt's image readers print libjpeg's English warnings on stderr; we report a damaged
+    // picture ourselves, in German. QT_LOGGING_RULES still turns them back on.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     if (CommandLine::isCommandLine(argumentsOf(argc, argv)))
         return runCommandLine(argc, argv);
     return runWindow(argc, argv);

@@ -7,6 +7,7 @@
 #include "canvas/Canvas.h"
 #include "files/CanonicalFolder.h"
 #include "files/FolderScan.h"
+#include "files/NumberText.h"
 #include "files/RawPath.h"
 #include "files/SettingsFile.h"
 #include "framework/BrowseEdit.h"
@@ -316,7 +317,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::showPictureCount()
 {
     if (m_statusBar)
-        m_statusBar->setPaneText(1, QStringLiteral("%1 Bilder").arg(m_pictures.size()));
+        m_statusBar->setPaneText(
+                1, countText(m_pictures.size(), QStringLiteral("Bild"), QStringLiteral("Bilder")));
 }
 
 void MainWindow::readFolder()
@@ -378,9 +380,10 @@ void MainWindow::showReadingEnd(const PicturesRead &read)
 {
     if (read.stopped)
         showStatus(read.listingComplete
-                           ? QStringLiteral("Einlesen abgebrochen nach %1 von %2 Dateien")
-                                     .arg(read.filesRead)
-                                     .arg(read.listed)
+                           ? QStringLiteral("Einlesen abgebrochen nach %1 von %2")
+                                     .arg(QString::number(read.filesRead),
+                                          countText(read.listed, QStringLiteral("Datei"),
+                                                    QStringLiteral("Dateien")))
                            : QStringLiteral("Einlesen abgebrochen"));
     // One message for all of them: one box a file makes a big folder impossible to read.
     if (const QString message = unreadableFilesMessage(read);

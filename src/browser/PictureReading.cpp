@@ -1,6 +1,7 @@
 #include "PictureReading.h"
 
 #include "files/FolderScan.h"
+#include "files/NumberText.h"
 #include "files/RawPath.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
@@ -103,8 +104,10 @@ QString unreadableFilesMessage(const PicturesRead &read)
     const int count = int(read.unreadable.size());
     if (count == 0)
         return QString();
-    QStringList lines {
-            QStringLiteral("Kann %1 von %2 Dateien nicht öffnen:").arg(count).arg(read.filesRead)};
+    QStringList lines {QStringLiteral("Kann %1 von %2 nicht öffnen:")
+                               .arg(QString::number(count),
+                                    countText(read.filesRead, QStringLiteral("Datei"),
+                                              QStringLiteral("Dateien")))};
     for (int i = 0; i < qMin(count, namedUnreadableFiles); ++i)
         lines << displayPath(read.unreadable.at(i).path);
     // One file alone is named with its reason, as the command line tells it.

@@ -4,6 +4,7 @@
 #include "convert/ConversionTexts.h"
 #include "files/ErrorText.h"
 #include "files/FolderLock.h"
+#include "files/NumberText.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 
@@ -16,6 +17,11 @@
 #endif
 
 namespace {
+
+QString secondsText(qint64 seconds)
+{
+    return countText(seconds, QStringLiteral("Sekunde"), QStringLiteral("Sekunden"));
+}
 
 constexpr int kZipMaximum = 10;
 constexpr int kZipWaiting = 5;
@@ -131,6 +137,8 @@ Outcome<void> ConversionRun::start(const PictureList &list, const ConversionPlan
         if (entry && entry->hasImage()) {
             source.m_picture = entry->m_file;
             source.m_path = entry->m_path;
+        } else if (entry) {
+            source.m_unreadReason = entry->m_reason;
         }
         m_sources.append(source);
     }
@@ -407,8 +415,8 @@ void ConversionRun::endRunIfAllEnded()
     m_seconds = m_timer.elapsed() / 1000;
     m_targetLock.reset();
     const QString status = m_calledOff
-            ? QStringLiteral("Abgebrochen nach %1 Sekunden").arg(m_seconds)
-            : QStringLiteral("Fertig mit %1 Sekunden").arg(m_seconds);
+            ? QStringLiteral("Abgebrochen nach %1").arg(secondsText(m_seconds))
+            : QStringLiteral("Fertig mit %1").arg(secondsText(m_seconds));
     const bool ok = !m_watch.anyFailed();
     const qint64 seconds = m_seconds;
     post([=, this] {

@@ -232,6 +232,14 @@ void convertFound(const ConversionSource &source, int position, const QList<cons
     }
 }
 
+// The reason goes along: "could not be read" alone leaves the user guessing.
+QString unreadText(const QString &reason)
+{
+    if (reason.isEmpty())
+        return QStringLiteral("Das Bild konnte nicht gelesen werden.");
+    return QStringLiteral("Das Bild konnte nicht gelesen werden: %1").arg(reason);
+}
+
 } // namespace
 
 QList<PictureOutcome> convertPicture(const ConversionSource &source, int position,
@@ -240,9 +248,9 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
 {
     QList<PictureOutcome> outcomes(jobs.size());
     if (!source.m_picture) {
+        const QString text = unreadText(source.m_unreadReason);
         for (qsizetype i = 0; i < jobs.size(); ++i)
-            outcomes[i] = {jobs[i]->m_kind, false,
-                           QStringLiteral("Das Bild konnte nicht gelesen werden.")};
+            outcomes[i] = {jobs[i]->m_kind, false, text};
         return outcomes;
     }
     if (jobs.isEmpty())

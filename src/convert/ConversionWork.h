@@ -14,12 +14,13 @@ class ProtectedFiles;
 // The work of a run as plain functions over values: no settings, no widgets, no shared
 // state. Safe on any thread, several at once.
 
-// One picture of the list as the run sees it; a entry whose load failed has no picture
-// and an empty path.
+// One picture of the list as the run sees it; an entry whose load failed has no picture,
+// an empty path and the reason of its failure.
 struct ConversionSource
 {
     std::shared_ptr<const PictureFile> m_picture;
     QString m_path;
+    QString m_unreadReason; // in German, as the load gave it; may be empty
 };
 
 struct PictureOutcome

@@ -39,7 +39,7 @@ QString ExistingFiles::question() const
     const QString head = QStringLiteral("Im Verzeichnis \"%1\" %2.\n")
                                  .arg(displayPath(target), countText(count));
     if (sourceFolder)
-        return head + QStringLiteral("Sollen diese Dateien überschieben werden?");
+        return head + QStringLiteral("Sollen diese Dateien überschrieben werden?");
     return head + deleteQuestion(noTrash) + (others.isEmpty() ? QString() : othersText(others));
 }
 

@@ -24,7 +24,7 @@ constexpr KindNumberLimits upTo100(quint32 value)
 const PerKind<KindDescription> kKinds = {{{
         {Kind::Square,
          "QUAD",
-         "Quadrarische Bilder",
+         "Quadratische Bilder",
          "Name der quadratischen Datei (für mobile)",
          "quad",
          KindShape::Square,

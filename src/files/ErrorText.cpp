@@ -1,5 +1,8 @@
 #include "ErrorText.h"
 
+#include <QFileDevice>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -63,5 +66,82 @@ QString errorText(int error)
     default:
         return QStringLiteral("Systemfehler %1 (%2)")
                 .arg(QString::number(error), QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+namespace {
+
+QString fileErrorMeaning(QFileDevice::FileError error)
+{
+    switch (error) {
+    case QFileDevice::ReadError:
+        return QStringLiteral("Die Datei kann nicht gelesen werden");
+    case QFileDevice::WriteError:
+        return QStringLiteral("Die Datei kann nicht geschrieben werden");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("Nicht genug Speicher oder zu viele offene Dateien");
+    case QFileDevice::OpenError:
+        return QStringLiteral("Die Datei kann nicht geöffnet werden");
+    case QFileDevice::AbortError:
+        return QStringLiteral("Der Vorgang wurde abgebrochen");
+    case QFileDevice::TimeOutError:
+        return QStringLiteral("Zeitüberschreitung");
+    case QFileDevice::RemoveError:
+        return QStringLiteral("Die Datei kann nicht entfernt werden");
+    case QFileDevice::RenameError:
+        return QStringLiteral("Die Datei kann nicht umbenannt werden");
+    case QFileDevice::PositionError:
+        return QStringLiteral("In der Datei kann nicht an die gesuchte Stelle gesprungen werden");
+    case QFileDevice::ResizeError:
+        return QStringLiteral("Die Größe der Datei kann nicht geändert werden");
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("Kein Zugriff auf die Datei");
+    case QFileDevice::CopyError:
+        return QStringLiteral("Die Datei kann nicht kopiert werden");
+    default: // NoError, FatalError, UnspecifiedError
+        return QStringLiteral("Unbekannter Fehler beim Zugriff auf die Datei");
+    }
+}
+
+} // namespace
+
+QString errorText(const QFileDevice &file, int errnoAfterFailure)
+{
+    if (errnoAfterFailure != 0)
+        return errorText(errnoAfterFailure);
+    // Qt refuses a folder itself, with no errno behind it.
+    if (file.error() == QFileDevice::OpenError && !file.fileName().isEmpty()
+        && QFileInfo(file.fileName()).isDir())
+        return errorText(EISDIR);
+    return fileErrorMeaning(file.error());
+}
+
+QString errorText(QImageReader::ImageReaderError error)
+{
+    switch (error) {
+    case QImageReader::FileNotFoundError:
+        return errorText(ENOENT);
+    case QImageReader::DeviceError:
+        return QStringLiteral("Die Bilddaten können nicht gelesen werden");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("Kein Bildformat, das Pixwand liest");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("Die Datei ist beschädigt: die Bilddaten sind ungültig");
+    default:
+        return QStringLiteral("Die Datei ist beschädigt: das Bild kann nicht gelesen werden");
+    }
+}
+
+QString errorText(QImageWriter::ImageWriterError error)
+{
+    switch (error) {
+    case QImageWriter::DeviceError:
+        return QStringLiteral("Die Bilddaten können nicht geschrieben werden");
+    case QImageWriter::UnsupportedFormatError:
+        return QStringLiteral("Dieses Bildformat kann Pixwand nicht schreiben");
+    case QImageWriter::InvalidImageError:
+        return QStringLiteral("Das Bild ist leer oder ungültig");
+    default:
+        return QStringLiteral("Das Bild kann nicht geschrieben werden");
     }
 }

@@ -29,3 +29,8 @@ QString outOfRangeText(quint32 minimum, quint32 maximum)
             .arg(minimum)
             .arg(maximum);
 }
+
+QString countText(qint64 count, const QString &singular, const QString &plural)
+{
+    return QString::number(count) + u' ' + (count == 1 ? singular : plural);
+}

@@ -12,6 +12,9 @@
 // nothing: four thousand million pixels are a typing error, not a wish.
 std::optional<quint32> parseNumberText(const QString &text);
 
+// A count with its noun in the right number: "1 Datei", "3 Dateien", "0 Dateien".
+QString countText(qint64 count, const QString &singular, const QString &plural);
+
 // The German prompts for a refused number.
 QString notANumberText();
 QString outOfRangeText(quint32 minimum, quint32 maximum);

@@ -2,11 +2,10 @@
 
 #include "imaging/Exiv2Setup.h"
 #include "imaging/HeifDecoder.h"
+#include "imaging/JpegReading.h"
 #include "imaging/PictureFile.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QTransform>
 
 #include <exiv2/exiv2.hpp>
@@ -30,15 +29,13 @@ QImage upright(const QImage &stored, QImageIOHandler::Transformations transforma
     return image;
 }
 
+// As stored: the photo's orientation counts, not the preview's. A damaged preview is none.
 QImage decodeJpegPreview(const Exiv2::PreviewImage &preview)
 {
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(preview.pData()),
-                                               qsizetype(preview.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false); // the photo's orientation counts, not the preview's
-    return reader.read();
+    const QByteArray bytes = QByteArray::fromRawData(
+            reinterpret_cast<const char *>(preview.pData()), qsizetype(preview.size()));
+    Outcome<QImage> image = JpegReading::decode(bytes, 8);
+    return image ? std::move(*image) : QImage();
 }
 
 QSize uprightSizeOf(const Exiv2::PreviewProperties &properties, const PictureFile &picture)

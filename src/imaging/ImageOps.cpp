@@ -342,7 +342,7 @@ Outcome<QByteArray> encodeJpeg(const QImage &bitmap, quint32 quality, JpegCoding
     writer.setOptimizedWrite(true);
     writer.setProgressiveScanWrite(coding == JpegCoding::Progressive);
     if (flat.isNull() || !writer.write(flat))
-        return Problem::because(writer.errorString());
+        return Problem::because(errorText(writer.error()));
     buffer.close();
     return bytes;
 }

@@ -1,5 +1,6 @@
 #include "imaging/JpegDecoder.h"
 
+#include "imaging/JpegReading.h"
 #include "imaging/JpegStructure.h"
 
 namespace {
@@ -21,18 +22,21 @@ QSize JpegDecoder::decodedSize(QSize minimumUprightSize) const
     return header().swapsAxes() ? stored.transposed() : stored;
 }
 
-// Qt picks libjpeg's M as ceil(8 / factor) from the size we ask for, so asking for
-// floor(size * M / 8) gets exactly scale M and at most a one-pixel resize afterwards.
+// libjpeg gives ceil(size * M / 8); decodedSize promises the floor, so the decode is shrunk
+// by at most one pixel afterwards.
 Outcome<PictureDecoder::Pixels> JpegDecoder::decodePixels(const QByteArray &bytes,
                                                           QSize minimumUprightSize) const
 {
-    // A JPEG cut short decodes "successfully" with a grey bottom in Qt, so its structure is
-    // checked first.
+    // A JPEG cut short would decode with a grey bottom, so its structure is checked first,
+    // before anything of its size is allocated.
     if (!JpegStructure::isComplete(bytes) || bytes.size() < smallestJpegBytes(header().storedSize))
         return Problem::because(QStringLiteral("Die JPEG-Datei ist unvollständig oder beschädigt"));
     const int m = shrinkNumerator(minimumUprightSize);
-    Outcome<QImage> image = readWithQt(bytes, m < 8 ? storedSizeAtEighths(m) : QSize());
+    Outcome<QImage> image = JpegReading::decode(bytes, m, header().storedSize);
     if (!image)
         return image.problem();
-    return Pixels {std::move(*image), embeddedProfile(bytes)};
+    const QSize stored = storedSizeAtEighths(m);
+    if (image->size() != stored)
+        *image = image->scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return Pixels {header().turnedUpright(std::move(*image)), embeddedProfile(bytes)};
 }

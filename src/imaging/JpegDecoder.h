@@ -2,9 +2,9 @@
 
 #include "imaging/QtDecoder.h"
 
-// JPEG through Qt's reader, which libjpeg-turbo serves: it decodes at M/8 of the stored size
-// in the DCT itself, for little more than the cost of reading the file, so a 24-megapixel
-// photo costs a thumbnail only a thumbnail's memory.
+// JPEG through libjpeg-turbo (JpegReading): it decodes at M/8 of the stored size in the DCT
+// itself, for little more than the cost of reading the file, so a 24-megapixel photo costs a
+// thumbnail only a thumbnail's memory. A file libjpeg warns is damaged fails.
 class JpegDecoder : public QtDecoder
 {
 public:

@@ -62,6 +62,9 @@ public:
     // what the largest allowed picture needs. Called before every reading through Qt.
     static void raiseAllocationLimit();
 
+    // The failure when the pixels are not those the header described.
+    static Problem changed();
+
 protected:
     // What a decoder gives before the common checks: the picture upright, at decodedSize,
     // and the colour profile it carries (empty for none, or when the image carries its
@@ -80,8 +83,6 @@ protected:
     int shrinkNumerator(QSize minimumUprightSize) const;
     // The stored size at the scale M/8 (the size before the turn upright).
     QSize storedSizeAtEighths(int numerator) const;
-    // The failure when the pixels are not those the header described.
-    static Problem changed();
 
 private:
     PictureHeader m_header;

@@ -323,7 +323,7 @@ void TestMainWindow::removalUpdatesCountOnly()
     for (int left = 1; left >= 0; --left) {
         canvas->setMarkedIndex(0);
         canvas->removeMarked();
-        QCOMPARE(pane(1), QStringLiteral("%1 Bilder").arg(left));
+        QCOMPARE(pane(1), left == 1 ? QStringLiteral("1 Bild") : QStringLiteral("0 Bilder"));
     }
     QVERIFY(child<QPushButton>("convertButton")->isEnabled()); // left as it was
 }
@@ -712,7 +712,7 @@ void TestMainWindow::unreadableFilesMakeOneMessage()
     QCOMPARE(lines.first(), QStringLiteral("Kann 25 von 26 Dateien nicht öffnen:"));
     QCOMPARE(lines.at(1), folder + QStringLiteral("/x00.txt"));
     QCOMPARE(lines.last(), QStringLiteral("... und 5 weitere."));
-    QCOMPARE(pane(1), QStringLiteral("1 Bilder")); // no picture at all: named, and left out
+    QCOMPARE(pane(1), QStringLiteral("1 Bild")); // no picture at all: named, and left out
 }
 
 void TestMainWindow::rightClickOnCanvasOpensOnlyItsMenu()

@@ -43,8 +43,8 @@ void TestCanvasFaults::everyCellPaintsWithOrWithoutPicture()
     canvas->setDrawFileNames(true);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    // Six columns of four rows hold the whole corpus without scrolling.
-    canvas->setGeometry(0, 0, 670, 440);
+    // Six columns of five rows hold the whole corpus without scrolling.
+    canvas->setGeometry(0, 0, 670, 550);
     for (const BadPictures::Entry &entry : corpus) {
         auto *picture = new PictureEntry;
         picture->loadFromFile(m_dir.filePath(entry.name));

@@ -217,7 +217,7 @@ void TestConversionDialog::numberFieldsAreCheckedOnlyWhenRead_data()
     QTest::newRow("height") << int(Kind::Small) << int(KindNumber::Height)
                             << "Kleine Bilder, Höhe (KLEIN_HOEHE)";
     QTest::newRow("quality") << int(Kind::Square) << int(KindNumber::Quality)
-                             << "Quadrarische Bilder, Qualität (QUAD_QUALITAET)";
+                             << "Quadratische Bilder, Qualität (QUAD_QUALITAET)";
 }
 
 void TestConversionDialog::numberFieldsAreCheckedOnlyWhenRead()
@@ -473,7 +473,7 @@ void TestConversionDialog::fullRunMakesEveryOutput()
     expected.sort();
     QCOMPARE(QDir(target()).entryList(QDir::Files, QDir::Name), expected);
     QCOMPARE(QImage(QDir(target()).filePath("quad1.jpg")).size(), QSize(100, 100));
-    QVERIFY(QRegularExpression("^Fertig mit \\d+ Sekunden$")
+    QVERIFY(QRegularExpression("^Fertig mit \\d+ Sekunden?$")
                     .match(dlg->statusBar()->paneText(0))
                     .hasMatch());
     QVERIFY(dlg->canClose());
@@ -543,7 +543,7 @@ void TestConversionDialog::answersThatCallTheRunOff_data()
     QTest::newRow("other folder, Cancel")
             << false << int(Prompt::Button::Cancel) << "Sollen diese Dateien gelöscht werden?";
     QTest::newRow("picture folder, No")
-            << true << int(Prompt::Button::No) << "Sollen diese Dateien überschieben werden?";
+            << true << int(Prompt::Button::No) << "Sollen diese Dateien überschrieben werden?";
 }
 
 void TestConversionDialog::answersThatCallTheRunOff()

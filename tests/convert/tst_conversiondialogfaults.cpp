@@ -214,7 +214,7 @@ void TestConversionDialogFaults::failedKindsAreRedAtAnyPositionAndNamed()
     // A bar that did not take part is not red.
     QCOMPARE(redShare(dlg->row(Kind::Square)->progress()), 0.0);
     const QString status = dlg->statusBar()->paneText(0);
-    QVERIFY2(QRegularExpression("^Fertig mit \\d+ Sekunden – Fehler bei: Original Bilder, "
+    QVERIFY2(QRegularExpression("^Fertig mit \\d+ Sekunden? – Fehler bei: Original Bilder, "
                                 "Große Bilder, Zip Datei$")
                      .match(status)
                      .hasMatch(),
@@ -270,7 +270,7 @@ void TestConversionDialogFaults::goingAmidARunAsksToCallItOff()
     ProgressBar *zipBar = dlg->row(Kind::Archive)->progress();
     QCOMPARE(zipBar->state(), ProgressBar::State::Normal);
     if (callOff) {
-        QVERIFY2(QRegularExpression("^Abgebrochen nach \\d+ Sekunden$").match(status).hasMatch(),
+        QVERIFY2(QRegularExpression("^Abgebrochen nach \\d+ Sekunden?$").match(status).hasMatch(),
                  qPrintable(status));
         QCOMPARE(zipBar->value(), 5); // where it stood while 7-Zip worked
         QCOMPARE(dlg->row(Kind::Archive)->counter()->text(), QString("Abgebrochen"));
@@ -278,7 +278,7 @@ void TestConversionDialogFaults::goingAmidARunAsksToCallItOff()
         QTRY_VERIFY(!QFile::exists(
                 "/proc/" + QString::fromLatin1(TestFiles::read(dir.filePath("pid")).trimmed())));
     } else {
-        QVERIFY2(QRegularExpression("^Fertig mit \\d+ Sekunden$").match(status).hasMatch(),
+        QVERIFY2(QRegularExpression("^Fertig mit \\d+ Sekunden?$").match(status).hasMatch(),
                  qPrintable(status));
         QCOMPARE(zipBar->value(), zipBar->maximum());
         QVERIFY(QFile::exists(web + "/fotos.zip"));
@@ -314,7 +314,7 @@ void TestConversionDialogFaults::calledOffAmidThePicturesKeepsWhatIsInPlace()
     QVERIFY(finished.wait(60000));
 
     const QString status = dlg->statusBar()->paneText(0);
-    QVERIFY2(QRegularExpression("^Abgebrochen nach \\d+ Sekunden$").match(status).hasMatch(),
+    QVERIFY2(QRegularExpression("^Abgebrochen nach \\d+ Sekunden?$").match(status).hasMatch(),
              qPrintable(status));
     const QStringList stems = {"orgpic", "big", "pic", "tn", "quad"};
     const Kind kinds[] = {Kind::Original, Kind::Big, Kind::Medium, Kind::Small, Kind::Square};

@@ -56,7 +56,7 @@ void TestConversionRun::threePicturesMakeAllFifteenFilesAndTheArchive()
         QVERIFY(recorder.lines.contains(QString("progress %1 2 3 / 3").arg(kind)));
     QCOMPARE(recorder.lines.first(), "status In Arbeit, bitte warten ...");
     QVERIFY(recorder.lines.last().contains(
-            QRegularExpression("^status Fertig mit \\d+ Sekunden$")));
+            QRegularExpression("^status Fertig mit \\d+ Sekunden?$")));
     QCOMPARE(recorder.of("progress ZIP"),
              QStringList({"progress ZIP 5 In Arbeit", "progress ZIP 10 Fertig"}));
     for (const Kind kind : kAllKinds)

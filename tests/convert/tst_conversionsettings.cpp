@@ -98,7 +98,7 @@ void TestConversionSettings::flagKeysAreReadWrittenAndSet_data()
     QTest::newRow("PROGRESSIV") << "PROGRESSIV"
                                 << "Progressive JPEGs (PROGRESSIV)";
     QTest::newRow("QUAD_MOTIV") << "QUAD_MOTIV"
-                                << "Quadrarische Bilder, Motiv statt Mitte (QUAD_MOTIV)";
+                                << "Quadratische Bilder, Motiv statt Mitte (QUAD_MOTIV)";
     QTest::newRow("URHEBER") << "URHEBER"
                              << "Urheberangaben (URHEBER)";
 }
@@ -161,7 +161,7 @@ void TestConversionSettings::setAndValidate_data()
                                  << "Große Bilder, Prozent (GROSS_PROZENT)" + range;
     QTest::newRow("quad quality 101") << "QUAD_QUALITAET"
                                       << "101"
-                                      << "Quadrarische Bilder, Qualität (QUAD_QUALITAET)" + range;
+                                      << "Quadratische Bilder, Qualität (QUAD_QUALITAET)" + range;
     QTest::newRow("mittel quality 100") << "mittel_qualitaet"
                                         << "100"
                                         << "";
@@ -240,7 +240,7 @@ void TestConversionSettings::refusesNamesAndSizesThatCannotWork_data()
     QTest::newRow("name and name with letters") << QStringList {"KLEIN_NAME=bigger"} << "";
     QTest::newRow("archive named as an output")
             << QStringList {"ZIP_NAME=quad7.jpg"}
-            << same.arg("Quadrarische Bilder", "Zip Datei", "quad7.jpg");
+            << same.arg("Quadratische Bilder", "Zip Datei", "quad7.jpg");
     QTest::newRow("archive caught by the copies' pattern")
             << QStringList {"ZIP_NAME=orgpics.zip"}
             << "Zip Datei, Name (ZIP_NAME): Das Archiv \"orgpics.zip\" würde sich selbst packen: "
@@ -265,7 +265,7 @@ void TestConversionSettings::refusesNamesAndSizesThatCannotWork_data()
     QTest::newRow("empty") << QStringList {"ORG_NAME="}
                            << unfit.arg("Original Bilder, Name (ORG_NAME)", "");
     QTest::newRow("dot") << QStringList {"QUAD_NAME=."}
-                         << unfit.arg("Quadrarische Bilder, Name (QUAD_NAME)", ".");
+                         << unfit.arg("Quadratische Bilder, Name (QUAD_NAME)", ".");
     QTest::newRow("star") << QStringList {"ORG_NAME=*"}
                           << unfit.arg("Original Bilder, Name (ORG_NAME)", "*");
     QTest::newRow("question mark, kind off")
@@ -286,7 +286,7 @@ void TestConversionSettings::refusesNamesAndSizesThatCannotWork_data()
     QTest::newRow("NUL in MITTEL") << QStringList {"MITTEL_NAME=pic" + QString(QChar(0))}
                                    << control.arg("Mittelgroße Bilder", "MITTEL_NAME");
     QTest::newRow("line break, kind off") << QStringList {"CHECK_QUAD=0", "QUAD_NAME=q\r"}
-                                          << control.arg("Quadrarische Bilder", "QUAD_NAME");
+                                          << control.arg("Quadratische Bilder", "QUAD_NAME");
     QTest::newRow("zero width") << QStringList {"KLEIN_BREITE=0"}
                                 << "Kleine Bilder, Breite (KLEIN_BREITE): Geben Sie eine ganze "
                                    "Zahl zwischen 1 und 4294967295 ein.";

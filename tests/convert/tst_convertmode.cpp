@@ -1,3 +1,4 @@
+#include "BadPictures.h"
 #include "ConversionTestKit.h"
 #include "MetadataFixtures.h"
 #include "TestPictures.h"
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void wrongArgumentsAndSettings_data();
     void wrongArgumentsAndSettings();
     void failedKindNamesThePicture();
+    void damagedPictureStopsItsKindsWithTheReason_data();
+    void damagedPictureStopsItsKindsWithTheReason();
     void folderWithoutPicturesWritesNothing();
     void folderJunkIsReportedAndLeftOut();
     void junkAndUnreachableEntriesAreNamedOnceAndLeftOut_data();
@@ -94,7 +97,7 @@ void TestConvertMode::convertsWithSettingsAndOverrides()
     QCOMPARE(run({"--settings", m_settings, "--set", "GROSS_PROZENT=50", "--set", "QUAD_BREITE=150",
                   "--target", target, m_dir->filePath("pics")}),
              0);
-    QVERIFY2(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden\n")),
+    QVERIFY2(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden?\n")),
              qPrintable(m_stderr));
     QVERIFY(m_stderr.contains("Sollen diese Dateien gelöscht werden?\nDarunter auch: alt.txt\n-> "
                               "Nein"));
@@ -162,7 +165,7 @@ void TestConvertMode::fixedAnswerIsWrittenWithTheQuestion_data()
                "Darunter auch: old.txt\n-> Nein\n";
     QTest::newRow("cancel, picture folder")
             << "cancel" << true
-            << "Im Verzeichnis \"@\" stehen 3 Dateien.\nSollen diese Dateien überschieben "
+            << "Im Verzeichnis \"@\" stehen 3 Dateien.\nSollen diese Dateien überschrieben "
                "werden?\n-> Nein\n";
     QTest::newRow("delete, picture folder")
             << "delete" << true
@@ -286,9 +289,53 @@ void TestConvertMode::failedKindNamesThePicture()
                                        .arg(m_dir->filePath("pics/p1.jpg"))),
              qPrintable(m_stderr));
     QVERIFY(m_stderr.contains("ZIP: Fehler"));
-    QVERIFY(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden")));
+    QVERIFY(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden?")));
     QVERIFY(QFile::exists(m_dir->filePath("web/pic0.jpg"))
             && !QFile::exists(m_dir->filePath("web/pic2.jpg")));
+}
+
+// A picture whose decoder meets damaged data stops its kinds there, and the stop line says
+// why in German; so does a picture that could not even be read into the list.
+void TestConvertMode::damagedPictureStopsItsKindsWithTheReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("reason");
+    const QString damaged = QStringLiteral("Die Datei ist beschädigt: ");
+    QTest::newRow("JPEG cut, end marker appended")
+            << "p1.jpg" << BadPictures::jpegCutWithEndMarker() << "KLEIN" << damaged;
+    QTest::newRow("JPEG, end marker inside the scan")
+            << "p1.jpg" << BadPictures::jpegWithEndMarkerInScan() << "GROSS" << damaged;
+    QTest::newRow("GIF cut at half")
+            << "p1.gif" << BadPictures::gifCutInHalf() << "QUAD" << damaged;
+    QTest::newRow("header cut short")
+            << "p1.jpg" << TestPictures::jpegBytes(QSize(64, 48)).left(40) << "ORG"
+            << "Das Bild konnte nicht gelesen werden: Die Bildgröße ist nicht lesbar";
+}
+
+void TestConvertMode::damagedPictureStopsItsKindsWithTheReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, stem);
+    QFETCH(QString, reason);
+    QVERIFY(QFile::remove(m_dir->filePath("pics/p1.jpg")));
+    const QString path = m_dir->filePath("pics/" + name);
+    TestFiles::write(path, bytes);
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run({"--settings", m_settings, "--existing", "keep", "--target", target,
+                  m_dir->filePath("pics")}),
+             1);
+    QVERIFY2(m_stderr.contains(
+                     QString("%1: angehalten bei Bild 2 von 3 (%2): %3").arg(stem, path, reason)),
+             qPrintable(m_stderr));
+    // libjpeg's and Qt's English words stay out of it.
+    QVERIFY2(!m_stderr.contains("Unable") && !m_stderr.contains("Corrupt")
+                     && !m_stderr.contains("JPEG datastream"),
+             qPrintable(m_stderr));
+    QVERIFY(QFileInfo::exists(target + "/small0.jpg"));
+    QVERIFY(!QFileInfo::exists(target + "/small1.jpg"));
 }
 
 void TestConvertMode::smallMemoryBudgetStillMakesEveryPicture()

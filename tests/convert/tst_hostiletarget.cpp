@@ -308,7 +308,7 @@ void TestHostileTarget::calledOffRunKeepsWhatItPutInPlaceAndNothingElse()
 
     QVERIFY(!recorder.allOk);
     QVERIFY(recorder.of("failed").isEmpty());
-    QVERIFY2(recorder.lines.filter(QRegularExpression("^status Abgebrochen nach \\d+ Sekunden$"))
+    QVERIFY2(recorder.lines.filter(QRegularExpression("^status Abgebrochen nach \\d+ Sekunden?$"))
                              .size()
                      == 1,
              qPrintable(recorder.lines.join('\n')));
@@ -416,7 +416,7 @@ void TestHostileTarget::everyEndOfACommandLineRunIsClean()
     QCOMPARE(process.exitCode(), ending != 0 ? 128 + ending : 1);
     if (ending != 0)
         QVERIFY2(QString::fromUtf8(output).contains(
-                         QRegularExpression("Abgebrochen nach \\d+ Sekunden")),
+                         QRegularExpression("Abgebrochen nach \\d+ Sekunden?")),
                  output.constData());
     QVERIFY(!QFileInfo::exists(target() + "/quad59.jpg"));
     QVERIFY(!QFileInfo::exists(target() + "/fotos.zip"));

@@ -70,7 +70,7 @@ void TestSameRefusals::refusedAlikeByDialogAndCommandLine_data()
                                     << "Große Bilder, Breite (GROSS_BREITE)" + kNoNumber;
     QTest::newRow("letters") << "QUAD_BREITE"
                              << "breit"
-                             << "Quadrarische Bilder, Breite (QUAD_BREITE)" + kNoNumber;
+                             << "Quadratische Bilder, Breite (QUAD_BREITE)" + kNoNumber;
     QTest::newRow("minus") << "MITTEL_HOEHE"
                            << "-3"
                            << "Mittelgroße Bilder, Höhe (MITTEL_HOEHE)" + kNoNumber;

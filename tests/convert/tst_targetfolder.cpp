@@ -133,7 +133,7 @@ void TestTargetFolder::pictureFolderHoweverTypedIsOnlyOverwritten()
         QCOMPARE(prepare(target, dir.filePath("pics"), {}, prompt), answer == Prompt::Button::Yes);
         QCOMPARE(prompt.questions()[0].text,
                  QString("Im Verzeichnis \"%1\" stehen 5 Dateien.\nSollen diese Dateien "
-                         "überschieben werden?")
+                         "überschrieben werden?")
                          .arg(target));
         QCOMPARE(prompt.questions()[0].buttons, Prompt::Button::Yes | Prompt::Button::No);
         QCOMPARE(prompt.questions()[0].defaultButton, Prompt::Button::No);

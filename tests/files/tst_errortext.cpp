@@ -1,5 +1,9 @@
 #include "files/ErrorText.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -28,6 +32,34 @@ private Q_SLOTS:
         QFETCH(int, error);
         QFETCH(QString, text);
         QCOMPARE(errorText(error), text);
+    }
+    // Real failures of Qt's classes, whose own texts are English ("file to open is a
+    // directory", "Unable to read image data"): ours name them in German.
+    void namesQtFailuresInGerman()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile folder(dir.path());
+        errno = 0;
+        QVERIFY(!folder.open(QIODevice::ReadOnly));
+        QCOMPARE(errorText(folder, errno), QStringLiteral("Dort steht ein Verzeichnis"));
+        QFile missing(dir.filePath("missing"));
+        errno = 0;
+        QVERIFY(!missing.open(QIODevice::ReadOnly));
+        QCOMPARE(errorText(missing, errno), QStringLiteral("Nicht gefunden"));
+
+        QImageReader nowhere(dir.filePath("missing.png"));
+        QVERIFY(nowhere.read().isNull());
+        QCOMPARE(errorText(nowhere.error()), QStringLiteral("Nicht gefunden"));
+        QByteArray bytes("\x89PNG\r\n\x1a\n garbage, not a PNG");
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader garbage(&buffer, "png");
+        QVERIFY(garbage.read().isNull());
+        QVERIFY2(
+                errorText(garbage.error()).startsWith(QStringLiteral("Die Datei ist beschädigt"))
+                        || errorText(garbage.error()).startsWith(QStringLiteral("Kein Bildformat")),
+                qPrintable(errorText(garbage.error())));
     }
     void rareFailureKeepsItsNumber()
     {

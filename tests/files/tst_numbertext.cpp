@@ -10,6 +10,8 @@ class TestNumberText : public QObject
 private Q_SLOTS:
     void parsesNumberFields_data();
     void parsesNumberFields();
+    void countsTakeTheSingularForOne_data();
+    void countsTakeTheSingularForOne();
 };
 
 void TestNumberText::parsesNumberFields_data()
@@ -39,6 +41,24 @@ void TestNumberText::parsesNumberFields()
     QCOMPARE(number.has_value(), ok);
     if (ok)
         QCOMPARE(*number, value);
+}
+
+void TestNumberText::countsTakeTheSingularForOne_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << qint64(0) << "0 Dateien";
+    QTest::newRow("one") << qint64(1) << "1 Datei";
+    QTest::newRow("two") << qint64(2) << "2 Dateien";
+    QTest::newRow("eleven") << qint64(11) << "11 Dateien";
+    QTest::newRow("twenty-one") << qint64(21) << "21 Dateien";
+}
+
+void TestNumberText::countsTakeTheSingularForOne()
+{
+    QFETCH(qint64, count);
+    QFETCH(QString, text);
+    QCOMPARE(countText(count, QStringLiteral("Datei"), QStringLiteral("Dateien")), text);
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)

@@ -116,6 +116,8 @@ void TestBadPictures::readsOrReportsEveryPicture()
     QCOMPARE(!decoded.isNull(), entry.decodes);
     if (entry.opens && !entry.decodes)
         QVERIFY(!decode.reason().isEmpty());
+    if (!entry.damage.isEmpty())
+        QVERIFY2(decode.reason().startsWith(entry.damage), qPrintable(decode.reason()));
     if (entry.decodes)
         QCOMPARE(decoded.size(), entry.size);
     const QImage thumbnail = createThumbnail(loaded, QSize(96, 96));

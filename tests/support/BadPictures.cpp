@@ -163,6 +163,137 @@ QByteArray jpegWithDamagedScan()
     return jpeg;
 }
 
+namespace {
+
+// The start of the entropy-coded data of a JPEG's first scan.
+qsizetype scanDataStart(const QByteArray &jpeg)
+{
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (scan < 0)
+        fail("no scan in the test JPEG");
+    return scan + 2 + (quint8(jpeg.at(scan + 2)) << 8) + quint8(jpeg.at(scan + 3));
+}
+
+// Packs codes of a fixed width, least significant bit first, as GIF's LZW data is read.
+class CodeWriter
+{
+public:
+    void put(int code, int width)
+    {
+        m_bits |= quint32(code) << m_count;
+        m_count += width;
+        while (m_count >= 8) {
+            m_bytes.append(char(m_bits & 0xFF));
+            m_bits >>= 8;
+            m_count -= 8;
+        }
+    }
+    QByteArray finish()
+    {
+        if (m_count > 0)
+            m_bytes.append(char(m_bits & 0xFF));
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+    quint32 m_bits = 0;
+    int m_count = 0;
+};
+
+} // namespace
+
+QByteArray jpegCutWithEndMarker()
+{
+    const QByteArray whole = TestPictures::jpegBytes(QSize(400, 300));
+    const qsizetype start = scanDataStart(whole);
+    return whole.left(start + (whole.size() - start) / 2) + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray jpegWithEndMarkerInScan()
+{
+    QByteArray jpeg = TestPictures::jpegBytes(QSize(400, 300));
+    const qsizetype start = scanDataStart(jpeg);
+    qsizetype at = start + (jpeg.size() - start) / 2;
+    while (quint8(jpeg.at(at - 1)) == 0xFF)
+        ++at;
+    jpeg[at] = char(0xFF);
+    jpeg[at + 1] = char(0xD9);
+    return jpeg;
+}
+
+QByteArray jpegWithUnknownJfifRevision()
+{
+    QByteArray jpeg = TestPictures::jpegBytes(QSize(80, 60));
+    const qsizetype jfif = jpeg.indexOf(QByteArray("JFIF\0", 5));
+    if (jfif < 0)
+        fail("no JFIF segment in the test JPEG");
+    jpeg[jfif + 5] = char(7); // libjpeg knows revisions 1 and 2
+    return jpeg;
+}
+
+QByteArray gifBytes(QSize size)
+{
+    const QImage image = TestPictures::quadrants(size).convertToFormat(QImage::Format_RGB32);
+    QList<QRgb> palette;
+    QByteArray indices;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb rgb = image.pixel(x, y);
+            if (!palette.contains(rgb))
+                palette.append(rgb);
+            indices.append(char(palette.indexOf(rgb)));
+        }
+    }
+    if (palette.size() > 256)
+        fail("too many colours for a GIF");
+    // 8-bit codes plus clear (256) and end (257) at 9 bits; a clear before the table would
+    // grow past 9 bits keeps every code a literal.
+    CodeWriter codes;
+    for (qsizetype i = 0; i < indices.size(); ++i) {
+        if (i % 250 == 0)
+            codes.put(256, 9);
+        codes.put(quint8(indices.at(i)), 9);
+    }
+    codes.put(257, 9);
+    const QByteArray lzw = codes.finish();
+    QByteArray gif("GIF89a");
+    const auto put16 = [&](int value) {
+        gif.append(char(value & 0xFF));
+        gif.append(char(value >> 8));
+    };
+    put16(size.width());
+    put16(size.height());
+    gif.append("\xF7\x00\x00", 3); // a global table of 256 colours
+    for (int i = 0; i < 256; ++i) {
+        const QRgb rgb = i < palette.size() ? palette.at(i) : 0;
+        gif.append(char(qRed(rgb)));
+        gif.append(char(qGreen(rgb)));
+        gif.append(char(qBlue(rgb)));
+    }
+    gif.append(char(0x2C));
+    put16(0);
+    put16(0);
+    put16(size.width());
+    put16(size.height());
+    gif.append(char(0x00));
+    gif.append(char(0x08)); // the LZW minimum code size
+    for (qsizetype at = 0; at < lzw.size(); at += 255) {
+        const QByteArray block = lzw.mid(at, 255);
+        gif.append(char(block.size()));
+        gif.append(block);
+    }
+    gif.append(char(0x00));
+    gif.append(char(0x3B));
+    return gif;
+}
+
+QByteArray gifCutInHalf()
+{
+    const QByteArray whole = gifBytes(QSize(160, 120));
+    return whole.left(whole.size() / 2);
+}
+
 QByteArray bmpWithWideBitFields(QSize size)
 {
     const QImage image = TestPictures::quadrants(size);
@@ -243,6 +374,22 @@ QList<Entry> write(const QString &folder)
     put("damaged-scan.jpg", jpegWithDamagedScan());
     // libjpeg repairs what it can of a damaged scan: the picture decodes with a smear.
     entries << make("damaged-scan.jpg", "JPEG with damaged scan", true, true, QSize(160, 120));
+    put("ended-early.jpg", jpegCutWithEndMarker());
+    entries << make("ended-early.jpg", "JPEG cut in its scan with an end marker appended", true,
+                    false, QSize(400, 300), jpegKinds());
+    entries.last().damage = QStringLiteral("Die Datei ist beschädigt: ");
+    put("end-in-scan.jpg", jpegWithEndMarkerInScan());
+    entries << make("end-in-scan.jpg", "JPEG with an end marker inside its scan", true, false,
+                    QSize(400, 300), jpegKinds());
+    entries.last().damage = QStringLiteral("Die Datei ist beschädigt: ");
+    put("jfif7.jpg", jpegWithUnknownJfifRevision());
+    // libjpeg warns of the revision, but the pixels are whole: only damage counts.
+    entries << make("jfif7.jpg", "JPEG of an unknown JFIF revision", true, true, QSize(80, 60));
+    put("whole.gif", gifBytes(QSize(160, 120)));
+    entries << make("whole.gif", "GIF of 256 colours", true, true, QSize(160, 120));
+    put("halved.gif", gifCutInHalf());
+    entries << make("halved.gif", "GIF cut at half", true, false, QSize(160, 120), jpegKinds());
+    entries.last().damage = QStringLiteral("Die Datei ist beschädigt: ");
     put("bad-crc.png", pngWithBrokenChecksum());
     entries << make("bad-crc.png", "PNG with broken checksum", true, false, QSize(32, 24),
                     jpegKinds());

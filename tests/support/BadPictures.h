@@ -26,6 +26,9 @@ struct Entry
     int orientation = 0; // 1..8 for the EXIF rows, whose outputs must come out upright
     // An unusual or damaged file that we must either refuse or decode as ImageMagick does.
     bool judgedByReference = false;
+    // For a picture that opens but does not decode: how the decode's reason begins, where it
+    // is pinned (empty: any reason).
+    QString damage;
 };
 
 // Writes every picture of the corpus into folder and describes them, in a fixed order.
@@ -42,6 +45,16 @@ QByteArray pngDeclaring(QSize declared);
 QByteArray pngWithBrokenChecksum();
 // A JPEG whose entropy-coded data is overwritten in the middle (its structure stays whole).
 QByteArray jpegWithDamagedScan();
+// A JPEG cut in the middle of its scan with an end marker appended, so its structure looks
+// whole; and a whole one with an end marker written over the middle of its scan.
+QByteArray jpegCutWithEndMarker();
+QByteArray jpegWithEndMarkerInScan();
+// A whole JPEG whose JFIF segment names revision 7.x, which libjpeg warns about.
+QByteArray jpegWithUnknownJfifRevision();
+// quadrants(size) as a GIF (LZW codes without compression), whole or cut in the middle of
+// its image data.
+QByteArray gifBytes(QSize size);
+QByteArray gifCutInHalf();
 // quadrants(size) as an uncompressed 32-bit BMP with colour masks of 11, 11 and 10 bits.
 QByteArray bmpWithWideBitFields(QSize size);
 // Writes quadrants(size) as an RGB TIFF of 16 bits per sample, stored plane by plane.
