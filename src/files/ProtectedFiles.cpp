@@ -1,17 +1,17 @@
 #include "ProtectedFiles.h"
 
-#include <QDir>
+#include "files/CanonicalFolder.h"
+
 #include <QFileInfo>
 
 namespace {
 
-// The folder entry itself: its real folder and its name, without following the entry.
+// The folder entry itself: its real folder and its name, without following the entry. Both
+// are resolved by their bytes, so that a name that is no UTF-8 never meets its lossy twin.
 QString entryOf(const QString &path)
 {
     const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + u'/'
-            + info.fileName();
+    return canonicalFolder(info.absolutePath()) + u'/' + info.fileName();
 }
 
 } // namespace
@@ -22,9 +22,8 @@ ProtectedFiles::ProtectedFiles(const QStringList &paths)
         if (path.isEmpty())
             continue;
         m_entries.insert(entryOf(path));
-        const QString target = QFileInfo(path).canonicalFilePath();
-        if (!target.isEmpty())
-            m_entries.insert(target);
+        // A source that is a link protects what it points at too.
+        m_entries.insert(canonicalFolder(path));
     }
 }
 
@@ -32,8 +31,5 @@ bool ProtectedFiles::contains(const QString &path) const
 {
     if (m_entries.isEmpty() || path.isEmpty())
         return false;
-    if (m_entries.contains(entryOf(path)))
-        return true;
-    const QString target = QFileInfo(path).canonicalFilePath();
-    return !target.isEmpty() && m_entries.contains(target);
+    return m_entries.contains(entryOf(path)) || m_entries.contains(canonicalFolder(path));
 }
