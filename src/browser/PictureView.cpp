@@ -176,9 +176,7 @@ void PictureView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     if (!m_image.isNull()) {
-        QSize fitted = m_image.size();
-        fitted.scale(size(), Qt::KeepAspectRatio);
-        QRect target(QPoint(0, 0), fitted);
+        QRect target(QPoint(0, 0), fittedSize(m_image.size(), size()));
         target.moveCenter(rect().center());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, m_image);

@@ -44,8 +44,7 @@ void ThumbnailMaker::setBox(QSize box, qreal devicePixelRatio)
 
 QSize ThumbnailMaker::fittedSize(QSize picture) const
 {
-    QRect fit;
-    return fitRect(picture, QRect(QPoint(0, 0), m_box), 0, &fit) ? fit.size() : QSize();
+    return ::fittedSize(picture, m_box);
 }
 
 bool ThumbnailMaker::isTooSmall(const PictureEntry &entry) const

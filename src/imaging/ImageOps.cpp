@@ -42,36 +42,16 @@ bool fitByPercent(QSize picture, quint32 percent, QRect *fit)
     return true;
 }
 
-// The scale is held in single precision on purpose: the sizes of the outputs depend on it
-// (480 / 3000 lies just below 0.16 in float, which makes 4000 x 3000 fit as 639 x 479).
-bool fitIntoBox(QSize picture, QRect *fit)
+// The fit of fittedSize placed in the box: a landscape or square picture centred vertically,
+// a portrait one horizontally.
+void fitIntoBox(QSize picture, QRect *fit)
 {
-    const int boxWidth = fit->width();
-    const int boxHeight = fit->height();
-    const float bw = float(boxWidth);
-    const float w = float(picture.width());
-    const float h = float(picture.height());
-    float scale = float(double(bw) / double(w));
-    const float heightAtBoxWidth = float(double(bw) * double(h) / double(w));
-    if (double(boxHeight) < double(heightAtBoxWidth))
-        scale = float(double(boxHeight) / double(h));
-    int width = 0;
-    int height = 0;
-    if (!truncateToInt(double(w) * double(scale), &width)
-        || !truncateToInt(double(scale) * double(h), &height))
-        return false;
-    // A strip 20000 x 20 fitted into 160 x 90 keeps a line of height: at least one pixel
-    // each way for any box that has pixels.
-    if (boxWidth > 0 && boxHeight > 0) {
-        width = qMax(1, width);
-        height = qMax(1, height);
-    }
+    const QSize fitted = fittedSize(picture, fit->size());
     if (picture.width() >= picture.height())
-        fit->translate(0, int((qint64(boxHeight) - height) / 2));
+        fit->translate(0, int((qint64(fit->height()) - fitted.height()) / 2));
     else
-        fit->translate(int((qint64(boxWidth) - width) / 2), 0);
-    fit->setSize(QSize(width, height));
-    return true;
+        fit->translate(int((qint64(fit->width()) - fitted.width()) / 2), 0);
+    fit->setSize(fitted);
 }
 
 bool isUsableOutput(QSize size)
@@ -216,12 +196,34 @@ QRect subjectSquareRect(const QImage &decoded)
     return landscape ? QRect(offset, 0, side, side) : QRect(0, offset, side, side);
 }
 
+QSize fittedSize(QSize picture, QSize box)
+{
+    const qint64 width = picture.width();
+    const qint64 height = picture.height();
+    if (width <= 0 || height <= 0)
+        return QSize();
+    // A box of negative size holds nothing; clamped, every result lies between 0 and the box.
+    const qint64 boxWidth = qMax(0, box.width());
+    const qint64 boxHeight = qMax(0, box.height());
+    // Cross-multiplied in 64 bits, so a 4:3 picture fits a 4:3 box exactly, to the pixel.
+    QSize fitted = boxWidth * height <= boxHeight * width
+            ? QSize(int(boxWidth), int(height * boxWidth / width))
+            : QSize(int(width * boxHeight / height), int(boxHeight));
+    // A strip 20000 x 20 fitted into 160 x 90 keeps a line of height: at least one pixel
+    // each way for any box that has pixels.
+    if (boxWidth > 0 && boxHeight > 0)
+        fitted = fitted.expandedTo(QSize(1, 1));
+    return fitted;
+}
+
 bool fitRect(QSize picture, const QRect &box, quint32 percent, QRect *out)
 {
     if (picture.width() <= 0 || picture.height() <= 0)
         return false;
     QRect fit = box;
-    if (!(percent != 0 ? fitByPercent(picture, percent, &fit) : fitIntoBox(picture, &fit)))
+    if (percent == 0)
+        fitIntoBox(picture, &fit);
+    else if (!fitByPercent(picture, percent, &fit))
         return false;
     *out = fit;
     return true;

@@ -19,9 +19,17 @@ class PictureFile;
 // Geometry always comes from the picture's upright size, never from a decoded image, which
 // may be smaller because JPEGs are shrunk while they are decoded.
 
-// Fits a picture of the given size into box (percent 0) or scales it by percent (box's
-// width and height then play no part). The arithmetic is single precision with truncation,
-// so a fitted size may come out one pixel below the box. In box mode a landscape or square
+// The size of a picture fitted into box, in exact integer arithmetic: the side that limits
+// equals the box, the other is the exact quotient truncated. The width limits when
+// box width x picture height <= box height x picture width; then height = H x BW / W, else
+// width = W x BH / H. So a 4000 x 3000 photo fills a 640 x 480 box exactly. A picture
+// smaller than the box is enlarged; a box with pixels gives at least one pixel each way.
+// An invalid size for a picture of width or height 0. Every fit of the program (outputs,
+// grid cells, thumbnails, full view) comes from here.
+QSize fittedSize(QSize picture, QSize box);
+
+// Fits a picture of the given size into box (percent 0, by fittedSize) or scales it by
+// percent (box's width and height then play no part). In box mode a landscape or square
 // picture is centred vertically, a portrait one horizontally; in percent mode x and y are
 // the box's. False for a picture of width or height 0, or a size beyond int; *out is then
 // untouched.

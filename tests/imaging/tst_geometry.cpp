@@ -3,8 +3,8 @@
 
 #include <QtTest>
 
-// The sizes of every output depend on this arithmetic, single-precision scale and
-// truncation included, so each number here is one a user would see in a file's size.
+// The sizes of every output depend on this arithmetic, so each number here is one a user
+// would see in a file's size: the limiting side equals the box, the other is truncated.
 class TestGeometry : public QObject
 {
     Q_OBJECT
@@ -28,21 +28,32 @@ void TestGeometry::fitsPictureIntoBoxOrByPercent_data()
     QTest::addColumn<uint>("percent");
     QTest::addColumn<QRect>("expected");
 
-    // Box mode: the height limits and the float scale lies just below the exact one.
+    // Box mode: the limiting side equals the box, exactly, where a scale of 480 / 3000
+    // would lie just below 0.16 in floating point and lose a pixel.
     QTest::newRow("landscape into medium box")
-            << QSize(4000, 3000) << QRect(0, 0, 1500, 480) << 0u << QRect(0, 0, 639, 479);
+            << QSize(4000, 3000) << QRect(0, 0, 1500, 480) << 0u << QRect(0, 0, 640, 480);
     QTest::newRow("landscape into small box")
-            << QSize(4000, 3000) << QRect(0, 0, 160, 90) << 0u << QRect(0, 0, 119, 89);
+            << QSize(4000, 3000) << QRect(0, 0, 160, 90) << 0u << QRect(0, 0, 120, 90);
+    QTest::newRow("4:3 into a 4:3 box of 640 x 480")
+            << QSize(4000, 3000) << QRect(0, 0, 640, 480) << 0u << QRect(0, 0, 640, 480);
+    QTest::newRow("4:3 into a 4:3 box of 120 x 90")
+            << QSize(4000, 3000) << QRect(0, 0, 120, 90) << 0u << QRect(0, 0, 120, 90);
+    QTest::newRow("odd ratio: the width is the truncated quotient")
+            << QSize(4619, 2598) << QRect(0, 0, 1500, 480) << 0u << QRect(0, 0, 853, 480);
+    QTest::newRow("products beyond 32 bits")
+            << QSize(100000, 75000) << QRect(0, 0, 40000, 30000) << 0u << QRect(0, 0, 40000, 30000);
+    QTest::newRow("width limits: the height is the truncated quotient")
+            << QSize(4619, 2598) << QRect(0, 0, 160, 160) << 0u << QRect(0, 35, 160, 89);
     QTest::newRow("portrait into medium box: x centred, y not")
-            << QSize(3000, 4000) << QRect(0, 0, 1500, 480) << 0u << QRect(570, 0, 359, 479);
+            << QSize(3000, 4000) << QRect(0, 0, 1500, 480) << 0u << QRect(570, 0, 360, 480);
     QTest::newRow("portrait into small box")
             << QSize(3000, 4000) << QRect(0, 0, 160, 90) << 0u << QRect(46, 0, 67, 90);
     QTest::newRow("landscape into big box")
             << QSize(4000, 3000) << QRect(0, 0, 3000, 1500) << 0u << QRect(0, 0, 2000, 1500);
     QTest::newRow("3:2 landscape")
-            << QSize(6000, 4000) << QRect(0, 0, 1500, 480) << 0u << QRect(0, 0, 719, 479);
+            << QSize(6000, 4000) << QRect(0, 0, 1500, 480) << 0u << QRect(0, 0, 720, 480);
     QTest::newRow("3:2 portrait") << QSize(4000, 6000) << QRect(0, 0, 1500, 480) << 0u
-                                  << QRect(590, 0, 319, 479);
+                                  << QRect(590, 0, 320, 480);
     QTest::newRow("exact fit of 1024x768")
             << QSize(1024, 768) << QRect(0, 0, 1500, 480) << 0u << QRect(0, 0, 640, 480);
     QTest::newRow("exact fit of 1200x900")
@@ -78,7 +89,7 @@ void TestGeometry::fitsPictureIntoBoxOrByPercent_data()
     QTest::newRow("strip into small box")
             << QSize(20000, 20) << QRect(0, 0, 160, 90) << 0u << QRect(0, 44, 160, 1);
     QTest::newRow("tall strip into small box")
-            << QSize(20, 20000) << QRect(0, 0, 160, 90) << 0u << QRect(79, 0, 1, 89);
+            << QSize(20, 20000) << QRect(0, 0, 160, 90) << 0u << QRect(79, 0, 1, 90);
 }
 
 void TestGeometry::fitsPictureIntoBoxOrByPercent()
@@ -148,7 +159,7 @@ void TestGeometry::decodeSizeCoversEveryOutput_data()
     QTest::addColumn<bool>("square");
     QTest::addColumn<QSize>("expected");
     QTest::newRow("fit") << QSize(4000, 3000) << QRect(0, 0, 1500, 480) << 0u << false
-                         << QSize(639, 479);
+                         << QSize(640, 480);
     QTest::newRow("percent") << QSize(4000, 3000) << QRect() << 60u << false << QSize(2400, 1800);
     QTest::newRow("square: the square side reaches the target")
             << QSize(4000, 3000) << QRect(0, 0, 100, 100) << 0u << true << QSize(134, 100);

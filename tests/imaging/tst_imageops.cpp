@@ -105,7 +105,7 @@ void TestImageOps::writesOutputsOfExactSizeUpright_data()
                     << (wide ? QSize(961, 720) : QSize(720, 961));
             QTest::addRow("%s o%d medium", shape, orientation)
                     << upright << orientation << QRect(0, 0, 1500, 480) << 0u << false
-                    << (wide ? QSize(640, 479) : QSize(359, 480));
+                    << (wide ? QSize(640, 480) : QSize(359, 480));
             QTest::addRow("%s o%d small", shape, orientation)
                     << upright << orientation << QRect(0, 0, 160, 90) << 0u << false
                     << (wide ? QSize(120, 90) : QSize(67, 90));
