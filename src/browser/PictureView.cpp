@@ -77,8 +77,13 @@ QString PictureView::caption() const
             : nullptr;
     if (!entry)
         return QString();
+    // The number its cell shows and its outputs carry (from 0), then where it stands in the
+    // list as people count (from 1): one number per picture across the program.
     QString text = QFileInfo(entry->m_listedPath).fileName()
-            + QStringLiteral("   %1 / %2").arg(m_index + 1).arg(m_pictures->size());
+            + QStringLiteral("   %1 · %2 von %3")
+                      .arg(PictureList::numberText(m_index))
+                      .arg(m_index + 1)
+                      .arg(m_pictures->size());
     if (entry->hasImage())
         text += QStringLiteral("   %1 × %2").arg(entry->size().width()).arg(entry->size().height());
     if (!m_error.isEmpty())

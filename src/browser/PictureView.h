@@ -16,7 +16,8 @@ class PictureList;
 // (shrunk while it is decoded) replaces it when it is ready. Left and Right, and the wheel,
 // step through the list in its current order and stop at its ends; Escape or a double click
 // asks to go back (closeRequested), which the window decides. The file name, the picture's
-// number in the order and its pixel size stand along the top.
+// number (the one its cell shows and its outputs carry), its place in the order and its pixel
+// size stand along the top.
 //
 // The reading runs on a pool of the view's own; its results come back on the user-interface
 // thread and are dropped when the user has stepped on meanwhile. The destructor waits for
@@ -35,7 +36,7 @@ public:
     void showPicture(int index);
     int index() const { return m_index; }
 
-    // The line along the top: "name   12 / 300   6000 × 4000".
+    // The line along the top: "name   Nr. 11 · 12 von 300   6000 × 4000".
     QString caption() const;
     // True once the decoded picture, not the preview, is on screen.
     bool showsDecodedPicture() const { return m_decoded; }

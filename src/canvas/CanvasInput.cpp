@@ -5,6 +5,7 @@
 #include "files/RawPath.h"
 #include "imaging/OrderHistory.h"
 #include "imaging/PictureEntry.h"
+#include "imaging/PictureList.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -303,7 +304,9 @@ void CanvasInput::showPathUnderPointer()
         return;
     const int index = m_canvas.hitTest(m_pointer);
     const PictureEntry *entry = index >= 0 ? m_canvas.pictures()->at(index) : nullptr;
-    Q_EMIT m_canvas.statusTextChanged(entry ? entry->m_path : QString());
+    Q_EMIT m_canvas.statusTextChanged(entry ? PictureList::numberText(index) + QStringLiteral(" · ")
+                                                      + entry->m_path
+                                            : QString());
 }
 
 void CanvasInput::showToolTip(QHelpEvent *event)
@@ -317,6 +320,7 @@ void CanvasInput::showToolTip(QHelpEvent *event)
     }
     QString folder, name, ext;
     splitPath(path, folder, name, ext);
-    QToolTip::showText(event->globalPos(), displayPath(name + ext), m_canvas.viewport(),
-                       m_canvas.cellRect(index));
+    const QString tip
+            = PictureList::numberText(index) + QStringLiteral(" · ") + displayPath(name + ext);
+    QToolTip::showText(event->globalPos(), tip, m_canvas.viewport(), m_canvas.cellRect(index));
 }

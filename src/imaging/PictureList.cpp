@@ -2,6 +2,11 @@
 
 #include "imaging/PictureEntry.h"
 
+QString PictureList::numberText(int index)
+{
+    return QStringLiteral("Nr. %1").arg(index);
+}
+
 PictureList::PictureList(QObject *parent)
     : QObject(parent)
 { }

@@ -33,6 +33,9 @@ public:
     PictureEntry *operator[](int index) const { return m_items.at(index); }
     // The entry with this id, or null when it is not (or no longer) in the list.
     PictureEntry *entryWithId(quint64 id) const { return m_byId.value(id); }
+    // How the window names the picture at index: by the number its cell shows and its
+    // outputs carry (big0.jpg, big1.jpg, ...), counted from 0: "Nr. 0".
+    static QString numberText(int index);
 
     void append(PictureEntry *entry); // takes ownership; null is allowed
     // Puts the entry (taken over; null is allowed) at index, 0 to size(): the way back for

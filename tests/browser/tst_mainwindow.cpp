@@ -835,8 +835,9 @@ void TestMainWindow::fullViewStepsInListOrderAndReturns()
     QCOMPARE(view->geometry(), m_dlg->rect());
     QCOMPARE(view->index(), opened);
     QCOMPARE(view->caption(),
-             QStringLiteral("%1   %2 / 38   %3 × %4")
+             QStringLiteral("%1   Nr. %2 · %3 von 38   %4 × %5")
                      .arg(nameAt(opened))
+                     .arg(opened)
                      .arg(opened + 1)
                      .arg(pictures.at(opened)->size().width())
                      .arg(pictures.at(opened)->size().height()));
@@ -845,6 +846,8 @@ void TestMainWindow::fullViewStepsInListOrderAndReturns()
     QTest::keyClick(view, Qt::Key_Right);
     QCOMPARE(view->index(), opened + 1);
     QVERIFY(view->caption().startsWith(nameAt(opened + 1)));
+    QVERIFY(view->caption().contains(
+            QStringLiteral("   Nr. %1 · %2 von 38   ").arg(opened + 1).arg(opened + 2)));
     QTest::keyClick(view, Qt::Key_Left);
     QTest::keyClick(view, Qt::Key_Left);
     QCOMPARE(view->index(), qMax(0, opened - 1));
@@ -852,7 +855,7 @@ void TestMainWindow::fullViewStepsInListOrderAndReturns()
     for (int i = 0; i < 40; ++i)
         QTest::keyClick(view, Qt::Key_Right);
     QCOMPARE(view->index(), 37);
-    QVERIFY(view->caption().contains(QStringLiteral("38 / 38")));
+    QVERIFY(view->caption().contains(QStringLiteral("   Nr. 37 · 38 von 38   ")));
     QVERIFY(view->caption().startsWith(nameAt(37)));
     for (int i = 0; i < 40; ++i)
         QTest::keyClick(view, Qt::Key_Left);

@@ -233,7 +233,7 @@ void TestCanvas::showsPathUnderPointer()
     fill({"A.jpg", "B.jpg"});
     m_canvas->setSortEnabled(false); // the path shows either way
     QTest::mouseMove(m_canvas->viewport(), centreOf(1));
-    QTRY_COMPARE(paneText(0), m_pictures.at(1)->m_path);
+    QTRY_COMPARE(paneText(0), QStringLiteral("Nr. 1 · ") + m_pictures.at(1)->m_path);
     QTest::mouseMove(m_canvas->viewport(), QPoint(102, 50));
     QTRY_COMPARE(paneText(0), QString());
 }
@@ -675,17 +675,17 @@ void TestCanvas::scrollingShowsThePathUnderThePointer()
     fillNumbered(30);
     const QPoint pointer(50, 50);
     QTest::mouseMove(m_canvas->viewport(), pointer);
-    QTRY_COMPARE(paneText(0), m_pictures.at(0)->m_path);
+    QTRY_COMPARE(paneText(0), QStringLiteral("Nr. 0 · ") + m_pictures.at(0)->m_path);
 
     // A notch towards the user scrolls 120 pixels: row 1 lies under the pointer now.
     QWheelEvent notch(QPointF(pointer), m_canvas->viewport()->mapToGlobal(QPointF(pointer)),
                       QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                       false);
     QApplication::sendEvent(m_canvas->viewport(), &notch);
-    QCOMPARE(paneText(0), m_pictures.at(6)->m_path);
+    QCOMPARE(paneText(0), QStringLiteral("Nr. 6 · ") + m_pictures.at(6)->m_path);
 
     QTest::keyClick(m_canvas, Qt::Key_End); // 226: row 2
-    QCOMPARE(paneText(0), m_pictures.at(12)->m_path);
+    QCOMPARE(paneText(0), QStringLiteral("Nr. 12 · ") + m_pictures.at(12)->m_path);
 }
 
 void TestCanvas::sendWheel(int angle, Qt::KeyboardModifiers modifiers)
