@@ -2,6 +2,7 @@
 
 #include "convert/ConversionRun.h"
 #include "files/RawPath.h"
+#include "imaging/PictureList.h"
 
 #include <QTextStream>
 
@@ -149,8 +150,9 @@ QString ConversionProgress::failureLine(Kind kind) const
                      line.m_failure.isEmpty() ? QStringLiteral(" (ORG ist nicht fertig geworden)")
                                               : QStringLiteral(":\n") + line.m_failure.trimmed());
     }
-    return QStringLiteral("%1: angehalten bei Bild %2 von %3 (%4): %5")
-            .arg(kindStem(kind), QString::number(line.m_position + 1),
-                 QString::number(m_pictures.size()), displayPath(m_pictures.value(line.m_position)),
-                 line.m_failure);
+    // The number of the output it stopped at (small3.jpg is "Nr. 3"), then its place among all.
+    return QStringLiteral("%1: angehalten bei Bild %2 · %3 von %4 (%5): %6")
+            .arg(kindStem(kind), PictureList::numberText(line.m_position),
+                 QString::number(line.m_position + 1), QString::number(m_pictures.size()),
+                 displayPath(m_pictures.value(line.m_position)), line.m_failure);
 }

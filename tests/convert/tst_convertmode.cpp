@@ -285,7 +285,7 @@ void TestConvertMode::failedKindNamesThePicture()
              1);
     QVERIFY(m_stderr.contains(
             QString("Kann Datei: %1 nicht öffnen !").arg(m_dir->filePath("pics/p1.jpg"))));
-    QVERIFY2(m_stderr.contains(QString("ORG: angehalten bei Bild 2 von 3 (%1)")
+    QVERIFY2(m_stderr.contains(QString("ORG: angehalten bei Bild Nr. 1 · 2 von 3 (%1)")
                                        .arg(m_dir->filePath("pics/p1.jpg"))),
              qPrintable(m_stderr));
     QVERIFY(m_stderr.contains("ZIP: Fehler"));
@@ -327,8 +327,8 @@ void TestConvertMode::damagedPictureStopsItsKindsWithTheReason()
     QCOMPARE(run({"--settings", m_settings, "--existing", "keep", "--target", target,
                   m_dir->filePath("pics")}),
              1);
-    QVERIFY2(m_stderr.contains(
-                     QString("%1: angehalten bei Bild 2 von 3 (%2): %3").arg(stem, path, reason)),
+    QVERIFY2(m_stderr.contains(QString("%1: angehalten bei Bild Nr. 1 · 2 von 3 (%2): %3")
+                                       .arg(stem, path, reason)),
              qPrintable(m_stderr));
     // libjpeg's and Qt's English words stay out of it.
     QVERIFY2(!m_stderr.contains("Unable") && !m_stderr.contains("Corrupt")
@@ -486,9 +486,10 @@ void TestConvertMode::junkAndUnreachableEntriesAreNamedOnceAndLeftOut()
         QCOMPARE(QImage(QString("%1/small%2.jpg").arg(target).arg(i)).size(), QSize(120, 90));
     QVERIFY(!QFileInfo::exists(target + "/small3.jpg"));
     if (withEmptyPicture)
-        QVERIFY2(m_stderr.contains(
-                         QString("KLEIN: angehalten bei Bild 4 von 4 (%1/x.jpg)").arg(pics)),
-                 qPrintable(m_stderr));
+        QVERIFY2(
+                m_stderr.contains(
+                        QString("KLEIN: angehalten bei Bild Nr. 3 · 4 von 4 (%1/x.jpg)").arg(pics)),
+                qPrintable(m_stderr));
 }
 
 // Nothing to convert: no archive of nothing, no "Fertig", no target folder.
@@ -723,7 +724,7 @@ void TestConvertMode::folderFromTheWildConvertsEveryGoodPicture()
         return source.readAll();
     }());
     QVERIFY2(m_stderr.contains(
-                     QString("KLEIN: angehalten bei Bild 5 von 5 (%1/IMG9.jpg)").arg(deep)),
+                     QString("KLEIN: angehalten bei Bild Nr. 4 · 5 von 5 (%1/IMG9.jpg)").arg(deep)),
              qPrintable(m_stderr));
 }
 
@@ -776,7 +777,7 @@ void TestConvertMode::nameWithALineBreakMakesNoLineOfItsOwn()
     QCOMPARE(run({"--settings", m_settings, "--existing", "keep", "--target", "web", "pics"}), 1);
     QVERIFY2(!m_stderr.split('\n').contains("Fertig mit 99 Sekunden"), qPrintable(m_stderr));
     QVERIFY2(m_stderr.contains("x\\nFertig mit 99 Sekunden\\n.txt"), qPrintable(m_stderr));
-    QVERIFY2(m_stderr.contains("angehalten bei Bild 2 von 4 (" + m_dir->filePath("pics/p1")
+    QVERIFY2(m_stderr.contains("angehalten bei Bild Nr. 1 · 2 von 4 (" + m_dir->filePath("pics/p1")
                                + "\\nFertig mit 99 Sekunden\\n.jpg)"),
              qPrintable(m_stderr));
 }
