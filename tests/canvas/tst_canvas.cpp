@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -234,6 +235,10 @@ void TestCanvas::showsPathUnderPointer()
     m_canvas->setSortEnabled(false); // the path shows either way
     QTest::mouseMove(m_canvas->viewport(), centreOf(1));
     QTRY_COMPARE(paneText(0), QStringLiteral("Nr. 1 · ") + m_pictures.at(1)->m_path);
+    // The tooltip names the picture by the same number as the status bar and the cell.
+    QHelpEvent help(QEvent::ToolTip, centreOf(1), m_canvas->viewport()->mapToGlobal(centreOf(1)));
+    QApplication::sendEvent(m_canvas->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Nr. 1 · B.jpg"));
     QTest::mouseMove(m_canvas->viewport(), QPoint(102, 50));
     QTRY_COMPARE(paneText(0), QString());
 }
