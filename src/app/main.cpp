@@ -3,6 +3,7 @@
 #include "browser/MainWindow.h"
 #include "cli/UserSettings.h"
 #include "convert/ConversionDialog.h"
+#include "convert/ConversionSettings.h"
 #include "files/RawPath.h"
 #include "framework/MessageBoxPrompt.h"
 #include "gallery/PhpDialog.h"
@@ -58,6 +59,9 @@ int runWindow(int argc, char **argv)
                                                PictureList *pictures) -> QWidget * {
         return ConversionDialog::openFor(parent, sourceFolder, pictures, pixwand.settingsFile(),
                                          &PhpDialog::openForTarget);
+    });
+    dialog->setOwnOutputsSource([&pixwand] {
+        return ConversionSettings::load(pixwand.settingsFile()).ownOutputs();
     });
     dialog->createWindow();
     dialog->show();
