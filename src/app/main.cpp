@@ -60,9 +60,8 @@ int runWindow(int argc, char **argv)
         return ConversionDialog::openFor(parent, sourceFolder, pictures, pixwand.settingsFile(),
                                          &PhpDialog::openForTarget);
     });
-    dialog->setOwnOutputsSource([&pixwand] {
-        return ConversionSettings::load(pixwand.settingsFile()).ownOutputs();
-    });
+    dialog->setOwnOutputsSource(
+            [&pixwand] { return ConversionSettings::load(pixwand.settingsFile()).ownOutputs(); });
     dialog->createWindow();
     dialog->show();
     const int exitCode = app.exec();

@@ -12,8 +12,8 @@ QStringList readForCommandLine(const ModeArguments &arguments, const QString &fo
                                PictureList &list, const PictureReadingHooks &hooks,
                                QTextStream &err, const OwnOutputs &outputs)
 {
-    const PicturesRead read = readPictures(folder, arguments.subfolders(), arguments.prefix(),
-                                           list, hooks, outputs);
+    const PicturesRead read = readPictures(folder, arguments.subfolders(), arguments.prefix(), list,
+                                           hooks, outputs);
     if (const QString note = read.outputsLeftOutNote(); !note.isEmpty())
         err << note << Qt::endl;
     if (!arguments.prefix().isEmpty() && !read.paths.isEmpty()

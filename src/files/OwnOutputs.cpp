@@ -13,7 +13,8 @@ bool isNumbered(const QString &fileName, const QString &stem)
     if (digits <= 0 || !fileName.startsWith(stem) || !fileName.endsWith(suffix))
         return false;
     const QStringView number = QStringView(fileName).mid(stem.size(), digits);
-    return std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return std::all_of(number.begin(), number.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace

@@ -939,8 +939,9 @@ void TestMainWindow::restoresWindowPlaceOnlyWhereItFits()
 void TestMainWindow::ownOutputsAreLeftOutAndNamedOnce()
 {
     const QString folder = m_dir.filePath(QStringLiteral("fotos"));
-    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "web/big0.jpg", "web/big1.jpg",
-                                      "web/klein0.jpg", "web/eigenes.jpg"});
+    TestPictures::writeJpegs(folder,
+                             {"a.jpg", "b.jpg", "web/big0.jpg", "web/big1.jpg", "web/klein0.jpg",
+                              "web/eigenes.jpg"});
     OwnOutputs outputs;
     outputs.targetFolder = folder + QStringLiteral("/web");
     outputs.pictureStems = {QStringLiteral("big"), QStringLiteral("klein")};

@@ -423,32 +423,36 @@ void TestPictureReading::leavesOutOurOutputsInTheTargetFolder_data()
     QTest::addColumn<QStringList>("expected"); // below fotos, in reading order
     QTest::addColumn<QString>("note");
 
-    const QStringList all {"orgpic0.jpg", "orgpic12.jpg", "big0.jpg", "quad1.jpg", "fotos.zip",
-                           "m_index.php"};
-    QTest::newRow("subfolder")
-            << "fotos/web" << "fotos/web" << all
-            << QStringList {"urlaub.jpg", "big.jpg", "big1.jpeg", "xorgpic0.jpg"}
-            << QStringList {"big3.jpg", "p1.jpg", "p2.jpg", "web/big.jpg", "web/big1.jpeg",
-                            "web/urlaub.jpg", "web/xorgpic0.jpg"}
-            << QString("6 Ausgaben in „web“ werden nicht eingelesen.");
-    QTest::newRow("one output") << "fotos/web" << "fotos/web/" << QStringList {"small0.jpg"}
+    const QStringList all {"orgpic0.jpg", "orgpic12.jpg", "big0.jpg",
+                           "quad1.jpg",   "fotos.zip",    "m_index.php"};
+    QTest::newRow("subfolder") << "fotos/web"
+                               << "fotos/web" << all
+                               << QStringList {"urlaub.jpg", "big.jpg", "big1.jpeg", "xorgpic0.jpg"}
+                               << QStringList {"big3.jpg",        "p1.jpg",        "p2.jpg",
+                                               "web/big.jpg",     "web/big1.jpeg", "web/urlaub.jpg",
+                                               "web/xorgpic0.jpg"}
+                               << QString("6 Ausgaben in „web“ werden nicht eingelesen.");
+    QTest::newRow("one output") << "fotos/web"
+                                << "fotos/web/" << QStringList {"small0.jpg"}
                                 << QStringList {"urlaub.jpg"}
                                 << QStringList {"big3.jpg", "p1.jpg", "p2.jpg", "web/urlaub.jpg"}
                                 << QString("1 Ausgabe in „web“ wird nicht eingelesen.");
     QTest::newRow("deeper, named through a link")
-            << "fotos/2024/web" << "link" << QStringList {"mid7.jpg", "quad7.jpg"}
-            << QStringList {"urlaub.jpg"}
+            << "fotos/2024/web"
+            << "link" << QStringList {"mid7.jpg", "quad7.jpg"} << QStringList {"urlaub.jpg"}
             << QStringList {"2024/web/urlaub.jpg", "big3.jpg", "p1.jpg", "p2.jpg"}
             << QString("2 Ausgaben in „2024/web“ werden nicht eingelesen.");
     QTest::newRow("the picture folder itself")
-            << "fotos" << "fotos/." << QStringList {"orgpic0.jpg", "quad0.jpg"}
-            << QStringList {"urlaub.jpg"} << QStringList {"p1.jpg", "p2.jpg", "urlaub.jpg"}
+            << "fotos"
+            << "fotos/." << QStringList {"orgpic0.jpg", "quad0.jpg"} << QStringList {"urlaub.jpg"}
+            << QStringList {"p1.jpg", "p2.jpg", "urlaub.jpg"}
             << QString("3 Ausgaben in „fotos“ werden nicht eingelesen.");
-    QTest::newRow("target outside") << "elsewhere" << "elsewhere" << QStringList {"orgpic0.jpg"}
-                                    << QStringList {} << QStringList {"big3.jpg", "p1.jpg", "p2.jpg"}
-                                    << QString();
+    QTest::newRow("target outside") << "elsewhere"
+                                    << "elsewhere" << QStringList {"orgpic0.jpg"} << QStringList {}
+                                    << QStringList {"big3.jpg", "p1.jpg", "p2.jpg"} << QString();
     QTest::newRow("target beside, same beginning")
-            << "fotos2" << "fotos2" << QStringList {"orgpic0.jpg"} << QStringList {}
+            << "fotos2"
+            << "fotos2" << QStringList {"orgpic0.jpg"} << QStringList {}
             << QStringList {"big3.jpg", "p1.jpg", "p2.jpg"} << QString();
 }
 

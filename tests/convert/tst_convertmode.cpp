@@ -899,8 +899,9 @@ void TestConvertMode::outputsBelowThePicturesAreNotReadAgain()
 {
     const QString pics = m_dir->filePath("pics");
     const QString target = pics + "/web";
-    TestFiles::write(m_settings, "[KONVERTDLG]\r\nCHECK_ZIP=0\r\nKLEIN_NAME=small\r\nERG_VERZ="
-                                         + target.toUtf8() + "\r\n");
+    TestFiles::write(m_settings,
+                     "[KONVERTDLG]\r\nCHECK_ZIP=0\r\nKLEIN_NAME=small\r\nERG_VERZ="
+                             + target.toUtf8() + "\r\n");
     const QStringList listing {"--subfolders", "--settings", m_settings, pics};
     const QString before = list(listing);
     QCOMPARE(before, QString("%1/p0.jpg\n%1/p1.jpg\n%1/p2.jpg\n").arg(pics));
@@ -913,8 +914,8 @@ void TestConvertMode::outputsBelowThePicturesAreNotReadAgain()
     QVERIFY2(outputs.size() >= 6 && outputs.contains("small2.jpg"), qPrintable(outputs.join(' ')));
     // A file of the user's own beside them is still a photo.
     TestPictures::writeJpegs(target, {"urlaub.jpg"});
-    const QString note = QString("%1 Ausgaben in „web“ werden nicht eingelesen.\n")
-                                 .arg(outputs.size());
+    const QString note
+            = QString("%1 Ausgaben in „web“ werden nicht eingelesen.\n").arg(outputs.size());
 
     QCOMPARE(list(listing), before + target + "/urlaub.jpg\n");
     QCOMPARE(m_stderr.count(note), 1);
