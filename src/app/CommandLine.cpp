@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
 #include "browser/ListMode.h"
+#include "cli/UserSettings.h"
+#include "convert/ConversionSettings.h"
 #include "convert/ConvertMode.h"
 #include "gallery/PhpMode.h"
 
@@ -15,7 +17,9 @@ const QString kVersionOption = QStringLiteral("--version");
 std::vector<std::unique_ptr<CommandMode>> allModes()
 {
     std::vector<std::unique_ptr<CommandMode>> modes;
-    modes.push_back(std::make_unique<ListMode>());
+    modes.push_back(std::make_unique<ListMode>([](const QString &settingsPath) {
+        return ConversionSettings::load(UserSettings::settingsFileAt(settingsPath)).ownOutputs();
+    }));
     modes.push_back(std::make_unique<ConvertMode>());
     modes.push_back(std::make_unique<PhpMode>());
     return modes;

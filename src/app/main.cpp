@@ -3,6 +3,7 @@
 #include "browser/MainWindow.h"
 #include "cli/UserSettings.h"
 #include "convert/ConversionDialog.h"
+#include "convert/ConversionSettings.h"
 #include "files/RawPath.h"
 #include "framework/MessageBoxPrompt.h"
 #include "gallery/PhpDialog.h"
@@ -59,6 +60,8 @@ int runWindow(int argc, char **argv)
         return ConversionDialog::openFor(parent, sourceFolder, pictures, pixwand.settingsFile(),
                                          &PhpDialog::openForTarget);
     });
+    dialog->setOwnOutputsSource(
+            [&pixwand] { return ConversionSettings::load(pixwand.settingsFile()).ownOutputs(); });
     dialog->createWindow();
     dialog->show();
     const int exitCode = app.exec();

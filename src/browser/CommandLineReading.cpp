@@ -10,10 +10,12 @@
 
 QStringList readForCommandLine(const ModeArguments &arguments, const QString &folder,
                                PictureList &list, const PictureReadingHooks &hooks,
-                               QTextStream &err)
+                               QTextStream &err, const OwnOutputs &outputs)
 {
-    const PicturesRead read
-            = readPictures(folder, arguments.subfolders(), arguments.prefix(), list, hooks);
+    const PicturesRead read = readPictures(folder, arguments.subfolders(), arguments.prefix(), list,
+                                           hooks, outputs);
+    if (const QString note = read.outputsLeftOutNote(); !note.isEmpty())
+        err << note << Qt::endl;
     if (!arguments.prefix().isEmpty() && !read.paths.isEmpty()
         && !anyNameBeginsWith(read.paths, arguments.prefix()))
         err << noNameBeginsWithText(arguments.prefix()) << Qt::endl;

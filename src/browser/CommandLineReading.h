@@ -14,7 +14,8 @@ class QTextStream;
 // unreadable files as the mode wants them told. folder is the canonical form of the folder
 // named (canonicalFolder), so that the messages name the pictures wherever the program was
 // started and a saved order is found by the folder the window saved it for. Gives the paths
-// of the list's entries in their final order.
+// of the list's entries in their final order. Our own outputs in the target folder of outputs
+// are left out, and err says so once.
 QStringList readForCommandLine(const ModeArguments &arguments, const QString &folder,
                                PictureList &list, const PictureReadingHooks &hooks,
-                               QTextStream &err);
+                               QTextStream &err, const OwnOutputs &outputs = {});

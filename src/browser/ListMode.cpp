@@ -2,6 +2,7 @@
 
 #include "browser/CommandLineReading.h"
 #include "cli/PictureFolderArguments.h"
+#include "cli/UserSettings.h"
 #include "files/CanonicalFolder.h"
 #include "files/RawPath.h"
 #include "imaging/PictureList.h"
@@ -15,7 +16,8 @@ namespace {
 // The files of the folder in the order asked for, read by the one reading the window and the
 // conversion make: a file that is no picture at all is reported on err and left out, as they
 // leave it out.
-QStringList orderedPictureFiles(const ModeArguments &arguments, QTextStream &err)
+QStringList orderedPictureFiles(const ModeArguments &arguments, const OwnOutputs &outputs,
+                                QTextStream &err)
 {
     PictureList list;
     PictureReadingHooks hooks;
@@ -23,7 +25,8 @@ QStringList orderedPictureFiles(const ModeArguments &arguments, QTextStream &err
         if (file.leftOut())
             err << file.message() << Qt::endl;
     };
-    return readForCommandLine(arguments, canonicalFolder(arguments.positional()), list, hooks, err);
+    return readForCommandLine(arguments, canonicalFolder(arguments.positional()), list, hooks, err,
+                              outputs);
 }
 
 } // namespace
@@ -42,13 +45,24 @@ int ListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream 
             QStringLiteral("Jeden Namen mit einem NUL-Byte statt einem Zeilenende abschließen "
                            "(für Namen mit Zeilenumbruch, wie find -print0)."));
     arguments.parser().addOption(nullEnded);
+    const QCommandLineOption settings(
+            QStringLiteral("settings"),
+            QStringLiteral("Einstellungsdatei, deren Ausgaben im Zielverzeichnis nicht "
+                           "eingelesen werden; ohne sie die des Programms."),
+            QStringLiteral("FILE"));
+    arguments.parser().addOption(settings);
     if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
         return *exitCode;
-    if (const Outcome<void> usable = checkPictureFolder(arguments.positional()); !usable) {
+    Outcome<void> usable = checkPictureFolder(arguments.positional());
+    if (usable && arguments.parser().isSet(settings))
+        usable = UserSettings::checkNamedSettingsFile(arguments.parser().value(settings));
+    if (!usable) {
         err << usable.problem().text() << Qt::endl;
         return ModeArguments::usageExitCode;
     }
-    const QStringList files = orderedPictureFiles(arguments, err);
+    const OwnOutputs outputs
+            = m_outputs ? m_outputs(arguments.parser().value(settings)) : OwnOutputs();
+    const QStringList files = orderedPictureFiles(arguments, outputs, err);
     const QString end
             = arguments.parser().isSet(nullEnded) ? QString(QChar(0)) : QStringLiteral("\n");
     // The names' own bytes, also where they are not UTF-8 (see RawPath). A full disk or a

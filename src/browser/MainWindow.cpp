@@ -348,7 +348,8 @@ void MainWindow::startReading()
     m_readFolder = canonicalFolder(m_folderEdit->text());
     m_readSubfolders = m_subfolders;
     m_readPrefix = m_prefix;
-    m_reading.start(m_readFolder, m_readSubfolders, m_readPrefix);
+    m_reading.start(m_readFolder, m_readSubfolders, m_readPrefix,
+                    m_ownOutputs ? m_ownOutputs() : OwnOutputs());
 }
 
 void MainWindow::stopReading()
@@ -365,7 +366,12 @@ void MainWindow::takeReadPictures()
     m_keeper.reset(); // it keeps the pictures about to go
     m_pictures.deleteAll();
     m_reading.takeEntries(m_pictures);
-    restoreOrder(m_reading.result());
+    QString status = restoreOrder(m_reading.result());
+    // Said once, beside what the order says: the user may wonder where the outputs went.
+    if (const QString note = m_reading.result().outputsLeftOutNote(); !note.isEmpty())
+        status = status.isEmpty() ? note : status + u' ' + note;
+    if (!status.isEmpty())
+        showStatus(status);
     m_canvas->updateScrollRange();
     m_convertButton->setEnabled(m_pictures.size() > 0);
     showPictureCount();
@@ -391,20 +397,20 @@ void MainWindow::showReadingEnd(const PicturesRead &read)
         m_prompt->show(message, Prompt::Icon::Warning);
 }
 
-void MainWindow::restoreOrder(const PicturesRead &read)
+QString MainWindow::restoreOrder(const PicturesRead &read)
 {
     m_history.startOver(m_readFolder);
     if (read.stopped)
-        return;
+        return QString();
     m_keeper = std::make_unique<OrderKeeper>(m_pictures, m_readFolder, m_readSubfolders,
                                              m_readPrefix);
     const Outcome<std::optional<OrderRestore>> restored = m_keeper->restore(m_history);
     if (!restored)
-        showStatus(restored.problem().text());
-    else if (restored->has_value()) {
-        m_history.setRule((*restored)->rule);
-        showStatus(OrderKeeper::restoredText(**restored));
-    }
+        return restored.problem().text();
+    if (!restored->has_value())
+        return QString();
+    m_history.setRule((*restored)->rule);
+    return OrderKeeper::restoredText(**restored);
 }
 
 void MainWindow::saveOrder()

@@ -61,6 +61,11 @@ public:
     ~MainWindow() override;
 
     void setConvertDialogFactory(ConvertDialogFactory factory);
+    // The outputs that the conversion of the current settings writes, asked afresh for each
+    // reading, which leaves them out when their target folder lies inside the picture folder.
+    // Without a source every file is read.
+    using OwnOutputsSource = std::function<OwnOutputs()>;
+    void setOwnOutputsSource(OwnOutputsSource source) { m_ownOutputs = std::move(source); }
 
     void loadSettings();
     void saveSettings();
@@ -115,7 +120,8 @@ private:
     void showListing(const QString &folder);
     void showPrefixMatchingNothing();
     void showReadingEnd(const PicturesRead &read);
-    void restoreOrder(const PicturesRead &read);
+    // Restores the saved order; the status text it gives, or nothing.
+    QString restoreOrder(const PicturesRead &read);
     void saveOrder();
     void showStatus(const QString &text);
     void createUndoActions();
@@ -131,6 +137,7 @@ private:
     Prompt *m_prompt;
     StoredWindowPlace m_place; // where the window stood when it was last closed
     ConvertDialogFactory m_createConvertDialog;
+    OwnOutputsSource m_ownOutputs;
 
     PictureList m_pictures;
     OrderHistory m_history {m_pictures};

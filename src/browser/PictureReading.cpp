@@ -1,10 +1,13 @@
 #include "PictureReading.h"
 
+#include "files/CanonicalFolder.h"
 #include "files/FolderScan.h"
 #include "files/NumberText.h"
 #include "files/RawPath.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
+
+#include <QHash>
 
 #include <memory>
 
@@ -38,7 +41,56 @@ void readFile(const QString &path, PictureList &list, const PictureReadingHooks 
     read.paths.append(path);
 }
 
+// The folder part of a listed path, without its last separator.
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// How the note names the target: its path below the picture folder, or the picture folder's
+// own name when the target is that folder.
+QString shownOutputFolder(const QString &target, const QString &folder)
+{
+    const QString base = canonicalFolder(folder);
+    if (target != base && target.startsWith(base))
+        return displayPath(target.mid(base.endsWith(u'/') ? base.size() : base.size() + 1));
+    const qsizetype slash = target.lastIndexOf(u'/');
+    return displayPath(slash >= 0 && slash + 1 < target.size() ? target.mid(slash + 1) : target);
+}
+
+// Takes our own outputs out of paths (see readPictures). A listed folder is compared by its
+// canonical form, each folder once, so a link into the target cannot smuggle them back in.
+void leaveOutOutputs(QStringList &paths, const QString &folder, const OwnOutputs &outputs,
+                     PicturesRead &read)
+{
+    const QString target = outputs.targetInside(folder);
+    if (target.isEmpty())
+        return;
+    QHash<QString, bool> isTarget;
+    const auto ours = [&](const QString &path) {
+        const QString parent = folderOf(path);
+        auto known = isTarget.constFind(parent);
+        if (known == isTarget.constEnd())
+            known = isTarget.insert(parent, canonicalFolder(parent) == target);
+        return *known && outputs.isOutputName(path.mid(parent.size() + 1));
+    };
+    read.outputsLeftOut = int(paths.removeIf(ours));
+    if (read.outputsLeftOut > 0)
+        read.outputFolder = shownOutputFolder(target, folder);
+}
+
 } // namespace
+
+QString PicturesRead::outputsLeftOutNote() const
+{
+    if (outputsLeftOut == 0)
+        return QString();
+    if (outputsLeftOut == 1)
+        return QStringLiteral("1 Ausgabe in „%1“ wird nicht eingelesen.").arg(outputFolder);
+    return QStringLiteral("%1 Ausgaben in „%2“ werden nicht eingelesen.")
+            .arg(QString::number(outputsLeftOut), outputFolder);
+}
 
 QString UnreadableFile::message() const
 {
@@ -67,11 +119,12 @@ Outcome<void> checkPictureFolder(const QString &folder)
 }
 
 PicturesRead readPictures(const QString &folder, bool subfolders, const QString &prefix,
-                          PictureList &list, const PictureReadingHooks &hooks)
+                          PictureList &list, const PictureReadingHooks &hooks,
+                          const OwnOutputs &outputs)
 {
     auto stopRequested = [&hooks] { return hooks.stopRequested && hooks.stopRequested(); };
     PicturesRead read;
-    const QStringList paths = listPictureFiles(
+    QStringList paths = listPictureFiles(
             folder, subfolders, prefix,
             [&](const QString &listed) {
                 if (stopRequested())
@@ -85,6 +138,7 @@ PicturesRead readPictures(const QString &folder, bool subfolders, const QString 
         read.stopped = true;
         return read;
     }
+    leaveOutOutputs(paths, folder, outputs, read);
     read.listed = int(paths.size());
     list.reserve(list.size() + read.listed);
     for (int i = 0; i < read.listed; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/Outcome.h"
+#include "files/OwnOutputs.h"
 #include "imaging/PictureStatus.h"
 
 #include <QList>
@@ -53,6 +54,14 @@ struct PicturesRead
     int listed = 0; // how many files the listing gave (0 when it was stopped)
     bool listingComplete = false;
     bool stopped = false; // ended by stopRequested before the last file
+    // Our own outputs in the target folder, left out unread (see readPictures), and that
+    // folder as the note names it: below the picture folder, or the picture folder's name.
+    int outputsLeftOut = 0;
+    QString outputFolder;
+
+    // "155 Ausgaben in „web“ werden nicht eingelesen.", or nothing when none was left out:
+    // said once a reading, in the status bar or on stderr.
+    QString outputsLeftOutNote() const;
 };
 
 // Whether pictures can be read from folder; the Problem says why not, in German: an empty
@@ -69,10 +78,16 @@ Outcome<void> checkPictureFolder(const QString &folder);
 // is used as given, so a caller that wants absolute paths passes an absolute folder. A stop
 // keeps what was appended until then.
 //
+// When the target folder of outputs is folder itself or lies inside it, the files there whose
+// names a run of those settings writes are left out before anything is read: a run must never
+// take its own copies for photos. They count in outputsLeftOut, not in listed; every other
+// file of that folder is read as usual.
+//
 // Runs on the calling thread, which may be a worker: nothing but the list and the hooks is
 // touched, and nothing is shown from here.
 PicturesRead readPictures(const QString &folder, bool subfolders, const QString &prefix,
-                          PictureList &list, const PictureReadingHooks &hooks = {});
+                          PictureList &list, const PictureReadingHooks &hooks = {},
+                          const OwnOutputs &outputs = {});
 
 // One message for all the files of a reading that could not be read, or nothing when every
 // file could: "Kann N von M Dateien nicht öffnen:", then the first of their paths, one a line

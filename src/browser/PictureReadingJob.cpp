@@ -28,7 +28,8 @@ PictureReadingJob::~PictureReadingJob()
     m_future.waitForFinished();
 }
 
-void PictureReadingJob::start(const QString &folder, bool subfolders, const QString &prefix)
+void PictureReadingJob::start(const QString &folder, bool subfolders, const QString &prefix,
+                              const OwnOutputs &outputs)
 {
     if (m_running)
         return;
@@ -37,8 +38,9 @@ void PictureReadingJob::start(const QString &folder, bool subfolders, const QStr
     m_stop = false;
     m_running = true;
     m_sinceSignal.invalidate();
-    m_future = QtConcurrent::run(
-            [this, folder, subfolders, prefix] { read(folder, subfolders, prefix); });
+    m_future = QtConcurrent::run([this, folder, subfolders, prefix, outputs] {
+        read(folder, subfolders, prefix, outputs);
+    });
     m_watcher.setFuture(m_future);
 }
 
@@ -64,7 +66,8 @@ bool PictureReadingJob::due()
     return true;
 }
 
-void PictureReadingJob::read(const QString &folder, bool subfolders, const QString &prefix)
+void PictureReadingJob::read(const QString &folder, bool subfolders, const QString &prefix,
+                             const OwnOutputs &outputs)
 {
     PictureReadingHooks hooks;
     hooks.stopRequested = [this] { return m_stop.load(); };
@@ -82,7 +85,7 @@ void PictureReadingJob::read(const QString &folder, bool subfolders, const QStri
     // Every picture's own shortage is its failure (PictureFile::open); one of the listing
     // itself ends the reading where it stands, as a stop does, with what was read so far.
     m_result = unlessOutOfMemory(
-            [&] { return readPictures(folder, subfolders, prefix, m_records, hooks); },
+            [&] { return readPictures(folder, subfolders, prefix, m_records, hooks, outputs); },
             [] {
                 PicturesRead cut;
                 cut.stopped = true;

@@ -27,7 +27,9 @@ public:
     ~PictureReadingJob() override;
 
     // Starts a reading unless one is running; the entries of an earlier one are dropped.
-    void start(const QString &folder, bool subfolders, const QString &prefix);
+    // outputs: our own outputs that the reading leaves out (readPictures).
+    void start(const QString &folder, bool subfolders, const QString &prefix,
+               const OwnOutputs &outputs = {});
     // Asks the reading to end before the next folder or file; finished() follows.
     void stop();
     bool isRunning() const { return m_running; }
@@ -49,7 +51,8 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void read(const QString &folder, bool subfolders, const QString &prefix);
+    void read(const QString &folder, bool subfolders, const QString &prefix,
+              const OwnOutputs &outputs);
     bool due();
 
     PictureList m_records;

@@ -447,18 +447,16 @@ Outcome<void> ConversionSettings::validate() const
 
 bool ConversionSettings::isOutputName(const QString &fileName) const
 {
-    if (fileName == kinds[Kind::Archive].name || fileName == QString::fromUtf16(kGalleryPageName))
-        return true;
-    const QLatin1String suffix(".jpg");
-    for (Kind kind : kPictureKinds) {
-        const QString &stem = kinds[kind].name;
-        const qsizetype digits = fileName.size() - stem.size() - suffix.size();
-        if (digits <= 0 || !fileName.startsWith(stem) || !fileName.endsWith(suffix))
-            continue;
-        const QStringView number = QStringView(fileName).mid(stem.size(), digits);
-        if (std::all_of(number.begin(), number.end(),
-                        [](QChar c) { return c >= u'0' && c <= u'9'; }))
-            return true;
-    }
-    return false;
+    return ownOutputs().isOutputName(fileName);
+}
+
+OwnOutputs ConversionSettings::ownOutputs() const
+{
+    OwnOutputs outputs;
+    outputs.targetFolder = m_targetFolder;
+    for (Kind kind : kPictureKinds)
+        outputs.pictureStems.append(kinds[kind].name);
+    outputs.archiveName = kinds[Kind::Archive].name;
+    outputs.galleryFiles.append(QString::fromUtf16(kGalleryPageName));
+    return outputs;
 }

@@ -2,6 +2,7 @@
 
 #include "convert/KindSettings.h"
 #include "files/Outcome.h"
+#include "files/OwnOutputs.h"
 
 #include <QString>
 #include <QStringList>
@@ -81,6 +82,8 @@ struct ConversionSettings
     // ticked, as an earlier run may have made it): a picture kind's stem with a number and
     // ".jpg", the archive, the gallery page under its usual name.
     bool isOutputName(const QString &fileName) const;
+    // The same names with the target folder, for the reading that leaves them out.
+    OwnOutputs ownOutputs() const;
 
     // "Große Bilder, Breite (GROSS_BREITE)": how messages name a field.
     static QString fieldName(Kind kind, const QString &label, const QString &key);

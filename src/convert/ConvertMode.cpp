@@ -211,7 +211,9 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
     reading.unreadable = [&prompt](const UnreadableFile &file) {
         prompt.show(file.message(), Prompt::Icon::Warning);
     };
-    const QStringList pictures = readForCommandLine(arguments, folder, list, reading, err);
+    // Our own outputs of an earlier run into a folder below the photos are no photos.
+    const QStringList pictures = readForCommandLine(arguments, folder, list, reading, err,
+                                                    plan->settings().ownOutputs());
     ConversionRun run;
     if (*memoryBudget > 0)
         run.setMemoryBudget(*memoryBudget);

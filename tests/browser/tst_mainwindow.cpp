@@ -104,6 +104,7 @@ private Q_SLOTS:
     void fullViewShowsTheDecodedPicture();
     void restoresWindowPlaceOnlyWhereItFits_data();
     void restoresWindowPlaceOnlyWhereItFits();
+    void ownOutputsAreLeftOutAndNamedOnce();
 
 private:
     void createDialog();
@@ -934,6 +935,37 @@ void TestMainWindow::restoresWindowPlaceOnlyWhereItFits()
         QCOMPARE(m_dlg->size(), QSize(690, 495).boundedTo(screen.size()));
         QVERIFY(screen.contains(m_dlg->geometry()));
     }
+}
+
+// The outputs of a run into a folder below the photos are no photos: the window leaves them
+// out, says so in the status bar, and asks the settings afresh for each reading.
+void TestMainWindow::ownOutputsAreLeftOutAndNamedOnce()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder,
+                             {"a.jpg", "b.jpg", "web/big0.jpg", "web/big1.jpg", "web/klein0.jpg",
+                              "web/eigenes.jpg"});
+    OwnOutputs outputs;
+    outputs.targetFolder = folder + QStringLiteral("/web");
+    outputs.pictureStems = {QStringLiteral("big"), QStringLiteral("klein")};
+    int asked = 0;
+    createDialog();
+    m_dlg->setOwnOutputsSource([&] {
+        ++asked;
+        return outputs;
+    });
+
+    readFolder(folder);
+    QCOMPARE(m_dlg->pictures().size(), 3);
+    QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
+    QCOMPARE(pane(0), QStringLiteral("3 Ausgaben in „web“ werden nicht eingelesen."));
+
+    // Settings changed meanwhile: only one name is ours now.
+    outputs.pictureStems = {QStringLiteral("klein")};
+    QVERIFY(clickReadAndWait());
+    QCOMPARE(asked, 2);
+    QCOMPARE(pane(1), QStringLiteral("5 Bilder"));
+    QCOMPARE(pane(0), QStringLiteral("1 Ausgabe in „web“ wird nicht eingelesen."));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void unreadableFilesMakeOneMessage_data();
     void unreadableFilesMakeOneMessage();
     void jobReadsOnItsOwnThreadAndStops();
+    void leavesOutOurOutputsInTheTargetFolder_data();
+    void leavesOutOurOutputsInTheTargetFolder();
 };
 
 namespace {
@@ -44,6 +46,17 @@ PictureReadingHooks showingOn(ScriptedPrompt &prompt, PictureReadingHooks hooks 
         prompt.show(file.message(), Prompt::Icon::Warning);
     };
     return hooks;
+}
+
+// The outputs of settings with these kind names, for a target folder.
+OwnOutputs outputsInto(const QString &target)
+{
+    OwnOutputs outputs;
+    outputs.targetFolder = target;
+    outputs.pictureStems = {"orgpic", "big", "mid", "small", "quad"};
+    outputs.archiveName = "fotos.zip";
+    outputs.galleryFiles = {"m_index.php"};
+    return outputs;
 }
 
 } // namespace
@@ -396,6 +409,101 @@ void TestPictureReading::jobReadsOnItsOwnThreadAndStops()
     job.takeEntries(list);
     QCOMPARE(list.size(), 8);
     list.deleteAll();
+}
+
+void TestPictureReading::leavesOutOurOutputsInTheTargetFolder_data()
+{
+    // The picture folder is "fotos" and always holds p1.jpg, p2.jpg and big3.jpg, a name of
+    // ours; outputs and foreign files are written into filesFolder, the target is named by
+    // target (both below the test's folder).
+    QTest::addColumn<QString>("filesFolder");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("outputs");
+    QTest::addColumn<QStringList>("foreign");
+    QTest::addColumn<QStringList>("expected"); // below fotos, in reading order
+    QTest::addColumn<QString>("note");
+
+    const QStringList all {"orgpic0.jpg", "orgpic12.jpg", "big0.jpg",
+                           "quad1.jpg",   "fotos.zip",    "m_index.php"};
+    QTest::newRow("subfolder") << "fotos/web"
+                               << "fotos/web" << all
+                               << QStringList {"urlaub.jpg", "big.jpg", "big1.jpeg", "xorgpic0.jpg"}
+                               << QStringList {"big3.jpg",        "p1.jpg",        "p2.jpg",
+                                               "web/big.jpg",     "web/big1.jpeg", "web/urlaub.jpg",
+                                               "web/xorgpic0.jpg"}
+                               << QString("6 Ausgaben in „web“ werden nicht eingelesen.");
+    QTest::newRow("one output") << "fotos/web"
+                                << "fotos/web/" << QStringList {"small0.jpg"}
+                                << QStringList {"urlaub.jpg"}
+                                << QStringList {"big3.jpg", "p1.jpg", "p2.jpg", "web/urlaub.jpg"}
+                                << QString("1 Ausgabe in „web“ wird nicht eingelesen.");
+    QTest::newRow("deeper, named through a link")
+            << "fotos/2024/web"
+            << "link" << QStringList {"mid7.jpg", "quad7.jpg"} << QStringList {"urlaub.jpg"}
+            << QStringList {"2024/web/urlaub.jpg", "big3.jpg", "p1.jpg", "p2.jpg"}
+            << QString("2 Ausgaben in „2024/web“ werden nicht eingelesen.");
+    QTest::newRow("the picture folder itself")
+            << "fotos"
+            << "fotos/." << QStringList {"orgpic0.jpg", "quad0.jpg"} << QStringList {"urlaub.jpg"}
+            << QStringList {"p1.jpg", "p2.jpg", "urlaub.jpg"}
+            << QString("3 Ausgaben in „fotos“ werden nicht eingelesen.");
+    QTest::newRow("target outside") << "elsewhere"
+                                    << "elsewhere" << QStringList {"orgpic0.jpg"} << QStringList {}
+                                    << QStringList {"big3.jpg", "p1.jpg", "p2.jpg"} << QString();
+    QTest::newRow("target beside, same beginning")
+            << "fotos2"
+            << "fotos2" << QStringList {"orgpic0.jpg"} << QStringList {}
+            << QStringList {"big3.jpg", "p1.jpg", "p2.jpg"} << QString();
+}
+
+// A run into a folder below the photos once had its copies read back as photos, and a second
+// run converted them again.
+void TestPictureReading::leavesOutOurOutputsInTheTargetFolder()
+{
+    QFETCH(QString, filesFolder);
+    QFETCH(QString, target);
+    QFETCH(QStringList, outputs);
+    QFETCH(QStringList, foreign);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, note);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fotos = dir.filePath("fotos");
+    TestPictures::writeJpegs(fotos, {"p1.jpg", "p2.jpg", "big3.jpg"});
+    const QString files = dir.filePath(filesFolder);
+    for (const QString &name : outputs + foreign) {
+        // Real pictures, so that one read by mistake would be in the list.
+        if (name.endsWith(".jpg") || name.endsWith(".jpeg"))
+            TestPictures::writeJpegs(files, {name});
+        else
+            TestFiles::write(files + '/' + name, "not a picture");
+    }
+    QVERIFY(QFile::link(dir.filePath("fotos/2024/web"), dir.filePath("link")));
+    QStringList expectedPaths;
+    for (const QString &name : expected)
+        expectedPaths << fotos + '/' + name;
+    const OwnOutputs own = outputsInto(dir.filePath(target));
+
+    PictureList list;
+    const PicturesRead read = readPictures(fotos, true, QString(), list, {}, own);
+    QCOMPARE(read.paths, expectedPaths);
+    QVERIFY(read.unreadable.isEmpty()); // the archive and the page were not even opened
+    QCOMPARE(read.listed, expectedPaths.size());
+    QCOMPARE(read.outputsLeftOutNote(), note);
+    list.deleteAll();
+
+    // Without subfolders only a target that is the picture folder leaves anything out.
+    const PicturesRead flat = readPictures(fotos, false, QString(), list, {}, own);
+    QCOMPARE(flat.outputsLeftOut > 0, filesFolder == "fotos");
+    list.deleteAll();
+
+    // The window's reading job hands the outputs on to the same reading.
+    PictureReadingJob job;
+    QSignalSpy finished(&job, &PictureReadingJob::finished);
+    job.start(fotos, true, QString(), own);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(job.result().paths, expectedPaths);
+    QCOMPARE(job.result().outputsLeftOutNote(), note);
 }
 
 QTEST_GUILESS_MAIN(TestPictureReading)

@@ -53,9 +53,12 @@ private Q_SLOTS:
     void authorshipKeyCarriesTheArtist_data();
     void authorshipKeyCarriesTheArtist();
     void latin1NamesOnTheCommandLineReachThoseFiles();
+    void outputsBelowThePicturesAreNotReadAgain();
 
 private:
     int run(const QStringList &arguments);
+    // `list` in the test's own home; its stdout, stderr into m_stderr.
+    QString list(const QStringList &arguments);
     QTemporaryDir *m_dir = nullptr;
     QString m_settings;
     QString m_stderr;
@@ -87,6 +90,21 @@ int TestConvertMode::run(const QStringList &arguments)
         return -1;
     m_stderr = QString::fromLocal8Bit(process.readAllStandardError());
     return process.exitCode();
+}
+
+QString TestConvertMode::list(const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", m_dir->path());
+    environment.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
+    process.setProcessEnvironment(environment);
+    process.start(TestFiles::pixwandBinary(), QStringList {"list"} + arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    m_stderr = QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 void TestConvertMode::convertsWithSettingsAndOverrides()
@@ -874,6 +892,47 @@ void TestConvertMode::userSettingsFileThatCannotBeTakenIsRefused()
     QCOMPARE(process.exitCode(), 2);
     QVERIFY2(err.contains(message) && err.contains(file), qPrintable(err));
     QVERIFY(!QFile::exists(target));
+}
+
+// A run into a folder below the photos once left copies that the next reading took for photos
+// (sorted among them), and a second run converted the copies again.
+void TestConvertMode::outputsBelowThePicturesAreNotReadAgain()
+{
+    const QString pics = m_dir->filePath("pics");
+    const QString target = pics + "/web";
+    TestFiles::write(m_settings,
+                     "[KONVERTDLG]\r\nCHECK_ZIP=0\r\nKLEIN_NAME=small\r\nERG_VERZ="
+                             + target.toUtf8() + "\r\n");
+    const QStringList listing {"--subfolders", "--settings", m_settings, pics};
+    const QString before = list(listing);
+    QCOMPARE(before, QString("%1/p0.jpg\n%1/p1.jpg\n%1/p2.jpg\n").arg(pics));
+
+    QCOMPARE(run({"--settings", m_settings, "--subfolders", "--existing", "keep", "--target",
+                  target, pics}),
+             0);
+    QVERIFY(!m_stderr.contains("werden nicht eingelesen"));
+    const QStringList outputs = QDir(target).entryList(QDir::Files, QDir::Name);
+    QVERIFY2(outputs.size() >= 6 && outputs.contains("small2.jpg"), qPrintable(outputs.join(' ')));
+    // A file of the user's own beside them is still a photo.
+    TestPictures::writeJpegs(target, {"urlaub.jpg"});
+    const QString note
+            = QString("%1 Ausgaben in „web“ werden nicht eingelesen.\n").arg(outputs.size());
+
+    QCOMPARE(list(listing), before + target + "/urlaub.jpg\n");
+    QCOMPARE(m_stderr.count(note), 1);
+
+    // Again into the same folder: the copies are not converted, the user's file is.
+    QCOMPARE(run({"--settings", m_settings, "--subfolders", "--existing", "keep", "--target",
+                  target, pics}),
+             0);
+    QCOMPARE(m_stderr.count(note), 1);
+    QStringList expected = outputs;
+    for (const QString &name : outputs)
+        if (name.contains(QRegularExpression("^[a-z]+2\\.jpg$")))
+            expected << QString(name).replace('2', '3');
+    expected << "urlaub.jpg";
+    expected.sort();
+    QCOMPARE(QDir(target).entryList(QDir::Files, QDir::Name), expected);
 }
 
 QTEST_GUILESS_MAIN(TestConvertMode)
