@@ -177,13 +177,14 @@ void ThumbnailMaker::deliver(quint64 id, quint64 ticket, const QImage &thumbnail
         forget(id);
         return;
     }
-    const bool hadPreview = m_showingPreview.remove(id);
+    m_showingPreview.remove(id);
     hold(*entry, thumbnail);
     shrinkToBox(*entry); // made for a box that shrank meanwhile
     if (thumbnail.isNull())
         m_failed.insert(id, ticket);
-    if (!thumbnail.isNull() || hadPreview)
-        Q_EMIT thumbnailReady(id);
+    // A failure is news too: the cell shows the damage, and its repaint starts the next
+    // thumbnail; without it a row of damaged pictures at the end left the rest unasked.
+    Q_EMIT thumbnailReady(id);
 }
 
 void ThumbnailMaker::forget(quint64 id)

@@ -85,7 +85,8 @@ public:
     void forgetAll();
 
 Q_SIGNALS:
-    // A thumbnail or a preview for the entry is held now, or its preview was dropped.
+    // A thumbnail or a preview for the entry is held now, its preview was dropped, or it
+    // cannot be made (the cell shows the damage).
     void thumbnailReady(quint64 id);
     // The entry's file has no preview that fits; its thumbnail can be made now.
     void previewMissing(quint64 id);

@@ -1,3 +1,4 @@
+#include "AddressSanitizer.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "files/OrderStore.h"
@@ -149,10 +150,14 @@ void TestHangs::runCommandLine(const QString &how, const QString &reason)
     arguments << m_pictures;
     QProcess child;
     child.setStandardInputFile(QProcess::nullDevice());
-    child.setChildProcessModifier([] {
-        const rlimit cap = {rlim_t(3) << 30, rlim_t(3) << 30};
-        ::setrlimit(RLIMIT_AS, &cap);
-    });
+    // Memory that grows without bound ends the run under the cap instead of the machine.
+    // The address sanitizer cannot start under it; there the watchdog still catches a hang.
+    if (!kAddressSanitizer) {
+        child.setChildProcessModifier([] {
+            const rlimit cap = {rlim_t(3) << 30, rlim_t(3) << 30};
+            ::setrlimit(RLIMIT_AS, &cap);
+        });
+    }
     child.start(TestFiles::pixwandBinary(), arguments);
     QVERIFY(child.waitForStarted());
     if (!child.waitForFinished(kWatchdogSeconds * 1000)) {

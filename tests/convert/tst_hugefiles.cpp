@@ -1,3 +1,4 @@
+#include "AddressSanitizer.h"
 #include "ConversionTestKit.h"
 #include "imaging/ImageOps.h"
 #include "imaging/PictureFile.h"
@@ -16,18 +17,6 @@ constexpr qint64 kGigabyte = qint64(1) << 30;
 
 // The address space a run may take in most rows that limit it: far less than the files.
 constexpr qint64 kAddressSpaceLimit = 4 * kGigabyte;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // A real JPEG at the start of a file of size bytes, the rest a hole: its header reads as a
 // picture, and it costs no disk.
