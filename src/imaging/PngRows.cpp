@@ -3,7 +3,6 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
-#include <new>
 
 #include <png.h>
 
@@ -133,9 +132,7 @@ bool PngRows::readEvenRows()
     png_structp png = m_png;
     const size_t rowBytes = size_t(m_size.width()) * 4;
     const int height = m_size.height();
-    try {
-        m_evenRows.assign(rowBytes * size_t((height + 1) / 2), 0);
-    } catch (const std::bad_alloc &) {
+    if (!m_evenRows.hold(rowBytes, size_t((height + 1) / 2))) {
         m_outOfMemory = true;
         return false;
     }
@@ -146,8 +143,7 @@ bool PngRows::readEvenRows()
         for (int y = 0; y < height; ++y) {
             // libpng writes the pixels of this pass into the row and leaves the rows
             // outside the pass as they are; the odd rows are never part of these passes.
-            uint8_t *target
-                    = y % 2 == 0 ? m_evenRows.data() + size_t(y / 2) * rowBytes : m_rows.data();
+            uint8_t *target = y % 2 == 0 ? m_evenRows.row(size_t(y / 2)) : m_rows.data();
             png_read_row(png, target, nullptr);
         }
     }
@@ -156,10 +152,9 @@ bool PngRows::readEvenRows()
 
 uint8_t *PngRows::heldRow(int y)
 {
-    const size_t rowBytes = size_t(m_size.width()) * 4;
     if (m_interlaced && y % 2 == 0)
-        return m_evenRows.data() + size_t(y / 2) * rowBytes;
-    return m_rows.data() + size_t(y % 2) * rowBytes;
+        return m_evenRows.row(size_t(y / 2));
+    return m_rows.data() + size_t(y % 2) * size_t(m_size.width()) * 4;
 }
 
 const uint8_t *PngRows::row(int y)
@@ -185,6 +180,10 @@ const uint8_t *PngRows::row(int y)
             premultiply(target);
         ++m_next;
     }
+    // Rows before the last two are never asked again: the even ones among them go back, so
+    // that the scaled picture, written row by row, grows into the memory they free.
+    if (m_interlaced && m_next >= 2)
+        m_evenRows.releaseBefore(size_t((m_next - 1) / 2));
     return heldRow(y);
 }
 

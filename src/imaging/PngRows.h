@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/HeldRows.h"
 #include "imaging/RowReader.h"
 
 #include <QByteArray>
@@ -14,8 +15,9 @@ struct png_info_def;
 // gives only the whole picture, four bytes a pixel, a gigabyte for the largest we take.
 // Every kind of PNG comes as four bytes a pixel (palette, grey, 16 bits and transparency
 // expanded; alpha premultiplied). An interlaced PNG holds its even rows while it is read (half
-// the picture; see readEvenRows). One whose colours only a gamma or chromaticities tell is not
-// opened (Qt's reader turns those into a colour space).
+// the picture; see readEvenRows), and gives each back once the reading has passed it. One
+// whose colours only a gamma or chromaticities tell is not opened (Qt's reader turns those
+// into a colour space).
 class PngRows : public RowReader
 {
 public:
@@ -51,7 +53,7 @@ private:
     QSize m_size;
     bool m_hasAlpha = false;
     std::vector<uint8_t> m_rows; // the last two rows read (of an interlaced PNG: odd rows)
-    std::vector<uint8_t> m_evenRows; // of an interlaced PNG: every even row, read ahead
+    HeldRows m_evenRows; // of an interlaced PNG: every even row, read ahead
     bool m_interlaced = false;
     int m_next = 0; // the row libpng gives next
     bool m_failed = false;
