@@ -108,6 +108,25 @@ void keepSourcesFor(QList<QImage> *scaledSources, const QList<QSize> &stillNeede
     *scaledSources = std::move(kept);
 }
 
+// Encodes bitmap while no other image holds it, so that the encoder can put it on white in
+// its own pixels rather than in a copy: the sources that are bitmap itself leave the list
+// for the time and come back after, as they were.
+Outcome<QByteArray> encodeAlone(QImage &bitmap, QList<QImage> *scaledSources, const KindJob &job)
+{
+    QList<qsizetype> sameAt;
+    for (qsizetype i = 0; i < scaledSources->size(); ++i) {
+        if ((*scaledSources)[i].cacheKey() == bitmap.cacheKey()) {
+            sameAt.append(i);
+            (*scaledSources)[i] = QImage();
+        }
+    }
+    const JpegCoding coding = job.m_progressive ? JpegCoding::Progressive : JpegCoding::Baseline;
+    Outcome<QByteArray> bytes = encodeJpegInPlace(bitmap, job.m_quality, coding);
+    for (qsizetype i : std::as_const(sameAt))
+        (*scaledSources)[i] = bitmap;
+    return bytes;
+}
+
 // Writes the JPEG of job from an image of the whole picture. A fitted or scaled bitmap
 // shows the whole picture too, so it joins the sources of the smaller outputs: scaling 12
 // megapixels down once, not once per output, is most of the run's speed.
@@ -116,7 +135,7 @@ PictureOutcome makeJpeg(const KindJob &job, QImage decoded, QSize pictureSize,
                         QList<QImage> *scaledSources, const QList<QSize> &stillNeeded)
 {
     PictureOutcome outcome {job.m_kind, false, QString()};
-    const QImage bitmap = job.isSquare()
+    QImage bitmap = job.isSquare()
             ? makeSquareImage(decoded, pictureSize, job.m_box,
                               job.m_followsSubject ? SquarePlacement::Subject
                                                    : SquarePlacement::Centre)
@@ -129,8 +148,7 @@ PictureOutcome makeJpeg(const KindJob &job, QImage decoded, QSize pictureSize,
     if (!job.isSquare())
         scaledSources->append(bitmap);
     keepSourcesFor(scaledSources, stillNeeded);
-    const JpegCoding coding = job.m_progressive ? JpegCoding::Progressive : JpegCoding::Baseline;
-    Outcome<QByteArray> bytes = encodeJpeg(bitmap, job.m_quality, coding);
+    Outcome<QByteArray> bytes = encodeAlone(bitmap, scaledSources, job);
     if (!bytes) {
         outcome.m_message = notWrittenText(path, bytes.reason());
         return outcome;

@@ -122,6 +122,54 @@ QImage flattenForJpeg(const QImage &bitmap)
             owner->format(), [](void *image) { delete static_cast<QImage *>(image); }, owner);
 }
 
+// Whether bitmap may be put on white in its own pixels for the encoder: premultiplied, in
+// sRGB already, held by no other image, and every colour within its alpha (a premultiplied
+// pixel cannot be more), so that white over it adds 255 - alpha to each colour without a
+// carry, exactly as the painter of flattenForJpeg does, and taking it off again restores it.
+bool flattensInPlace(const QImage &bitmap)
+{
+    const QColorSpace space = bitmap.colorSpace();
+    if (bitmap.format() != QImage::Format_ARGB32_Premultiplied || !bitmap.isDetached()
+        || (space.isValid() && space != QColorSpace(QColorSpace::SRgb)))
+        return false;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(bitmap.constScanLine(y));
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (qRed(line[x]) > alpha || qGreen(line[x]) > alpha || qBlue(line[x]) > alpha)
+                return false;
+        }
+    }
+    return true;
+}
+
+// White under every pixel (sign 1) or taken away again (sign -1); alpha stays as it is.
+void shiftByWhite(QImage *bitmap, int sign)
+{
+    for (int y = 0; y < bitmap->height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bitmap->scanLine(y));
+        for (int x = 0; x < bitmap->width(); ++x) {
+            const QRgb white = (255u - quint32(qAlpha(line[x]))) * 0x010101u;
+            line[x] = sign > 0 ? line[x] + white : line[x] - white;
+        }
+    }
+}
+
+Outcome<QByteArray> writeJpeg(const QImage &flat, quint32 quality, JpegCoding coding)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(int(qMin<quint32>(quality, 100)));
+    writer.setOptimizedWrite(true);
+    writer.setProgressiveScanWrite(coding == JpegCoding::Progressive);
+    if (flat.isNull() || !writer.write(flat))
+        return Problem::because(errorText(writer.error()));
+    buffer.close();
+    return bytes;
+}
+
 // How much a pixel draws the eye, after the measure of libvips' attention crop: edges
 // (the luma's Laplacian), saturated colour and skin tones. Summed per column (or row) of a
 // small copy, it is enough to find the strip of the picture that holds the subject.
@@ -335,18 +383,24 @@ Outcome<QByteArray> encodeJpeg(const QImage &bitmap, quint32 quality, JpegCoding
         return Problem::because(QStringLiteral("Kein Bild"));
     if (!findJpegEncoder())
         return Problem::because(QStringLiteral("Kein JPEG-Kodierer vorhanden"));
-    const QImage flat = flattenForJpeg(bitmap);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(int(qMin<quint32>(quality, 100)));
-    writer.setOptimizedWrite(true);
-    writer.setProgressiveScanWrite(coding == JpegCoding::Progressive);
-    if (flat.isNull() || !writer.write(flat))
-        return Problem::because(errorText(writer.error()));
-    buffer.close();
-    return bytes;
+    return writeJpeg(flattenForJpeg(bitmap), quality, coding);
+}
+
+Outcome<QByteArray> encodeJpegInPlace(QImage &bitmap, quint32 quality, JpegCoding coding)
+{
+    if (bitmap.isNull() || !findJpegEncoder() || !flattensInPlace(bitmap))
+        return encodeJpeg(bitmap, quality, coding);
+    shiftByWhite(&bitmap, 1);
+    // Taken off white however the writing ends; the writer sees the colours only, through
+    // an image of its own that carries no text or profile of bitmap (as flattenForJpeg's).
+    struct OffWhite
+    {
+        QImage *bitmap;
+        ~OffWhite() { shiftByWhite(bitmap, -1); }
+    } offWhite {&bitmap};
+    const QImage colours(bitmap.constBits(), bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
+                         QImage::Format_RGB32);
+    return writeJpeg(colours, quality, coding);
 }
 
 Outcome<void> saveAsJpeg(const QImage &bitmap, const QString &path, quint32 quality,

@@ -99,6 +99,13 @@ Outcome<void> saveAsJpeg(const QImage &bitmap, const QString &path, quint32 qual
 // The bytes saveAsJpeg writes, for a caller that puts them in place itself.
 Outcome<QByteArray> encodeJpeg(const QImage &bitmap, quint32 quality,
                                JpegCoding coding = JpegCoding::Baseline);
+// The same bytes, for a bitmap held by no other image (QImage::isDetached): one with alpha is
+// put on white in its own pixels while it is written and taken off again after, where a
+// white copy would be a second picture beside it (a gigabyte for the largest outputs). The
+// pixels are as before when it returns; no other thread may read them meanwhile. Any other
+// bitmap is written as encodeJpeg writes it.
+Outcome<QByteArray> encodeJpegInPlace(QImage &bitmap, quint32 quality,
+                                      JpegCoding coding = JpegCoding::Baseline);
 
 // Whether Qt's JPEG writer is available; asked once, safe from any thread.
 bool findJpegEncoder();

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void emptyListEndsAtOnceAndStillRunsSevenZip();
     void namesAreTakenLiterally();
     void orgCopiesAnyFileByteForByte();
+    void transparentPictureLiesOnWhiteInEveryKind();
     void unreadablePictureStopsEveryKindThere();
     void sevenZipFailures_data();
     void sevenZipFailures();
@@ -146,6 +147,50 @@ void TestConversionRun::orgCopiesAnyFileByteForByte()
     QCOMPARE(TestFiles::read(dir.filePath("web/orgpic0.jpg")),
              TestFiles::read(dir.filePath("a.png")));
     QCOMPARE(QImage(dir.filePath("web/pic0.jpg")).format() != QImage::Format_Invalid, true);
+}
+
+// The big output is put on white in its own pixels while it is written, and the smaller
+// ones are scaled from it after: they must get it back as it was, not twice on white (where
+// half black would come out white).
+void TestConversionRun::transparentPictureLiesOnWhiteInEveryKind()
+{
+    QTemporaryDir dir;
+    // Thirds: opaque red, black at half alpha, clear.
+    QImage picture(2000, 1500, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(0, 0, 667, 1500, QColor(255, 0, 0));
+    painter.fillRect(667, 0, 666, 1500, QColor(0, 0, 0, 128));
+    painter.end();
+    QVERIFY(picture.save(dir.filePath("a.png")));
+    PictureList list;
+    load(list, {dir.filePath("a.png")});
+    ConversionSettings settings = settingsInto(dir.filePath("web"), QString());
+    settings[Kind::Archive].enabled = false;
+    QDir().mkdir(dir.filePath("web"));
+    ConversionRun run;
+    Recorder recorder(run);
+    QVERIFY(runToEnd(run, recorder, list, settings));
+    QVERIFY(recorder.allOk);
+
+    const QColor expected[] = {QColor(255, 0, 0), QColor(127, 127, 127), QColor(255, 255, 255)};
+    for (const char *stem : {"big", "pic", "tn", "quad"}) {
+        const QImage output(dir.filePath(QString("web/%1%2.jpg").arg(stem).arg(0)));
+        QVERIFY2(!output.isNull(), stem);
+        // The square is the middle of the picture: its thirds are narrower.
+        const bool square = QByteArray(stem) == "quad";
+        const double at[] = {square ? 0.14 : 1.0 / 6, 0.5, square ? 0.86 : 5.0 / 6};
+        for (int third = 0; third < 3; ++third) {
+            const QColor seen
+                    = output.pixelColor(int(at[third] * output.width()), output.height() / 2);
+            const bool near = qAbs(seen.red() - expected[third].red()) <= 12
+                    && qAbs(seen.green() - expected[third].green()) <= 12
+                    && qAbs(seen.blue() - expected[third].blue()) <= 12;
+            QVERIFY2(near,
+                     qPrintable(QString("%1, third %2: %3").arg(stem).arg(third).arg(seen.name())));
+        }
+    }
 }
 
 void TestConversionRun::unreadablePictureStopsEveryKindThere()

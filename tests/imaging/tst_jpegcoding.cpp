@@ -3,6 +3,7 @@
 #include "imaging/ImageOps.h"
 #include "imaging/PictureEntry.h"
 
+#include <QColorSpace>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -61,6 +62,21 @@ QList<QPair<int, QByteArray>> codingSegments(const JpegParts &parts)
     return segments;
 }
 
+// Every colour under every alpha, premultiplied: column x holds colour x where the row's
+// alpha allows it (the rest of the row its alpha), in red, and other mixes in green and blue.
+QImage everyColourUnderEveryAlpha()
+{
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(alpha));
+        for (int x = 0; x < 256; ++x) {
+            const int red = qMin(x, alpha);
+            line[x] = qRgba(red, alpha - red, x * 7 % (alpha + 1), alpha);
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 // How the JPEG outputs are coded: Huffman tables made for each picture, as `cjpeg -optimize`
@@ -74,6 +90,8 @@ private Q_SLOTS:
     void writesBaselineOrProgressiveWithOptimizedTables();
     void matchesCjpegOptimizeOnTheSamePixels_data();
     void matchesCjpegOptimizeOnTheSamePixels();
+    void encodesInPlaceAsOnAWhiteCopy_data();
+    void encodesInPlaceAsOnAWhiteCopy();
 
 private:
     QTemporaryDir m_dir;
@@ -163,6 +181,50 @@ void TestJpegCoding::matchesCjpegOptimizeOnTheSamePixels()
     QCOMPARE(codingSegments(ourParts), codingSegments(theirParts));
     QCOMPARE(ourParts.scanData.size(), theirParts.scanData.size());
     QVERIFY(ourParts.scanData == theirParts.scanData);
+}
+
+void TestJpegCoding::encodesInPlaceAsOnAWhiteCopy_data()
+{
+    QTest::addColumn<QImage>("bitmap");
+    QTest::addColumn<bool>("progressive");
+    QTest::newRow("every colour under every alpha") << everyColourUnderEveryAlpha() << false;
+    QImage edged = photoLike(QSize(300, 200)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&edged);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    QRadialGradient fade(150, 100, 120);
+    fade.setColorAt(0, Qt::black);
+    fade.setColorAt(1, Qt::transparent);
+    painter.fillRect(edged.rect(), fade);
+    painter.end();
+    QTest::newRow("photo fading out, progressive") << edged << true;
+    QTest::newRow("not premultiplied")
+            << everyColourUnderEveryAlpha().convertToFormat(QImage::Format_ARGB32) << false;
+    // Colours above their alpha, which white cannot be added to without a carry.
+    QImage overflowing = everyColourUnderEveryAlpha();
+    overflowing.setPixel(3, 10, qRgba(200, 0, 0, 10));
+    QTest::newRow("colour above its alpha") << overflowing << false;
+    QImage wide = everyColourUnderEveryAlpha();
+    wide.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    QTest::newRow("another colour space") << wide << false;
+}
+
+// Put on white in its own pixels, a bitmap gives the very bytes of its white copy, and its
+// pixels come back as they were.
+void TestJpegCoding::encodesInPlaceAsOnAWhiteCopy()
+{
+    QFETCH(QImage, bitmap);
+    QFETCH(bool, progressive);
+    const JpegCoding coding = progressive ? JpegCoding::Progressive : JpegCoding::Baseline;
+    const Outcome<QByteArray> onCopy = encodeJpeg(bitmap, 90, coding);
+    QVERIFY2(onCopy, qPrintable(onCopy.reason()));
+    QImage alone = bitmap.copy(); // held by no other image
+    QVERIFY(alone.isDetached());
+    const Outcome<QByteArray> inPlace = encodeJpegInPlace(alone, 90, coding);
+    QVERIFY2(inPlace, qPrintable(inPlace.reason()));
+    QVERIFY(*inPlace == *onCopy);
+    QCOMPARE(alone, bitmap);
+    QCOMPARE(alone.format(), bitmap.format());
+    QCOMPARE(alone.colorSpace(), bitmap.colorSpace());
 }
 
 QTEST_GUILESS_MAIN(TestJpegCoding)
