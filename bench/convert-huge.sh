@@ -13,8 +13,10 @@
 # rows (the file itself is read whole). A 16-bit interlaced RGBA PNG of 16383 x 16383 (a 3 MB
 # file of one colour, made here with python3's zlib) must stay within the default budget of
 # 1024 MB as the huge set does, though Qt's reader would hold 2 GB of 16-bit pixels and their
-# 8-bit copy: it is read by rows at 8 bits, holding its even rows. The ordinary set is $BENCH_COUNT (default 200)
-# copies of the twenty photos. Every kind but ZIP is made (7-Zip is timed in convert.sh).
+# 8-bit copy: it is read by rows at 8 bits, holding its even rows until the scaling passes
+# them, and its big output is put on white for the encoder in its own pixels, not in a copy.
+# The ordinary set is $BENCH_COUNT (default 200) copies of the twenty photos. Every kind but
+# ZIP is made (7-Zip is timed in convert.sh).
 # Prints the wall time and the peak resident memory (/usr/bin/time -v) of each run.
 #
 # PIXWAND names the binary (default build/release/pixwand, a Release build);
@@ -184,7 +186,7 @@ if wants png; then
 fi
 if wants png16; then
     measure "$CACHE/huge-png16" "$WORK/out-png16"
-    printf '%-46s %7s s  peak %5s MiB (target < 1200)\n' \
+    printf '%-46s %7s s  peak %5s MiB (target < 1024, the budget)\n' \
         "PNG (16383², 16-bit RGBA, interlaced)" "$SECONDS_TAKEN" "$PEAK_MB"
     rm -rf "$WORK/out-png16"
 fi
