@@ -56,9 +56,9 @@ public:
     // Opens the page dialog for "PHP-Datei": the target folder's text as typed, the archive's
     // name, the ORG stem and all output names (for the HTML gallery). The page dialog lives
     // above the conversion, so the program hands it in.
-    using PageOpener = std::function<void(
-            const QString &targetFolderText, const QString &zipName, const QString &originalName,
-            Prompt *prompt, QWidget *parent, const ConversionSettings &names)>;
+    using PageOpener = std::function<void(const QString &targetFolderText, const QString &zipName,
+                                          const QString &originalName, Prompt *prompt,
+                                          QWidget *parent, const ConversionSettings &names)>;
     void setPageOpener(PageOpener openPage) { m_openPage = std::move(openPage); }
     // What a run does at its end with HTML_GALERIE (the gallery, which lives above the
     // conversion; see ConversionRun::setEndStep). Before the first "Start".

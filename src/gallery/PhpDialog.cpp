@@ -113,8 +113,8 @@ void PhpDialog::createControls()
 
     auto *writeButton
             = button(QStringLiteral("PHP-Datei schreiben"), QStringLiteral("writeButton"), this);
-    auto *htmlButton = button(QStringLiteral("HTML-Galerie schreiben"),
-                              QStringLiteral("htmlButton"), this);
+    auto *htmlButton
+            = button(QStringLiteral("HTML-Galerie schreiben"), QStringLiteral("htmlButton"), this);
     auto *defaultsButton
             = button(QStringLiteral("Standardwerte"), QStringLiteral("defaultsButton"), this);
     auto *cancelButton = button(QStringLiteral("Abbrechen"), QStringLiteral("cancelButton"), this);
