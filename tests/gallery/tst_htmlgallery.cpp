@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 using namespace ConversionTestKit;
@@ -83,6 +84,9 @@ private Q_SLOTS:
     void galleryFilesAreOurOutputs();
     void htmlModeExitCodes_data();
     void htmlModeExitCodes();
+    void htmlModeTakesAFolderNamedInLatin1();
+    void convertModeWritesTheGalleryWithTheKeySet_data();
+    void convertModeWritesTheGalleryWithTheKeySet();
     void runWritesTheGalleryOnlyWhenAsked_data();
     void runWritesTheGalleryOnlyWhenAsked();
 
@@ -416,6 +420,70 @@ void TestHtmlGallery::htmlModeExitCodes()
     }
     if (exitCode == 2)
         QVERIFY(!QFileInfo::exists(path("pixwand-galerie.js")));
+}
+
+// The folder's name is bytes that are no UTF-8 ("Grüße" in Latin-1); the gallery lands in that
+// very folder, and the printed path shows the bytes as replacement characters.
+void TestHtmlGallery::htmlModeTakesAFolderNamedInLatin1()
+{
+    const QByteArray folder = QFile::encodeName(m_dir->path())
+            + "/Gr\xFC\xDF"
+              "e";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray square = TestPictures::jpegBytes(QSize(20, 20));
+    const QByteArray squarePath = folder + "/quad0.jpg";
+    FILE *file = std::fopen(squarePath.constData(), "wb");
+    QVERIFY(file);
+    QCOMPARE(std::fwrite(square.constData(), 1, size_t(square.size()), file),
+             size_t(square.size()));
+    std::fclose(file);
+
+    // The shell hands the raw bytes over, which a QString argument could not.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", path("config"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start("/bin/sh",
+                  {"-c", "exec \"$0\" html --heading H \"$1/$(printf 'Gr\\374\\337e')\"",
+                   TestFiles::pixwandBinary(), m_dir->path()});
+    QVERIFY(process.waitForFinished());
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(out.contains(QString::fromUtf8("/Gr\uFFFD\uFFFDe/index.html\n")), qPrintable(out));
+    struct stat info;
+    const QByteArray index = folder + "/index.html";
+    QCOMPARE(::lstat(index.constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+}
+
+void TestHtmlGallery::convertModeWritesTheGalleryWithTheKeySet_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("set to 1") << "1" << true;
+    QTest::newRow("set to 0") << "0" << false;
+}
+
+// The program hands the gallery to the command line's runs as to the window's.
+void TestHtmlGallery::convertModeWritesTheGalleryWithTheKeySet()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, written);
+    makePictures(path("photos"), 2);
+    TestFiles::write(path("settings.ini"), "[KONVERTDLG]\r\nCHECK_ZIP=0\r\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", path("config"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(TestFiles::pixwandBinary(),
+                  {"convert", "--settings", path("settings.ini"), "--set", "HTML_GALERIE=" + value,
+                   "--existing", "keep", "--target", path("web"), path("photos")});
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    QCOMPARE(QFileInfo::exists(path("web/index.html")), written);
+    QCOMPARE(QFileInfo::exists(path("web/pixwand-galerie.css")), written);
+    if (written)
+        QCOMPARE(cellLines(QString::fromUtf8(TestFiles::read(path("web/index.html")))).size(), 2);
 }
 
 void TestHtmlGallery::runWritesTheGalleryOnlyWhenAsked_data()
