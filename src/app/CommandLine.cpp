@@ -4,6 +4,8 @@
 #include "cli/UserSettings.h"
 #include "convert/ConversionSettings.h"
 #include "convert/ConvertMode.h"
+#include "gallery/GalleryWriter.h"
+#include "gallery/HtmlMode.h"
 #include "gallery/PhpMode.h"
 
 #include <QTextStream>
@@ -20,8 +22,9 @@ std::vector<std::unique_ptr<CommandMode>> allModes()
     modes.push_back(std::make_unique<ListMode>([](const QString &settingsPath) {
         return ConversionSettings::load(UserSettings::settingsFileAt(settingsPath)).ownOutputs();
     }));
-    modes.push_back(std::make_unique<ConvertMode>());
+    modes.push_back(std::make_unique<ConvertMode>(&GalleryWriter::writeAtRunEnd));
     modes.push_back(std::make_unique<PhpMode>());
+    modes.push_back(std::make_unique<HtmlMode>());
     return modes;
 }
 

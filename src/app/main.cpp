@@ -6,6 +6,7 @@
 #include "convert/ConversionSettings.h"
 #include "files/RawPath.h"
 #include "framework/MessageBoxPrompt.h"
+#include "gallery/GalleryWriter.h"
 #include "gallery/PhpDialog.h"
 
 #include <QApplication>
@@ -57,8 +58,11 @@ int runWindow(int argc, char **argv)
     prompt.setParent(dialog);
     dialog->setConvertDialogFactory([&pixwand](const QString &sourceFolder, MainWindow *parent,
                                                PictureList *pictures) -> QWidget * {
-        return ConversionDialog::openFor(parent, sourceFolder, pictures, pixwand.settingsFile(),
-                                         &PhpDialog::openForTarget);
+        ConversionDialog *conversion = ConversionDialog::openFor(
+                parent, sourceFolder, pictures, pixwand.settingsFile(), &PhpDialog::openForTarget);
+        if (conversion)
+            conversion->setEndStep(&GalleryWriter::writeAtRunEnd);
+        return conversion;
     });
     dialog->setOwnOutputsSource(
             [&pixwand] { return ConversionSettings::load(pixwand.settingsFile()).ownOutputs(); });

@@ -155,6 +155,8 @@ void ConversionDialog::createButtonRow()
             = place(new QPushButton(QStringLiteral("Abbrechen"), this), 424, kButtonTop, 60, 16);
     m_progressiveBox = place(new QCheckBox(QStringLiteral("Progressive JPEGs"), this), 210,
                              kButtonTop + 3, 100, 10);
+    m_htmlGalleryBox = place(new QCheckBox(QStringLiteral("HTML-Galerie schreiben"), this), 315,
+                             kButtonTop + 3, 100, 10);
     // Below the rows, in the gap above the buttons: it concerns every JPEG kind at once.
     m_authorshipBox = place(new QCheckBox(QStringLiteral("Urheberangaben übernehmen"), this), 14,
                             kButtonTop - 14, 160, 10);
@@ -232,6 +234,10 @@ void ConversionDialog::addTooltips()
                                     "die JPEG-Dateien übernehmen;\nGPS-Ort, Kameradaten und "
                                     "Vorschaubild bleiben weg.\nNicht angekreuzt tragen sie keine "
                                     "Metadaten."));
+    m_toolTip.setTip(m_htmlGalleryBox,
+                     QStringLiteral("Am Ende jeder Umwandlung index.html mit Stylesheet und "
+                                    "Skript ins Zielverzeichnis schreiben:\neine Galerie, die "
+                                    "ohne PHP aus jedem Ordner und von jedem Webserver läuft."));
     m_toolTip.setTip(m_sourceAsTargetButton,
                      QStringLiteral("Das Verzeichnis der Originalbilder ( %1 )\nals "
                                     "Zielverzeichnis setzen.")
@@ -257,6 +263,7 @@ void ConversionDialog::loadSettings()
     m_targetFolderEdit->setText(m_fields.m_targetFolder);
     m_progressiveBox->setChecked(m_fields.progressive);
     m_authorshipBox->setChecked(m_fields.authorship);
+    m_htmlGalleryBox->setChecked(m_fields.htmlGallery);
     updateData(false);
 }
 
@@ -274,6 +281,7 @@ ConversionSettings ConversionDialog::currentSettings() const
     settings.m_targetFolder = m_targetFolderEdit->text();
     settings.progressive = m_progressiveBox->isChecked();
     settings.authorship = m_authorshipBox->isChecked();
+    settings.htmlGallery = m_htmlGalleryBox->isChecked();
     return settings;
 }
 
@@ -383,6 +391,7 @@ void ConversionDialog::startConversion()
         return;
     if (!m_run) {
         m_run = std::make_unique<ConversionRun>();
+        m_run->setEndStep(m_endStep);
         connectRun();
     }
     static const PictureList noPictures;
@@ -411,6 +420,8 @@ void ConversionDialog::connectRun()
     connect(m_run.get(), &ConversionRun::kindProgress, this, &ConversionDialog::showKindProgress);
     connect(m_run.get(), &ConversionRun::kindFailed, this, &ConversionDialog::showKindFailed);
     connect(m_run.get(), &ConversionRun::kindFinished, this, &ConversionDialog::showKindFinished);
+    connect(m_run.get(), &ConversionRun::endStepFailed, this,
+            &ConversionDialog::showEndStepFailure);
     connect(m_run.get(), &ConversionRun::finished, this, &ConversionDialog::endRun);
 }
 
@@ -442,6 +453,11 @@ void ConversionDialog::showKindFinished(Kind kind, bool ok)
         m_rows[kind]->showCalledOff();
 }
 
+void ConversionDialog::showEndStepFailure(const QString &message)
+{
+    m_prompt->show(message, Prompt::Icon::Warning);
+}
+
 void ConversionDialog::endRun()
 {
     // The run's last word came just before; the kinds that failed are named after it.
@@ -459,5 +475,5 @@ void ConversionDialog::openPhpDialog()
     saveSettings();
     if (m_openPage)
         m_openPage(m_targetFolderEdit->text(), m_fields[Kind::Archive].name,
-                   m_fields[Kind::Original].name, m_prompt, this);
+                   m_fields[Kind::Original].name, m_prompt, this, currentSettings());
 }

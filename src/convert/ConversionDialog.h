@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/ConversionRun.h"
 #include "convert/ConversionSettings.h"
 #include "framework/ModelessDialog.h"
 #include "framework/ParentWindowLock.h"
@@ -53,12 +54,15 @@ public:
     void setOpener(QWidget *parent, const QString &sourceFolder, const PictureList *pictures);
 
     // Opens the page dialog for "PHP-Datei": the target folder's text as typed, the archive's
-    // name and the ORG stem. The page dialog lives above the conversion, so the program
-    // hands it in.
-    using PageOpener
-            = std::function<void(const QString &targetFolderText, const QString &zipName,
-                                 const QString &originalName, Prompt *prompt, QWidget *parent)>;
+    // name, the ORG stem and all output names (for the HTML gallery). The page dialog lives
+    // above the conversion, so the program hands it in.
+    using PageOpener = std::function<void(const QString &targetFolderText, const QString &zipName,
+                                          const QString &originalName, Prompt *prompt,
+                                          QWidget *parent, const ConversionSettings &names)>;
     void setPageOpener(PageOpener openPage) { m_openPage = std::move(openPage); }
+    // What a run does at its end with HTML_GALERIE (the gallery, which lives above the
+    // conversion; see ConversionRun::setEndStep). Before the first "Start".
+    void setEndStep(ConversionRun::EndStep endStep) { m_endStep = std::move(endStep); }
 
     // Opens the dialog from the main dialog: creates it, shows it and locks the main dialog
     // until it closes. Returns the dialog (it deletes itself), or null on failure.
@@ -83,6 +87,7 @@ public:
     BrowseEdit *zipProgramEdit() const { return m_zipProgramEdit; }
     QCheckBox *progressiveBox() const { return m_progressiveBox; }
     QCheckBox *authorshipBox() const { return m_authorshipBox; }
+    QCheckBox *htmlGalleryBox() const { return m_htmlGalleryBox; }
     QPushButton *startButton() const { return m_startButton; }
     QPushButton *defaultsButton() const { return m_defaultsButton; }
     QPushButton *phpButton() const { return m_phpButton; }
@@ -105,6 +110,7 @@ public Q_SLOTS:
     void showKindProgress(Kind kind, int position, const QString &label);
     void showKindFailed(Kind kind, int position, const QString &message);
     void showKindFinished(Kind kind, bool ok);
+    void showEndStepFailure(const QString &message);
     void endRun();
     void confirm() override;
     void cancel() override;
@@ -134,6 +140,7 @@ private:
     SettingsFile &m_settingsFile;
     Prompt *m_prompt;
     PageOpener m_openPage;
+    ConversionRun::EndStep m_endStep;
     std::unique_ptr<Prompt> m_ownPrompt;
     Tooltips m_toolTip;
     std::atomic<bool> m_canClose {false};
@@ -143,6 +150,7 @@ private:
     BrowseEdit *m_zipProgramEdit = nullptr;
     QCheckBox *m_progressiveBox = nullptr;
     QCheckBox *m_authorshipBox = nullptr;
+    QCheckBox *m_htmlGalleryBox = nullptr;
     PerKind<KindRow *> m_rows {};
     QPushButton *m_sourceAsTargetButton = nullptr;
     QPushButton *m_startButton = nullptr;

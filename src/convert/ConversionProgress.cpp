@@ -26,6 +26,7 @@ ConversionProgress::ConversionProgress(const ConversionRun &run, QStringList pic
     connect(&run, &ConversionRun::kindFailed, this, &ConversionProgress::showKindFailed);
     connect(&run, &ConversionRun::kindFinished, this, &ConversionProgress::showKindFinished);
     connect(&run, &ConversionRun::statusText, this, &ConversionProgress::showStatusText);
+    connect(&run, &ConversionRun::endStepFailed, this, &ConversionProgress::noteEndStepFailure);
     connect(&run, &ConversionRun::finished, this, &ConversionProgress::showRunEnd);
 }
 
@@ -98,7 +99,14 @@ void ConversionProgress::showRunEnd()
         if (m_lines[kind].m_shown && m_lines[kind].m_failed)
             m_err << failureLine(kind) << Qt::endl;
     }
+    if (!m_endStepFailure.isEmpty())
+        m_err << m_endStepFailure << Qt::endl;
     checkOutput();
+}
+
+void ConversionProgress::noteEndStepFailure(const QString &message)
+{
+    m_endStepFailure = message;
 }
 
 void ConversionProgress::redraw(bool force)

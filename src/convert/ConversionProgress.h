@@ -47,6 +47,7 @@ private:
     void showKindFinished(Kind kind, bool ok);
     void showStatusText(const QString &text);
     void showRunEnd();
+    void noteEndStepFailure(const QString &message);
     void redraw(bool force);
     QString barOf(Kind kind) const;
     void printProgressLine();
@@ -63,4 +64,5 @@ private:
     int m_lineIntervalMs;
     QElapsedTimer m_lastLine;
     bool m_outputLost = false;
+    QString m_endStepFailure;
 };

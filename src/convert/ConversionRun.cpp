@@ -143,6 +143,11 @@ Outcome<void> ConversionRun::start(const PictureList &list, const ConversionPlan
         m_sources.append(source);
     }
     m_protected = sources;
+    m_settings = settings;
+    m_targetFolder = target;
+    m_wroteOutputs = false;
+    m_endStepState = EndStepState::Waiting;
+    m_endStepFailure.clear();
     for (KindProgress &progress : m_progress)
         progress = KindProgress {0,
                                  -1,
@@ -300,6 +305,7 @@ void ConversionRun::putInPlace(Kind kind, int position)
     progress.m_staged[position] = {};
     const AtomicFile::Result result = AtomicFile::commit(staged);
     if (result) {
+        m_wroteOutputs = true;
         if (kind == Kind::Original)
             m_committedCopies.append(m_jobs[kind].outputName(position));
         return;
@@ -369,6 +375,7 @@ void ConversionRun::runZip()
         Q_EMIT kindProgress(Kind::Archive, kZipMaximum,
                             ok ? QStringLiteral("Fertig") : QStringLiteral("Fehler"));
     });
+    m_wroteOutputs = m_wroteOutputs || ok;
     if (!ok) {
         m_progress[Kind::Archive].m_failedAt = kZipMaximum;
         m_progress[Kind::Archive].m_failure = message;
@@ -410,14 +417,14 @@ void ConversionRun::callOffKind(Kind kind)
 
 void ConversionRun::endRunIfAllEnded()
 {
-    if (!m_running.load() || m_inFlight > 0 || !m_watch.allEnded())
+    if (!m_running.load() || m_inFlight > 0 || !m_watch.allEnded() || startEndStep())
         return;
     m_seconds = m_timer.elapsed() / 1000;
     m_targetLock.reset();
     const QString status = m_calledOff
             ? QStringLiteral("Abgebrochen nach %1").arg(secondsText(m_seconds))
             : QStringLiteral("Fertig mit %1").arg(secondsText(m_seconds));
-    const bool ok = !m_watch.anyFailed();
+    const bool ok = !m_watch.anyFailed() && m_endStepFailure.isEmpty();
     const qint64 seconds = m_seconds;
     post([=, this] {
         Q_EMIT statusText(status);
@@ -426,6 +433,42 @@ void ConversionRun::endRunIfAllEnded()
     std::lock_guard lock(m_endMutex);
     m_running = false;
     m_ended.notify_all();
+}
+
+bool ConversionRun::startEndStep()
+{
+    if (m_endStepState == EndStepState::Waiting) {
+        m_endStepState = EndStepState::Done;
+        if (m_endStep && m_settings.htmlGallery && m_wroteOutputs && !m_calledOff) {
+            m_endStepState = EndStepState::Running;
+            handOver();
+            m_zipPool.start([this] {
+                takeOver();
+                runEndStep();
+                handOver();
+            });
+        }
+    }
+    return m_endStepState == EndStepState::Running;
+}
+
+// m_sources, m_settings and m_targetFolder do not change while the run goes on.
+void ConversionRun::runEndStep()
+{
+    const Outcome<void> made = m_endStep(RunEnd {m_targetFolder, m_settings, m_sources});
+    std::lock_guard lock(m_mutex);
+    m_endStepState = EndStepState::Done;
+    if (!made) {
+        m_endStepFailure = made.reason();
+        post([this, message = made.reason()] { Q_EMIT endStepFailed(message); });
+    }
+    endRunIfAllEnded();
+}
+
+QString ConversionRun::endStepFailure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_endStepFailure;
 }
 
 void ConversionRun::post(std::function<void()> emission)

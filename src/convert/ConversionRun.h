@@ -100,6 +100,23 @@ public:
     QString failure(Kind kind) const;
     qint64 seconds() const { return m_seconds; }
 
+    // What the run does last, after every kind has ended, when its settings ask for the HTML
+    // gallery (ConversionSettings::htmlGallery), some output was put in place and the run was
+    // not called off: the gallery lives above the conversion, so the program hands it in.
+    // It runs on a thread of the run's, with the target folder still locked; the run ends
+    // after it. A Problem fails the run: endStepFailed with its reason, then finished(false).
+    struct RunEnd
+    {
+        QString targetFolder; // absolute, ending in '/'
+        ConversionSettings settings;
+        QList<ConversionSource> sources; // by position, as the outputs are numbered
+    };
+    using EndStep = std::function<Outcome<void>(const RunEnd &end)>;
+    // Before start(); null, the default, does nothing at the end.
+    void setEndStep(EndStep step) { m_endStep = std::move(step); }
+    // Why the last run's end step failed; empty when it did not run or worked.
+    QString endStepFailure() const;
+
     // Calls off the run's 7-Zip from any thread: a running one ends (its whole process
     // group), one not yet started does not start, and ZIP fails with "abgebrochen"; the
     // archive stays as it was. Holds until the next Start.
@@ -120,6 +137,8 @@ Q_SIGNALS:
     // box, and empty when ORG failed and 7-Zip was not run.
     void kindFailed(Kind kind, int position, const QString &message);
     void kindFinished(Kind kind, bool ok);
+    // The end step failed (see setEndStep); message says why, in German. Before finished.
+    void endStepFailed(const QString &message);
     // Every enabled kind has ended; ok when none failed.
     void finished(bool ok, qint64 seconds);
 
@@ -144,6 +163,8 @@ private:
     void failKind(Kind kind, int position, const QString &message); // under m_mutex
     void endKind(Kind kind, bool ok); // under m_mutex
     void runZip();
+    void runEndStep();
+    bool startEndStep(); // under m_mutex; true while the end step goes on
     void endRunIfAllEnded(); // under m_mutex
     void callOffKind(Kind kind); // under m_mutex
     int pictureCount() const { return int(m_sources.size()); }
@@ -178,6 +199,14 @@ private:
     // The names of the ORG copies put in place, in picture order: what ZIP packs, and
     // nothing else in the target folder. Under m_mutex.
     QStringList m_committedCopies;
+
+    enum class EndStepState { Waiting, Running, Done };
+    EndStep m_endStep;
+    ConversionSettings m_settings; // the plan's, for the end step
+    QString m_targetFolder;
+    bool m_wroteOutputs = false; // under m_mutex
+    EndStepState m_endStepState = EndStepState::Waiting; // under m_mutex
+    QString m_endStepFailure; // under m_mutex
 
     DecodeBudget m_decodeBudget; // under m_mutex
     QElapsedTimer m_timer;

@@ -27,11 +27,12 @@ struct Key
         TargetFolder,
         Progressive,
         Option,
-        Authorship
+        Authorship,
+        HtmlGallery
     };
     QString name;
     Field field;
-    Kind kind = Kind::Original; // unused for the two paths, PROGRESSIV and URHEBER
+    Kind kind = Kind::Original; // unused for the two paths and the flags of all kinds
     KindNumber number = KindNumber::Width;
 };
 
@@ -58,6 +59,7 @@ std::vector<Key> buildKeys()
             keys.push_back({kindDescription(kind).optionKey(), Key::Field::Option, kind});
     }
     keys.push_back({QStringLiteral("URHEBER"), Key::Field::Authorship});
+    keys.push_back({QStringLiteral("HTML_GALERIE"), Key::Field::HtmlGallery});
     return keys;
 }
 
@@ -276,6 +278,9 @@ void ConversionSettings::save(SettingsFile &settingsFile) const
         case Key::Field::Authorship:
             stored.writeInt(section(), key.name, authorship ? 1 : 0);
             break;
+        case Key::Field::HtmlGallery:
+            stored.writeInt(section(), key.name, htmlGallery ? 1 : 0);
+            break;
         }
     }
     settingsFile.write(stored);
@@ -322,6 +327,8 @@ Outcome<void> ConversionSettings::set(const QString &keyName, const QString &val
         return setFlag(progressive, value, QStringLiteral("Progressive JPEGs (%1)").arg(key->name));
     case Key::Field::Authorship:
         return setFlag(authorship, value, QStringLiteral("Urheberangaben (%1)").arg(key->name));
+    case Key::Field::HtmlGallery:
+        return setFlag(htmlGallery, value, QStringLiteral("HTML-Galerie (%1)").arg(key->name));
     case Key::Field::Option:
         return setFlag(kinds[key->kind].option, value,
                        fieldName(key->kind,
@@ -457,6 +464,8 @@ OwnOutputs ConversionSettings::ownOutputs() const
     for (Kind kind : kPictureKinds)
         outputs.pictureStems.append(kinds[kind].name);
     outputs.archiveName = kinds[Kind::Archive].name;
-    outputs.galleryFiles.append(QString::fromUtf16(kGalleryPageName));
+    for (const char16_t *name :
+         {kGalleryPageName, kGalleryIndexName, kGalleryStyleName, kGalleryScriptName})
+        outputs.galleryFiles.append(QString::fromUtf16(name));
     return outputs;
 }

@@ -14,6 +14,10 @@ class SettingsFile;
 // The gallery page's usual file name: a run does not write it, yet it is the run's own kind of
 // file in the target folder.
 inline constexpr char16_t kGalleryPageName[] = u"m_index.php";
+// The static gallery's three files, which a run writes beside its outputs with HTML_GALERIE.
+inline constexpr char16_t kGalleryIndexName[] = u"index.html";
+inline constexpr char16_t kGalleryStyleName[] = u"pixwand-galerie.css";
+inline constexpr char16_t kGalleryScriptName[] = u"pixwand-galerie.js";
 class SettingsSnapshot;
 
 // What a conversion run is to make: every field of the conversion dialog that is kept in the
@@ -36,6 +40,10 @@ struct ConversionSettings
     // Every JPEG output carries the source's author, rights and capture time and nothing else
     // of its metadata (key "URHEBER"); off by default, so the outputs carry no metadata at all.
     bool authorship = false;
+    // At the end of every run that wrote outputs, the static gallery (index.html with its
+    // stylesheet and script) is written into the target folder (key "HTML_GALERIE"); off by
+    // default.
+    bool htmlGallery = false;
 
     KindSettings &operator[](Kind kind) { return kinds[kind]; }
     const KindSettings &operator[](Kind kind) const { return kinds[kind]; }
@@ -80,7 +88,8 @@ struct ConversionSettings
 
     // Whether a run with these names writes a file of that name (whether or not its kind is
     // ticked, as an earlier run may have made it): a picture kind's stem with a number and
-    // ".jpg", the archive, the gallery page under its usual name.
+    // ".jpg", the archive, the gallery page under its usual name and the static gallery's
+    // three files.
     bool isOutputName(const QString &fileName) const;
     // The same names with the target folder, for the reading that leaves them out.
     OwnOutputs ownOutputs() const;

@@ -215,6 +215,7 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
     const QStringList pictures = readForCommandLine(arguments, folder, list, reading, err,
                                                     plan->settings().ownOutputs());
     ConversionRun run;
+    run.setEndStep(m_endStep);
     if (*memoryBudget > 0)
         run.setMemoryBudget(*memoryBudget);
     ConversionProgress progress(run, pictures, err, isatty(STDERR_FILENO));

@@ -3,6 +3,8 @@
 #include "framework/DialogUnits.h"
 #include "framework/PlaceOverOpener.h"
 #include "framework/Prompt.h"
+#include "gallery/GalleryWriter.h"
+#include "gallery/HtmlGallery.h"
 #include "gallery/PhpPage.h"
 
 #include <QGridLayout>
@@ -51,6 +53,8 @@ PhpDialog::PhpDialog(QString folder, QString zipName, QString originalName, Prom
     , m_zipName(std::move(zipName))
     , m_originalName(std::move(originalName))
 {
+    m_names[Kind::Archive].name = m_zipName;
+    m_names[Kind::Original].name = m_originalName;
     // The font of the other dialogs; a window does not take it from its opener by itself.
     setFont(DialogUnits::dialogFont(font()));
     createControls();
@@ -77,7 +81,8 @@ void PhpDialog::coverOpener()
 }
 
 void PhpDialog::openForTarget(const QString &targetFolderText, const QString &zipName,
-                              const QString &originalName, Prompt *prompt, QWidget *parent)
+                              const QString &originalName, Prompt *prompt, QWidget *parent,
+                              const ConversionSettings &names)
 {
     const Outcome<PhpPage::PageFolder> folder = PhpPage::makePageFolder(targetFolderText);
     if (!folder) {
@@ -87,6 +92,10 @@ void PhpDialog::openForTarget(const QString &targetFolderText, const QString &zi
     if (folder->notMade)
         prompt->show(folder->notMade->text(), Prompt::Icon::Warning);
     PhpDialog dialog(folder->path, zipName, originalName, prompt, parent);
+    ConversionSettings galleryNames = names;
+    galleryNames[Kind::Archive].name = zipName;
+    galleryNames[Kind::Original].name = originalName;
+    dialog.setOutputNames(galleryNames);
     dialog.exec();
 }
 
@@ -104,6 +113,8 @@ void PhpDialog::createControls()
 
     auto *writeButton
             = button(QStringLiteral("PHP-Datei schreiben"), QStringLiteral("writeButton"), this);
+    auto *htmlButton
+            = button(QStringLiteral("HTML-Galerie schreiben"), QStringLiteral("htmlButton"), this);
     auto *defaultsButton
             = button(QStringLiteral("Standardwerte"), QStringLiteral("defaultsButton"), this);
     auto *cancelButton = button(QStringLiteral("Abbrechen"), QStringLiteral("cancelButton"), this);
@@ -114,6 +125,7 @@ void PhpDialog::createControls()
     // A long path must not widen the dialog; the note is cut rather than the window grown.
     m_writtenNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(writeButton, &QPushButton::clicked, this, &PhpDialog::writePage);
+    connect(htmlButton, &QPushButton::clicked, this, &PhpDialog::writeHtmlGallery);
     connect(defaultsButton, &QPushButton::clicked, this, &PhpDialog::restoreDefaults);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     // Only the user's edits: filling the field from the program must not rewrite the page.
@@ -131,6 +143,7 @@ void PhpDialog::createControls()
     grid->addWidget(m_writtenNote, 5, 0, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(writeButton);
+    buttons->addWidget(htmlButton);
     buttons->addWidget(defaultsButton);
     buttons->addStretch();
     buttons->addWidget(cancelButton);
@@ -187,6 +200,20 @@ void PhpDialog::writePage()
         note += QStringLiteral(" Zeichen der Überschrift, die Windows-1252 nicht kennt, stehen "
                                "darin als HTML-Zeichenreferenzen (&#…;).");
     m_writtenNote->setText(note);
+}
+
+void PhpDialog::writeHtmlGallery()
+{
+    saveFromControls();
+    const Outcome<QStringList> written = GalleryWriter::write(
+            m_folder, m_names, m_caption, HtmlGallery::fromCopies(m_folder, m_names));
+    if (!written) {
+        m_writtenNote->clear();
+        m_prompt->show(written.problem().text(), Prompt::Icon::Critical);
+        return;
+    }
+    m_writtenNote->setText(
+            QStringLiteral("Die HTML-Galerie wurde nach „%1“ geschrieben.").arg(written->last()));
 }
 
 void PhpDialog::saveFromControls()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/ConversionSettings.h"
+
 #include <QDialog>
 
 class Prompt;
@@ -10,7 +12,8 @@ class QPlainTextEdit;
 // The modal dialog that fills in the gallery page for one target folder, lets the user edit
 // heading and page, and writes the page there as often as wanted. Nothing of it is saved in
 // the settings; only the written page outlives it. Each writing is told in the dialog, with the
-// page's path; a failed one through the prompt.
+// page's path; a failed one through the prompt. "HTML-Galerie schreiben" writes the static
+// gallery of the folder's outputs (GalleryWriter) with the dialog's heading.
 class PhpDialog : public QDialog
 {
     Q_OBJECT
@@ -26,13 +29,20 @@ public:
     // What the "PHP-Datei" button of the conversion dialog does once it has saved its
     // settings: checks and creates the target folder named by targetFolderText (messages
     // through prompt), then runs the dialog modally on the stack. Without a folder text the
-    // dialog does not open.
+    // dialog does not open. names: the output names of the conversion dialog, for the HTML
+    // gallery; the archive's name and the ORG stem are taken from the arguments before it.
     static void openForTarget(const QString &targetFolderText, const QString &zipName,
-                              const QString &originalName, Prompt *prompt, QWidget *parent);
+                              const QString &originalName, Prompt *prompt, QWidget *parent,
+                              const ConversionSettings &names = ConversionSettings());
+
+    // The output names the HTML gallery looks for; without a call the defaults with the
+    // archive's name and the ORG stem given to the constructor.
+    void setOutputNames(const ConversionSettings &names) { m_names = names; }
 
 private Q_SLOTS:
     void restoreDefaults();
     void writePage();
+    void writeHtmlGallery();
     void captionEdited();
 
 private:
@@ -53,6 +63,7 @@ private:
     QString m_phpText;
     QString m_folderDisplay;
     QString m_caption;
+    ConversionSettings m_names;
 
     QLineEdit *m_folderField = nullptr;
     QLineEdit *m_fileNameEdit = nullptr;

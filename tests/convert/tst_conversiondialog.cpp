@@ -10,6 +10,7 @@
 #include "framework/BrowseEdit.h"
 #include "framework/ProgressBar.h"
 #include "framework/StatusBar.h"
+#include "gallery/GalleryWriter.h"
 #include "gallery/PhpDialog.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void progressiveBoxIsLoadedSavedAndUsed();
     void subjectBoxOfTheSquareIsLoadedAndSaved();
     void authorshipBoxIsLoadedSavedAndUsed();
+    void htmlGalleryBoxIsLoadedSavedAndUsed();
 
 private:
     ConversionDialog *open(const QString &sourceFolder = QString());
@@ -695,6 +697,45 @@ void TestConversionDialog::authorshipBoxIsLoadedSavedAndUsed()
 
     dlg = open();
     QVERIFY(dlg->authorshipBox()->isChecked());
+}
+
+// Beside "Progressive JPEGs", clear of the buttons; it shows the stored key, explains itself,
+// "Start" saves it and the run ends with the gallery the program hands in.
+void TestConversionDialog::htmlGalleryBoxIsLoadedSavedAndUsed()
+{
+    TestPictures::writeJpegs(source(), {"a.jpg", "b.jpg"});
+    for (const char *name : {"a.jpg", "b.jpg"}) {
+        auto *entry = new PictureEntry;
+        entry->loadFromFile(QDir(source()).filePath(name));
+        m_images.append(entry);
+    }
+    m_settingsFile.writeString(kSection, "ERG_VERZ", target());
+    m_settingsFile.writeInt(kSection, "CHECK_ZIP", 0);
+    m_settingsFile.writeInt(kSection, "HTML_GALERIE", 0);
+    ConversionDialog *dlg = open();
+    dlg->setEndStep(&GalleryWriter::writeAtRunEnd); // as the program hands it in
+    QCheckBox *box = dlg->htmlGalleryBox();
+    QCOMPARE(box->text(), QString("HTML-Galerie schreiben"));
+    QVERIFY(box->toolTip().contains("index.html"));
+    QVERIFY(box->sizeHint().width() <= box->width());
+    for (QPushButton *button : dlg->findChildren<QPushButton *>())
+        QVERIFY2(!box->geometry().intersects(button->geometry()), qPrintable(button->text()));
+    QVERIFY(!box->geometry().intersects(dlg->progressiveBox()->geometry()));
+    QVERIFY(dlg->rect().contains(box->geometry()));
+    QVERIFY(!box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QVERIFY(box->isChecked());
+    startAndWaitForTheEnd(dlg);
+    QCOMPARE(m_settingsFile.readInt(kSection, "HTML_GALERIE", -1), 1);
+    const QByteArray page = TestFiles::read(QDir(target()).filePath("index.html"));
+    QCOMPARE(page.count("<li class=\"pw-cell\""), 2);
+    QVERIFY(QFileInfo(QDir(target()).filePath("pixwand-galerie.css")).isFile());
+    QVERIFY(m_prompt.messages().isEmpty());
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QTRY_VERIFY(!m_dlg);
+
+    dlg = open();
+    QVERIFY(dlg->htmlGalleryBox()->isChecked());
 }
 
 QTEST_MAIN(TestConversionDialog)

@@ -72,7 +72,7 @@ void TestConversionSettings::savesAndLoadsEveryKey()
     QCOMPARE(again.m_targetFolder, "/srv/web");
     QCOMPARE(again[Kind::Square].name, "q 50%");
     QCOMPARE(again[Kind::Small].number(KindNumber::Quality), 150u);
-    QCOMPARE(ConversionSettings::keys().size(), 30);
+    QCOMPARE(ConversionSettings::keys().size(), 31);
 }
 
 void TestConversionSettings::writesTheKeysOfTheWindowsProgram()
@@ -88,7 +88,7 @@ void TestConversionSettings::writesTheKeysOfTheWindowsProgram()
                           "GROSS_HOEHE",    "GROSS_QUALITAET",  "QUAD_BREITE",     "QUAD_HOEHE",
                           "QUAD_QUALITAET", "ZIP_PROG",         "ERG_VERZ"}));
     QCOMPARE(ConversionSettings::keys().mid(27),
-             QStringList({"PROGRESSIV", "QUAD_MOTIV", "URHEBER"}));
+             QStringList({"PROGRESSIV", "QUAD_MOTIV", "URHEBER", "HTML_GALERIE"}));
 }
 
 void TestConversionSettings::flagKeysAreReadWrittenAndSet_data()
@@ -101,6 +101,8 @@ void TestConversionSettings::flagKeysAreReadWrittenAndSet_data()
                                 << "Quadratische Bilder, Motiv statt Mitte (QUAD_MOTIV)";
     QTest::newRow("URHEBER") << "URHEBER"
                              << "Urheberangaben (URHEBER)";
+    QTest::newRow("HTML_GALERIE") << "HTML_GALERIE"
+                                  << "HTML-Galerie (HTML_GALERIE)";
 }
 
 // Each flag is off without its key, read from the file, set by --set and written back.

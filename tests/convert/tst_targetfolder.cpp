@@ -239,7 +239,7 @@ void TestTargetFolder::yesTakesTheFilesAway()
         Trash::forceUnavailable(false);
     });
     const QString target = dir.filePath("web");
-    const QMap<QString, QByteArray> files {{"index.html", "<html>"},
+    const QMap<QString, QByteArray> files {{"alt.html", "<html>"},
                                            {"big0.jpg", "big"},
                                            {"quad1.jpg", "quad"},
                                            {"fotos.zip", "zip"},
@@ -255,7 +255,7 @@ void TestTargetFolder::yesTakesTheFilesAway()
                     [&settings](const QString &name) { return settings.isOutputName(name); }));
     QCOMPARE(prompt.questions().value(0).text,
              QString("Im Verzeichnis \"%1\" stehen 6 Dateien.\n%2\n"
-                     "Darunter auch: index.html, link.txt, notizen.txt")
+                     "Darunter auch: alt.html, link.txt, notizen.txt")
                      .arg(target,
                           trash ? "Sollen diese Dateien gelöscht werden?"
                                 : "Sie können nicht in den Papierkorb verschoben werden. Dieses "

@@ -1,5 +1,6 @@
 #include "ScriptedPrompt.h"
 #include "TestFiles.h"
+#include "TestPictures.h"
 #include "framework/ModelessDialog.h"
 #include "gallery/PhpDialog.h"
 #include "gallery/PhpPage.h"
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void writesThePageAndWritesItAgain();
     void enterNeitherClosesNorWrites();
     void writeFailureIsShownAndTheDialogStaysOpen();
+    void htmlButtonWritesTheGalleryWithTheHeading_data();
+    void htmlButtonWritesTheGalleryWithTheHeading();
     void looksLikeTheOtherDialogsAndCoversItsOpener();
     void openerChecksTheFolderBeforeTheDialog();
 
@@ -220,6 +223,51 @@ void TestPhpDialog::writeFailureIsShownAndTheDialogStaysOpen()
     QCOMPARE(m_prompt.messages(),
              QStringList {path("missing/") + " enthält eine falsche Pfadangabe."});
     QVERIFY(dialog.isVisible());
+}
+
+void TestPhpDialog::htmlButtonWritesTheGalleryWithTheHeading_data()
+{
+    QTest::addColumn<QStringList>("outputs");
+    QTest::addColumn<int>("cells"); // -1: nothing to make a gallery of
+    QTest::newRow("squares of the given name") << QStringList {"kachel0.jpg", "kachel1.jpg"} << 2;
+    QTest::newRow("squares of the default name only") << QStringList {"quad0.jpg"} << -1;
+}
+
+// The gallery takes the output names the conversion dialog hands over and the heading as typed;
+// it writes no PHP page.
+void TestPhpDialog::htmlButtonWritesTheGalleryWithTheHeading()
+{
+    QFETCH(QStringList, outputs);
+    QFETCH(int, cells);
+    for (const QString &name : outputs)
+        TestPictures::writeJpeg(path(name), QSize(30, 30));
+    const auto dialog = shownDialog();
+    ConversionSettings names;
+    names[Kind::Square].name = "kachel";
+    dialog->setOutputNames(names);
+    QLineEdit *caption = field(*dialog, "caption");
+    caption->clear();
+    QTest::keyClicks(caption, "<b>Fest & Spiel</b>");
+    click(*dialog, "htmlButton");
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!QFileInfo::exists(path("m_index.php")));
+    if (cells < 0) {
+        QCOMPARE(m_prompt.messages().size(), 1);
+        QVERIFY2(m_prompt.messages()[0].contains("keine Bilder für eine Galerie"),
+                 qPrintable(m_prompt.messages()[0]));
+        QVERIFY(!QFileInfo::exists(path("index.html")));
+        QCOMPARE(writtenNote(*dialog), QString());
+        return;
+    }
+    QVERIFY(m_prompt.messages().isEmpty());
+    const QByteArray page = TestFiles::read(path("index.html"));
+    QVERIFY2(page.contains("<h1 class=\"pw-heading\">&lt;b&gt;Fest &amp; Spiel&lt;/b&gt;</h1>"),
+             page.constData());
+    QCOMPARE(page.count("<li class=\"pw-cell\""), cells);
+    QVERIFY(page.contains("src=\"kachel1.jpg\""));
+    QCOMPARE(writtenNote(*dialog),
+             QString::fromUtf8("Die HTML-Galerie wurde nach „%1“ geschrieben.")
+                     .arg(path("index.html")));
 }
 
 // The font of the program's other dialogs; and opened over the conversion dialog, which is about
