@@ -37,7 +37,7 @@ printf '[KONVERTDLG]\r\nCHECK_QUAD=1\r\nCHECK_GROSS=1\r\nCHECK_MITTEL=1\r\nCHECK
     --target "$WORK/site/fotos" "$WORK/src" 2>/dev/null </dev/null
 "$PIXWAND" html --heading "Bench" --settings "$WORK/pixwand.ini" "$WORK/site/fotos" >/dev/null
 
-own=$(stat -c %s "$WORK/site/fotos/pixwand-galerie.css" "$WORK/site/fotos/pixwand-galerie.js" | paste -sd+ | bc)
+own=$(( $(stat -c %s "$WORK/site/fotos/pixwand-galerie.css") + $(stat -c %s "$WORK/site/fotos/pixwand-galerie.js") ))
 page=$(stat -c %s "$WORK/site/fotos/index.html")
 printf 'gallery of %d pictures: stylesheet + script %d bytes (target < 20480), index.html %d bytes\n' \
     "$COUNT" "$own" "$page"

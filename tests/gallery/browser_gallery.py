@@ -369,6 +369,16 @@ def is_browser_icon_probe(url, params):
             and params.get("type") == "Other" and params.get("initiator", {}).get("type") == "other")
 
 
+def write_screenshots(browser, serving, folder):
+    """The README's pictures of the gallery and its full view at 1280 x 800, written only when
+    PIXWAND_DOCS_SCREENSHOTS names a folder."""
+    browser.load(serving.page)
+    browser.driver.save_screenshot(os.path.join(folder, "galerie.png"))
+    browser.third_link().click()
+    browser.view_shows(2)
+    browser.driver.save_screenshot(os.path.join(folder, "galerie-ansicht.png"))
+
+
 def check_tools(args):
     for tool in (args.chromium, args.chromedriver, args.php, shutil.which("convert")):
         if not tool or not os.access(tool, os.X_OK):
@@ -413,6 +423,8 @@ def main():
                 except CheckFailed as failure:
                     failures.append(f"{serving.name}: {check.__name__}: {failure}")
                     print(f"FAIL {serving.name}: {check.__name__}: {failure}")
+            if os.environ.get("PIXWAND_DOCS_SCREENSHOTS") and serving.name == "file://":
+                write_screenshots(browser, serving, os.environ["PIXWAND_DOCS_SCREENSHOTS"])
     except (RuntimeError, CheckFailed, subprocess.CalledProcessError) as error:
         failures.append(str(error))
         print(f"FAIL setting up: {error}")
