@@ -185,11 +185,22 @@ class Browser:
                           log_path=os.path.join(work, "chromedriver.log"),
                           env=dict(os.environ, HOME=work))
         self.driver = webdriver.Chrome(service=service, options=options)
+        self.requests = []
+        self.console = []
         self.viewport(1280, 800)
 
     def viewport(self, width, height, mobile=False):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+
+    def swipe(self, start_x, end_x, y=370):
+        """A finger drawn across the screen from START_X to END_X, as a phone reports it."""
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
+        for kind, x in (("touchStart", start_x), ("touchMove", (start_x + end_x) // 2),
+                        ("touchMove", end_x), ("touchEnd", end_x)):
+            points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": kind, "touchPoints": points})
 
     def scripts(self, enabled):
         self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": not enabled})
@@ -222,8 +233,23 @@ class Browser:
     def third_link(self):
         return self.driver.find_element(By.CSS_SELECTOR, ".pw-grid > li:nth-child(3) > a.pw-link")
 
-    def logs(self, kind):
-        return self.driver.get_log(kind)
+    def collect(self):
+        """Moves the browser's new console and network entries into self.console and
+        self.requests (url, request parameters), where the checks and the final look read them."""
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                self.requests.append((message["params"]["request"]["url"], message["params"]))
+        self.console.extend(self.driver.get_log("browser"))
+
+    def requested(self, url):
+        self.collect()
+        return any(entry[0] == url for entry in self.requests)
+
+    def forget(self):
+        self.collect()
+        self.requests = []
+        self.console = []
 
     def quit(self):
         self.driver.quit()
@@ -251,6 +277,8 @@ def full_view_steps_and_closes(browser, fixture, serving):
     expect(shown == serving.folder + "big2.jpg", f"number 2 shows {shown}")
     counter = browser.run("return document.querySelector('.pw-view .pw-counter').textContent")
     expect(counter == f"3 / {PICTURES}", f"the counter says {counter!r}")
+    browser.wait(lambda d: browser.requested(serving.folder + "big3.jpg"),
+                 "number 3 is not loaded ahead while number 2 shows")
     labels = browser.run("return Array.from(document.querySelectorAll('.pw-view button'),"
                          " b => b.className + '=' + b.getAttribute('aria-label'))")
     expect(sorted(labels) == ["pw-close=Schließen", "pw-next=Nächstes Bild",
@@ -285,6 +313,8 @@ def address_opens_picture(browser, fixture, serving):
 
 
 def phone_gets_columns_and_medium(browser, fixture, serving):
+    # Chromium takes a bigger candidate it holds in its cache; a phone would not have it.
+    browser.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
     browser.viewport(360, 740, mobile=True)
     try:
         browser.load(serving.page)
@@ -298,7 +328,12 @@ def phone_gets_columns_and_medium(browser, fixture, serving):
         browser.third_link().click()
         shown = browser.view_shows(2)
         expect(shown == serving.folder + "pic2.jpg", f"at 360 px number 2 shows {shown}")
+        browser.swipe(300, 100)
+        shown = browser.view_shows(3)
+        expect(shown == serving.folder + "pic3.jpg", f"a swipe to the left shows {shown}")
     finally:
+        browser.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        browser.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": False})
         browser.viewport(1280, 800)
 
 
@@ -344,18 +379,15 @@ def requests_and_errors(browser, serving):
     from the browser's log and its network log since the last call."""
     problems = []
     icons = set()
-    for entry in browser.logs("performance"):
-        message = json.loads(entry["message"])["message"]
-        if message["method"] != "Network.requestWillBeSent":
-            continue
-        url = message["params"]["request"]["url"]
+    browser.collect()
+    for url, params in browser.requests:
         if url == "about:blank" or any(url.startswith(prefix) for prefix in serving.allowed):
             continue
-        if is_browser_icon_probe(url, message["params"]):
+        if is_browser_icon_probe(url, params):
             icons.add(url)
             continue
         problems.append(f"request outside the folder: {url}")
-    for entry in browser.logs("browser"):
+    for entry in browser.console:
         if entry["level"] == "SEVERE" and entry["message"].split(" ")[0] not in icons:
             problems.append(f"console: {entry['message']}")
     return problems
@@ -412,8 +444,7 @@ def main():
                 failures.append(f"{serving.name}: {serving.problem}")
                 print(f"FAIL {serving.name}: no static gallery: {serving.problem}")
                 continue
-            browser.logs("browser")
-            browser.logs("performance")
+            browser.forget()
             for check in CHECKS:
                 try:
                     check(browser, fixture, serving)
@@ -423,6 +454,8 @@ def main():
                 except CheckFailed as failure:
                     failures.append(f"{serving.name}: {check.__name__}: {failure}")
                     print(f"FAIL {serving.name}: {check.__name__}: {failure}")
+                finally:
+                    browser.forget()
             if os.environ.get("PIXWAND_DOCS_SCREENSHOTS") and serving.name == "file://":
                 write_screenshots(browser, serving, os.environ["PIXWAND_DOCS_SCREENSHOTS"])
     except (RuntimeError, CheckFailed, subprocess.CalledProcessError) as error:
