@@ -41,6 +41,25 @@ except ImportError as error:
     sys.exit(SKIP)
 
 
+# Python's static server on a port of the system's choosing, printed on the first line, with
+# the strictest policy the gallery promises to work under on its page: a violation is a
+# console error. Pictures go without it, as Chromium's own viewer of a picture styles inline.
+STATIC_SERVER = """
+import functools, http.server, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def end_headers(self):
+        if self.path.split("?")[0].split("#")[0].endswith(".html"):
+            self.send_header("Content-Security-Policy", "default-src 'self'")
+        super().end_headers()
+    def log_message(self, *arguments):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                         functools.partial(Handler, directory=sys.argv[1]))
+print(server.server_address[1], flush=True)
+server.serve_forever()
+"""
+
+
 class CheckFailed(Exception):
     pass
 
@@ -152,13 +171,11 @@ def servings(fixture):
     folder_url = "file://" + urllib.parse.quote(fixture.folder) + "/"
     yield Serving("file://", folder_url + "index.html", folder_url, [folder_url],
                   problem=fixture.static_problem)
-    port = free_port()
-    static = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port),
-                               "--directory", fixture.docroot], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    wait_for_port(port, static)
+    static = subprocess.Popen([sys.executable, "-c", STATIC_SERVER, fixture.docroot],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    port = int(static.stdout.readline())
     base = f"http://127.0.0.1:{port}/fotos/"
-    yield Serving("static server", base + "index.html", base, [base], static,
+    yield Serving("static server with CSP", base + "index.html", base, [base], static,
                   problem=fixture.static_problem)
     port = free_port()
     php = subprocess.Popen([fixture.args.php, "-S", f"127.0.0.1:{port}", "-t", fixture.docroot],
