@@ -61,6 +61,17 @@ CASES = [
         "cells": [("./big0.jpg", "./big0.jpg 900w", "./tn0.jpg", "Bild 0", None),
                   ("./tn1.jpg", "", "./tn1.jpg", "Bild 1", None)],
     },
+    {
+        "name": "a folder named from the document root, with a blank and an umlaut",
+        "folder": "Fotos Größe",
+        "files": {"quad0.jpg": (100, 100), "big0.jpg": (700, 500)},
+        "variables": {"ueberschrift": b"x", "directory": "/Fotos Größe".encode("utf-8"),
+                      "zip_datei": b"", "titel_datei": b"", "anzahl_fotos": 1},
+        "heading": "x",
+        "download": None,
+        "cells": [("/Fotos%20Gr%C3%B6%C3%9Fe/big0.jpg", "/Fotos%20Gr%C3%B6%C3%9Fe/big0.jpg 700w",
+                   "/Fotos%20Gr%C3%B6%C3%9Fe/quad0.jpg", "Bild 0", None)],
+    },
 ]
 
 
@@ -112,25 +123,26 @@ def make_folder(folder, files):
                 file.write(content)
 
 
-def page_text(variables, include):
+def page_text(variables, include, document_root):
     """A page that sets the variables as the written page does, from exact bytes."""
-    lines = ["<?php"]
+    lines = ["<?php", f"$_SERVER['DOCUMENT_ROOT'] = '{document_root}';"]
     for name, value in variables.items():
         if isinstance(value, int):
             lines.append(f"${name} = {value};")
         else:
             lines.append(f"${name} = base64_decode('{base64.b64encode(value).decode()}');")
-    lines.append('$directory = "./";')
+    if "directory" not in variables:
+        lines.append('$directory = "./";')
     lines.append(f"include_once '{include}';")
     return "\n".join(lines) + "\n"
 
 
 def run_case(case, work, include):
-    folder = os.path.join(work, "".join(c for c in case["name"] if c.isalnum()))
+    folder = os.path.join(work, case.get("folder", "".join(c for c in case["name"] if c.isalnum())))
     make_folder(folder, case["files"])
     page = os.path.join(folder, "m_index.php")
-    with open(page, "w", encoding="ascii") as file:
-        file.write(page_text(case["variables"], include))
+    with open(page, "w", encoding="utf-8") as file:
+        file.write(page_text(case["variables"], include, work))
     result = subprocess.run(["php", "-d", "display_errors=stderr", "-d", "error_reporting=-1",
                              page], cwd=folder, capture_output=True, timeout=60)
     problems = []

@@ -26,7 +26,8 @@ function pixwand_text($text)
     }, $text);
 }
 
-/* The photo folder on disk (relative to the page) and as the start of its addresses. */
+/* The photo folder on disk and as the start of its addresses: relative to the page, or, when
+   it begins with "/", to the document root, as a browser reads the same address. */
 function pixwand_folder($directory)
 {
     $directory = str_replace('\\', '/', (string) $directory);
@@ -36,7 +37,8 @@ function pixwand_folder($directory)
     if (substr($directory, -1) !== '/') {
         $directory .= '/';
     }
-    $base = $directory[0] === '/' ? $directory : dirname($_SERVER['SCRIPT_FILENAME']) . '/' . $directory;
+    $base = ($directory[0] === '/' ? rtrim($_SERVER['DOCUMENT_ROOT'], '/')
+                                     : dirname($_SERVER['SCRIPT_FILENAME']) . '/') . $directory;
     $url = implode('/', array_map('rawurlencode', explode('/', $directory)));
     return [$base, $url];
 }
