@@ -21,6 +21,9 @@ completion=usr/share/bash-completion/completions/pixwand
 expected=(usr/bin/pixwand "$desktop" usr/share/icons/hicolor/scalable/apps/pixwand.svg
           usr/share/man/man1/pixwand.1.gz usr/share/man/en/man1/pixwand.1.gz "$completion"
           "$metainfo" usr/share/doc/pixwand/copyright usr/share/doc/pixwand/changelog.gz)
+site=usr/share/pixwand/site
+expected+=("$site/stats/counter.php" "$site/site_menu_inc.php" "$site/lib/gallery/gallery_inc.php"
+           "$site/lib/gallery/pixwand-galerie.css" "$site/lib/gallery/pixwand-galerie.js")
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/pixwand.png")
 done
