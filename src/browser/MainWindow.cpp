@@ -247,7 +247,9 @@ void MainWindow::registerTooltips()
     m_tooltips.setTip(m_folderEdit, QStringLiteral("Hier stehen die Bilder"));
     m_tooltips.setTip(m_allowSortBox,
                       QStringLiteral("Die angezeigten Bilder im unteren Teil können mit der "
-                                     "Maus sortiert werden."));
+                                     "Maus sortiert werden.\n"
+                                     "Strg+L und Strg+R drehen das markierte Bild, sonst das "
+                                     "Bild unter dem Mauszeiger, nach links oder rechts."));
     m_tooltips.setTip(m_convertButton,
                       QStringLiteral("Es wird ein Dialog zur Erzeugung der verschiedenen "
                                      "Bildformate angezeigt."));

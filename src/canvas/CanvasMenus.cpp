@@ -26,8 +26,9 @@ QList<ActionTable::Row> CanvasMenus::keyRows()
     CanvasInput *input = &m_input;
     const auto movable = [canvas] { return canvas->isSortEnabled() && canvas->focusIndex() >= 0; };
     const auto row = [canvas] { return qMax(1, canvas->columnCount()); };
-    const auto turnable
-            = [canvas] { return canvas->isSortEnabled() && canvas->pictureCount() > 0; };
+    const auto turnable = [canvas] {
+        return canvas->isSortEnabled() && canvas->pictures() && !canvas->pictures()->isEmpty();
+    };
     return {
             {.text = "Nach links verschieben\tStrg+Links",
              .prompt = "Das Bild mit dem Fokus einen Platz nach vorn",

@@ -147,11 +147,12 @@ OrderRestore SavedOrder::restore(const QList<PictureKey> &read,
     QList<std::pair<int, int>> known; // saved place, reading index
     QList<int> added;
     for (int i = 0; i < read.size(); ++i) {
-        if (const auto found = place.constFind(read.at(i)); found != place.cend()) {
+        // Removed pictures keep their turns too, for when they are brought back.
+        if (const int quarters = turns.value(read.at(i)); quarters != 0)
+            result.turns.insert(i, quarters);
+        if (const auto found = place.constFind(read.at(i)); found != place.cend())
             known.append({found.value(), i});
-            if (const int quarters = turns.value(read.at(i)); quarters != 0)
-                result.turns.insert(i, quarters);
-        } else if (removedKeys.contains(read.at(i)))
+        else if (removedKeys.contains(read.at(i)))
             ++result.removed;
         else
             added.append(i);

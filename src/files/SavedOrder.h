@@ -18,7 +18,8 @@ struct OrderRestore
     int added = 0; // pictures the saved order did not know, put in where the rule says
     int gone = 0; // pictures of the saved order the reading did not find
     int removed = 0; // pictures the user had removed, left out again
-    QHash<int, int> turns; // quarter turns (1..3) by index of the reading, for those turned
+    // Quarter turns (1..3) by index of the reading, for those turned, kept or removed.
+    QHash<int, int> turns;
     QDateTime saved; // when the order was saved
     OrderRule rule = OrderRule::Name; // the saved order's rule, for the pictures new after it
 };

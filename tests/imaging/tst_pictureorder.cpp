@@ -538,7 +538,7 @@ void TestPictureOrder::keeperKeepsTurnsAndReadsOrdersWithoutThem()
     QVERIFY(saved().turns.isEmpty());
     // A save without turns writes no member for them: older programs read it as before.
     QVERIFY(keeper.save(OrderRule::Name));
-    QVERIFY(!TestFiles::read(store.filePath()).contains("turns"));
+    QVERIFY(!TestFiles::read(store.filePath()).contains("\"turns\":"));
 }
 
 QTEST_GUILESS_MAIN(TestPictureOrder)
