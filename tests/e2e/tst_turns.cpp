@@ -1,4 +1,4 @@
-// Turning a picture at the real window: the keys on the picture under the pointer, the undo,
+// Turning a picture at the real window: the keys on the marked picture, the undo,
 // the turn kept over a restart, and the run's outputs and copy of that picture.
 
 #include "GalleryScene.h"
@@ -123,13 +123,12 @@ void TurnsTest::turnUndoTurnRestartAndRun()
     QVERIFY(scene.readPictures());
     QVERIFY2(waitForFirstCell(scene, 0), "the picture is not upright");
 
-    // Ctrl+R on the picture under the pointer, nothing marked.
-    m_session.moveTo(scene.window(), GalleryScene::cellCentre(0));
+    // A click marks the picture; Ctrl+R turns the marked one.
+    m_session.click(scene.window(), GalleryScene::cellCentre(0));
     m_session.key(QStringLiteral("ctrl+r"));
     QVERIFY2(waitForFirstCell(scene, 1), "Ctrl+R did not turn the cell");
     m_session.key(QStringLiteral("ctrl+z"));
     QVERIFY2(waitForFirstCell(scene, 0), "the undo did not turn it back");
-    m_session.moveTo(scene.window(), GalleryScene::cellCentre(0));
     m_session.key(QStringLiteral("ctrl+l"));
     QVERIFY2(waitForFirstCell(scene, -1), "Ctrl+L did not turn the cell");
     m_session.key(QStringLiteral("Escape"));
