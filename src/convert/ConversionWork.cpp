@@ -145,10 +145,6 @@ PictureOutcome makeJpeg(const KindJob &job, QImage decoded, QSize pictureSize,
     return outcome;
 }
 
-// The copy is streamed from the descriptor the JPEG kinds' bytes were read from, never from
-// the name again: what stands under the name now may be a link to a private file, a pipe or
-// another photo. Checked after the copy to be still that file, unchanged, it is the content
-// the JPEG kinds decoded, and it needs no memory for the file.
 // Whether the copy carries the turns in its EXIF orientation: JPEG only, where exiv2 can set
 // the tag without touching the scan. Other formats are copied as they are.
 bool tagsCopy(const ConversionSource &source)
@@ -181,6 +177,10 @@ PictureOutcome copyTurnedJpeg(const KindJob &job, const ConversionSource &source
     return outcome;
 }
 
+// The copy is streamed from the descriptor the JPEG kinds' bytes were read from, never from
+// the name again: what stands under the name now may be a link to a private file, a pipe or
+// another photo. Checked after the copy to be still that file, unchanged, it is the content
+// the JPEG kinds decoded, and it needs no memory for the file.
 PictureOutcome copyOriginal(const KindJob &job, const ConversionSource &source, QFile &file,
                             const QString &path)
 {
