@@ -147,6 +147,12 @@ void MainWindow::createControls()
     connect(m_allowSortBox, &QCheckBox::clicked, this, &MainWindow::applySortAllowed);
     connect(m_canvas, &Canvas::activated, this, &MainWindow::openPictureView);
     connect(m_view, &PictureView::closeRequested, this, &MainWindow::closePictureView);
+    // A turn in the full view is a step like one in the grid, and as the grid only while the
+    // order may change.
+    connect(m_view, &PictureView::turnRequested, this, [this](int index, int quarters) {
+        if (m_canvas->isSortEnabled())
+            m_history.turn(index, quarters);
+    });
     connect(&m_pictures, &PictureList::removed, this, &MainWindow::showPictureCount);
     connect(&m_pictures, &PictureList::inserted, this, &MainWindow::showPictureCount);
     connect(&m_history, &OrderHistory::changed, this, &MainWindow::saveOrder);
@@ -241,7 +247,9 @@ void MainWindow::registerTooltips()
     m_tooltips.setTip(m_folderEdit, QStringLiteral("Hier stehen die Bilder"));
     m_tooltips.setTip(m_allowSortBox,
                       QStringLiteral("Die angezeigten Bilder im unteren Teil können mit der "
-                                     "Maus sortiert werden."));
+                                     "Maus sortiert werden.\n"
+                                     "Strg+L und Strg+R drehen das markierte Bild, sonst das "
+                                     "Bild unter dem Mauszeiger, nach links oder rechts."));
     m_tooltips.setTip(m_convertButton,
                       QStringLiteral("Es wird ein Dialog zur Erzeugung der verschiedenen "
                                      "Bildformate angezeigt."));

@@ -6,8 +6,11 @@
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
@@ -26,6 +29,52 @@ PictureView::PictureView(QWidget *parent)
     // One decode at a time: a user holding Right down would otherwise start dozens that are
     // stale before they end.
     m_pool.setMaxThreadCount(1);
+    addTurnActions();
+}
+
+void PictureView::addTurnActions()
+{
+    const struct
+    {
+        const char *text;
+        const char *tip;
+        QKeySequence key;
+        int quarters;
+    } rows[] = {
+            {"Nach links drehen", "Das Bild eine Vierteldrehung gegen den Uhrzeigersinn drehen",
+             QKeySequence(Qt::CTRL | Qt::Key_L), -1},
+            {"Nach rechts drehen", "Das Bild eine Vierteldrehung im Uhrzeigersinn drehen",
+             QKeySequence(Qt::CTRL | Qt::Key_R), 1},
+    };
+    for (const auto &row : rows) {
+        auto *action = new QAction(QString::fromUtf8(row.text), this);
+        action->setShortcut(row.key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setToolTip(QString::fromUtf8(row.tip));
+        action->setStatusTip(QString::fromUtf8(row.tip));
+        const int quarters = row.quarters;
+        connect(action, &QAction::triggered, this, [this, quarters] {
+            if (m_index >= 0)
+                Q_EMIT turnRequested(m_index, quarters);
+        });
+        addAction(action);
+        m_turnActions.append(action);
+    }
+}
+
+int PictureView::shownTurns() const
+{
+    const PictureEntry *entry = m_pictures && m_index >= 0 && m_index < m_pictures->size()
+            ? m_pictures->at(m_index)
+            : nullptr;
+    return entry ? entry->m_quarterTurns : 0;
+}
+
+void PictureView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addActions(m_turnActions);
+    menu.exec(event->globalPos());
 }
 
 PictureView::~PictureView()
@@ -45,6 +94,7 @@ void PictureView::setPictures(PictureList *pictures)
         connect(pictures, signal, this, &PictureView::followList);
     connect(pictures, &PictureList::removed, this, &PictureView::followList);
     connect(pictures, &PictureList::inserted, this, &PictureView::followList);
+    connect(pictures, &PictureList::turned, this, [this] { update(); });
 }
 
 void PictureView::showPicture(int index)
@@ -85,7 +135,9 @@ QString PictureView::caption() const
                       .arg(m_index + 1)
                       .arg(m_pictures->size());
     if (entry->hasImage())
-        text += QStringLiteral("   %1 × %2").arg(entry->size().width()).arg(entry->size().height());
+        text += QStringLiteral("   %1 × %2")
+                        .arg(entry->shownSize().width())
+                        .arg(entry->shownSize().height());
     if (!m_error.isEmpty())
         text += QStringLiteral("   ") + m_error;
     return text;
@@ -181,10 +233,18 @@ void PictureView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     if (!m_image.isNull()) {
-        QRect target(QPoint(0, 0), fittedSize(m_image.size(), size()));
-        target.moveCenter(rect().center());
+        // The upright picture, turned as its entry says about the middle of the view.
+        const int turns = shownTurns();
+        const QSize turned = turns % 2 == 1 ? m_image.size().transposed() : m_image.size();
+        const QSize fitted = fittedSize(turned, size());
+        const QSizeF upright = turns % 2 == 1 ? QSizeF(fitted).transposed() : QSizeF(fitted);
+        painter.save();
+        painter.translate(QRectF(rect()).center());
+        painter.rotate(90.0 * turns);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, m_image);
+        painter.drawImage(QRectF(QPointF(-upright.width() / 2, -upright.height() / 2), upright),
+                          m_image);
+        painter.restore();
     }
     const QRect band(0, 0, width(), captionHeight);
     painter.fillRect(band, QColor(0, 0, 0, 160));

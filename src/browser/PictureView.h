@@ -17,7 +17,9 @@ class PictureList;
 // step through the list in its current order and stop at its ends; Escape or a double click
 // asks to go back (closeRequested), which the window decides. The file name, the picture's
 // number (the one its cell shows and its outputs carry), its place in the order and its pixel
-// size stand along the top.
+// size stand along the top. Ctrl+L and Ctrl+R, and the view's menu, ask for a quarter turn of
+// the picture (turnRequested), which the window makes a step of the order history; the view
+// shows the picture turned as its entry says.
 //
 // The reading runs on a pool of the view's own; its results come back on the user-interface
 // thread and are dropped when the user has stepped on meanwhile. The destructor waits for
@@ -46,6 +48,8 @@ public:
 Q_SIGNALS:
     // The user asked to go back to the grid, with the picture at index in view.
     void closeRequested(int index);
+    // The user asked to turn the picture at index by quarters (clockwise; negative: to the left).
+    void turnRequested(int index, int quarters);
     // The decoded picture of the shown index arrived (also when it could not be decoded).
     void pictureDecoded();
 
@@ -54,6 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void step(int delta);
@@ -62,6 +67,10 @@ private:
     void takePreview(quint64 generation, const QImage &preview);
     void takeDecoded(quint64 generation, const QImage &decoded, const QString &error);
     QSize decodeBox() const;
+    void addTurnActions();
+    int shownTurns() const;
+
+    QList<QAction *> m_turnActions;
 
     QPointer<PictureList> m_pictures;
     int m_index = -1;

@@ -63,6 +63,8 @@ void Canvas::setPictures(PictureList *pictures)
             followNewOrder();
             followCount();
         });
+        // The thumbnail held is upright; the cell draws it turned, so no new one is needed.
+        connect(pictures, &PictureList::turned, this, [this] { redraw(); });
     }
 }
 

@@ -230,6 +230,20 @@ void CanvasInput::removeFocused()
         m_canvas.orderHistory()->remove(index);
 }
 
+void CanvasInput::turnPicture(int quarters)
+{
+    OrderHistory *history = m_canvas.orderHistory();
+    if (!m_canvas.isSortEnabled() || !history)
+        return;
+    int index = markedIndex();
+    if (index < 0 && m_pointerInside)
+        index = m_canvas.hitTest(m_pointer);
+    if (index < 0)
+        index = m_canvas.focusIndex();
+    // The list's signal brings the repaint.
+    history->turn(index, quarters);
+}
+
 bool CanvasInput::navigate(QKeyEvent *event)
 {
     const int key = event->key();

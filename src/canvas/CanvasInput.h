@@ -54,6 +54,9 @@ public:
     // One place towards the start (negative) or the end, or a row with columnCount() places.
     void moveFocused(int places);
     void removeFocused();
+    // Turns the marked picture, else the one under the pointer, else the one with the focus, by
+    // quarters clockwise (negative: to the left).
+    void turnPicture(int quarters);
     // Space: the picture the keyboard is on, else the marked one, else the first in view.
     void openFocused();
 

@@ -26,6 +26,9 @@ QList<ActionTable::Row> CanvasMenus::keyRows()
     CanvasInput *input = &m_input;
     const auto movable = [canvas] { return canvas->isSortEnabled() && canvas->focusIndex() >= 0; };
     const auto row = [canvas] { return qMax(1, canvas->columnCount()); };
+    const auto turnable = [canvas] {
+        return canvas->isSortEnabled() && canvas->pictures() && !canvas->pictures()->isEmpty();
+    };
     return {
             {.text = "Nach links verschieben\tStrg+Links",
              .prompt = "Das Bild mit dem Fokus einen Platz nach vorn",
@@ -52,6 +55,18 @@ QList<ActionTable::Row> CanvasMenus::keyRows()
              .trigger = [input] { input->removeFocused(); },
              .enabled = movable,
              .keys = {QKeySequence(Qt::Key_Delete)}},
+            {.text = "Nach links drehen\tStrg+L",
+             .prompt = "Das markierte Bild, sonst das Bild unter dem Mauszeiger, eine "
+                       "Vierteldrehung gegen den Uhrzeigersinn drehen",
+             .trigger = [input] { input->turnPicture(-1); },
+             .enabled = turnable,
+             .keys = {QKeySequence(Qt::CTRL | Qt::Key_L)}},
+            {.text = "Nach rechts drehen\tStrg+R",
+             .prompt = "Das markierte Bild, sonst das Bild unter dem Mauszeiger, eine "
+                       "Vierteldrehung im Uhrzeigersinn drehen",
+             .trigger = [input] { input->turnPicture(1); },
+             .enabled = turnable,
+             .keys = {QKeySequence(Qt::CTRL | Qt::Key_R)}},
             {.text = "Größere Bilder\tStrg++",
              .prompt = "Die Bilder größer zeigen (auch Strg+Mausrad)",
              .trigger = [canvas] { canvas->zoomIn(); },

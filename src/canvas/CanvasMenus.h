@@ -11,8 +11,8 @@ class QMenu;
 // The canvas's two menus and its keys, as tables (see ActionTable). The picture menu (for a
 // marked picture, opened over another one) swaps, moves and removes; the order menu undoes
 // and redoes the last step, sorts and returns to the reading order. Both end with the steps
-// that have a key: moving and removing the focused picture, the zoom and the full view. While
-// a menu is open its status prompts go to the canvas's status text.
+// that have a key: moving and removing the focused picture, turning a picture, the zoom and
+// the full view. While a menu is open its status prompts go to the canvas's status text.
 class CanvasMenus
 {
 public:

@@ -37,10 +37,10 @@ bool CellPainter::drawCell(const Cell &cell)
     const int inset = m_grid.frameWidth() - 1;
     const QRect box = rect.adjusted(inset, inset, -inset, -inset);
     QRect fitted;
-    const bool drawn
-            = cell.entry && !cell.picture.isNull() && fitRect(cell.entry->size(), box, 0, &fitted);
+    const bool drawn = cell.entry && !cell.picture.isNull()
+            && fitRect(cell.entry->shownSize(), box, 0, &fitted);
     if (drawn)
-        m_painter.drawImage(fitted, cell.picture);
+        drawTurned(cell.picture, fitted, cell.entry->m_quarterTurns);
     m_painter.setPen(QPen(cell.marked ? QColor(255, 0, 0) : QColor(0, 0, 0), m_grid.frameWidth()));
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawRect(QRectF(rect));
@@ -51,6 +51,23 @@ bool CellPainter::drawCell(const Cell &cell)
     if (m_showsNumbers)
         drawNumber(cell.index, rect);
     return drawn;
+}
+
+void CellPainter::drawTurned(const QImage &picture, const QRect &fitted, int quarterTurns)
+{
+    if (quarterTurns % 4 == 0) {
+        m_painter.drawImage(fitted, picture);
+        return;
+    }
+    // The upright thumbnail, turned about the middle of the place the turned picture takes.
+    m_painter.save();
+    m_painter.translate(QRectF(fitted).center());
+    m_painter.rotate(90.0 * quarterTurns);
+    const QSizeF upright
+            = quarterTurns % 2 == 1 ? QSizeF(fitted.size()).transposed() : QSizeF(fitted.size());
+    m_painter.drawImage(QRectF(QPointF(-upright.width() / 2, -upright.height() / 2), upright),
+                        picture);
+    m_painter.restore();
 }
 
 void CellPainter::drawFocus(const QRect &cell)

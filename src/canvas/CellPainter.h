@@ -42,6 +42,8 @@ public:
     static QString captionText(const QString &path, const QFontMetrics &metrics, int width);
 
 private:
+    // The picture (an upright thumbnail) into fitted, turned clockwise by the quarter turns.
+    void drawTurned(const QImage &picture, const QRect &fitted, int quarterTurns);
     void drawFocus(const QRect &cell);
     void drawNumber(int index, const QRect &cell);
     void drawCaption(const PictureEntry &entry, const QRect &cell);

@@ -137,6 +137,7 @@ Outcome<void> ConversionRun::start(const PictureList &list, const ConversionPlan
         if (entry && entry->hasImage()) {
             source.m_picture = entry->m_file;
             source.m_path = entry->m_path;
+            source.m_quarterTurns = entry->m_quarterTurns;
         } else if (entry) {
             source.m_unreadReason = entry->m_reason;
         }

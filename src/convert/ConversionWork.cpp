@@ -9,6 +9,7 @@
 #include "imaging/Authorship.h"
 #include "imaging/ImageOps.h"
 #include "imaging/PictureFile.h"
+#include "imaging/QuarterTurns.h"
 
 #include <QFile>
 
@@ -162,6 +163,38 @@ PictureOutcome makeJpeg(const KindJob &job, QImage decoded, QSize pictureSize,
     return outcome;
 }
 
+// Whether the copy carries the turns in its EXIF orientation: JPEG only, where exiv2 can set
+// the tag without touching the scan. Other formats are copied as they are.
+bool tagsCopy(const ConversionSource &source)
+{
+    return source.m_quarterTurns != 0 && source.m_picture->format() == "jpeg";
+}
+
+// The turned JPEG's copy: its bytes, read from the same descriptor and checked to be the
+// file read into the list, with the orientation set, staged whole like the other outputs.
+PictureOutcome copyTurnedJpeg(const KindJob &job, const ConversionSource &source, QFile &file,
+                              const QString &path)
+{
+    PictureOutcome outcome {job.m_kind, false, QString()};
+    const auto refuse = [&](const QString &reason) {
+        outcome.m_message = QStringLiteral("%1 kann nicht nach %2 kopiert werden: %3")
+                                    .arg(displayPath(source.m_path), path, reason);
+        return outcome;
+    };
+    const Outcome<QByteArray> read = source.m_picture->readOpened(file);
+    if (!read)
+        return refuse(read.reason());
+    const Outcome<QByteArray> tagged
+            = QuarterTurns::withTurnedOrientation(*read, source.m_quarterTurns);
+    if (!tagged)
+        return refuse(tagged.reason());
+    const AtomicFile::Result staged = AtomicFile::stage(path, *tagged, &outcome.m_staged);
+    outcome.m_ok = staged.ok;
+    if (!staged.ok)
+        return refuse(errorText(staged.error));
+    return outcome;
+}
+
 // The copy is streamed from the descriptor the JPEG kinds' bytes were read from, never from
 // the name again: what stands under the name now may be a link to a private file, a pipe or
 // another photo. Checked after the copy to be still that file, unchanged, it is the content
@@ -169,6 +202,8 @@ PictureOutcome makeJpeg(const KindJob &job, QImage decoded, QSize pictureSize,
 PictureOutcome copyOriginal(const KindJob &job, const ConversionSource &source, QFile &file,
                             const QString &path)
 {
+    if (tagsCopy(source))
+        return copyTurnedJpeg(job, source, file, path);
     PictureOutcome outcome {job.m_kind, false, QString()};
     Outcome<void> copied;
     const AtomicFile::Result result = AtomicFile::stageFrom(
@@ -210,7 +245,9 @@ void convertFound(const ConversionSource &source, int position, const QList<cons
     QFile file;
     if (const Outcome<void> opened = picture.openUnchanged(file); !opened)
         return failEvery(outcomes, jobs, opened.reason());
-    const QSize pictureSize = picture.size();
+    // Every output's geometry is the turned picture's; only the decoder sees it upright.
+    const int turns = source.m_quarterTurns;
+    const QSize pictureSize = QuarterTurns::turnedSize(picture.size(), turns);
     const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
     const bool decodes = decodeSize.isValid() && !decodeSize.isEmpty();
     QByteArray bytes; // only the JPEG kinds need the file whole
@@ -224,8 +261,9 @@ void convertFound(const ConversionSource &source, int position, const QList<cons
     QList<QImage> scaledSources; // the whole picture at falling sizes, the decode first
     QString decodeError;
     if (decodes) {
-        Outcome<QImage> decoded = picture.decodeFrom(bytes, decodeSize);
-        scaledSources.append(decoded ? std::move(*decoded) : QImage());
+        Outcome<QImage> decoded
+                = picture.decodeFrom(bytes, QuarterTurns::turnedSize(decodeSize, turns));
+        scaledSources.append(decoded ? QuarterTurns::turnedImage(*decoded, turns) : QImage());
         decodeError = decoded.reason();
     }
     bytes = QByteArray(); // the outputs are made from the decode alone
@@ -285,11 +323,23 @@ qint64 pictureMemoryCost(const ConversionSource &source, const QList<const KindJ
     if (!source.m_picture)
         return 0;
     const PictureFile &picture = *source.m_picture;
-    const QSize pictureSize = picture.size();
+    const int turns = source.m_quarterTurns;
+    const QSize pictureSize = QuarterTurns::turnedSize(picture.size(), turns);
     const QSize decodeSize = decodeSizeFor(jobs, pictureSize);
+    // A turned JPEG's copy is held whole, and once more with its new orientation.
+    const bool tagged = tagsCopy(source)
+            && std::any_of(jobs.begin(), jobs.end(),
+                           [](const KindJob *job) { return job->isCopy(); });
+    const qint64 copyCost = tagged ? 2 * picture.identity().size : kCopyPieceBytes;
     if (!decodeSize.isValid() || decodeSize.isEmpty())
-        return kCopyPieceBytes; // the copy alone, streamed
-    qint64 cost = picture.identity().size + picture.decodeBytesFor(decodeSize);
+        return copyCost; // the copy alone
+    const QSize uprightDecode = QuarterTurns::turnedSize(decodeSize, turns);
+    qint64 cost = picture.identity().size + picture.decodeBytesFor(uprightDecode);
+    // The turned decode stands beside the decode while it is made.
+    if (QuarterTurns::normalised(turns) != 0)
+        cost += pixelBytes(picture.decodedSizeFor(uprightDecode));
+    if (tagged)
+        cost += picture.identity().size; // the file read once more, the tagged copy beside it
     qint64 largestOutput = 0;
     for (const KindJob *job : jobs) {
         if (!job->isJpeg())

@@ -21,6 +21,9 @@ struct ConversionSource
     std::shared_ptr<const PictureFile> m_picture;
     QString m_path;
     QString m_unreadReason; // in German, as the load gave it; may be empty
+    // The user's quarter turns clockwise (0..3) on top of the EXIF orientation: every JPEG
+    // output shows the picture turned so, and a JPEG's copy carries them in its orientation.
+    int m_quarterTurns = 0;
 };
 
 struct PictureOutcome

@@ -38,6 +38,42 @@ std::optional<QList<PictureKey>> keysFromJson(const QJsonValue &value)
     return keys;
 }
 
+// The turned pictures as [path, size, modification time, quarter turns], in the order of
+// the pictures and then the removed ones, so that the same order gives the same bytes.
+QJsonArray turnsToJson(const QHash<PictureKey, int> &turns, const QList<PictureKey> &order)
+{
+    QJsonArray array;
+    for (const PictureKey &key : order) {
+        if (const int quarters = turns.value(key); quarters != 0) {
+            array.append(QJsonArray {key.path, double(key.size), double(key.modified), quarters});
+        }
+    }
+    return array;
+}
+
+// A file without the member turns nothing: it was written before turns were kept.
+std::optional<QHash<PictureKey, int>> turnsFromJson(const QJsonValue &value)
+{
+    QHash<PictureKey, int> turns;
+    if (value.isUndefined())
+        return turns;
+    if (!value.isArray())
+        return std::nullopt;
+    for (const QJsonValue &item : value.toArray()) {
+        QJsonArray fields = item.toArray();
+        const int quarters
+                = fields.size() == 4 && fields.at(3).isDouble() ? fields.at(3).toInt(-1) : -1;
+        if (quarters < 1 || quarters > 3)
+            return std::nullopt;
+        fields.removeLast();
+        const std::optional<QList<PictureKey>> key = keysFromJson(QJsonArray {fields});
+        if (!key)
+            return std::nullopt;
+        turns.insert(key->first(), quarters);
+    }
+    return turns;
+}
+
 } // namespace
 
 QByteArray SavedOrder::toBytes() const
@@ -53,6 +89,9 @@ QByteArray SavedOrder::toBytes() const
     object.insert(QStringLiteral("saved"), saved.toUTC().toString(Qt::ISODateWithMs));
     object.insert(QStringLiteral("pictures"), keysToJson(pictures));
     object.insert(QStringLiteral("removed"), keysToJson(removed));
+    // Only when there are turns, so that an order without any reads as before they existed.
+    if (const QJsonArray turned = turnsToJson(turns, pictures + removed); !turned.isEmpty())
+        object.insert(QStringLiteral("turns"), turned);
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -74,9 +113,11 @@ Outcome<SavedOrder> SavedOrder::fromBytes(const QByteArray &bytes)
             = keysFromJson(object.value(QStringLiteral("pictures")));
     const std::optional<QList<PictureKey>> removed
             = keysFromJson(object.value(QStringLiteral("removed")));
+    const std::optional<QHash<PictureKey, int>> turns
+            = turnsFromJson(object.value(QStringLiteral("turns")));
     order.saved = QDateTime::fromString(object.value(QStringLiteral("saved")).toString(),
                                         Qt::ISODateWithMs);
-    if (!pictures || !removed || !order.saved.isValid()
+    if (!pictures || !removed || !turns || !order.saved.isValid()
         || (rule != QLatin1String("name") && rule != QLatin1String("time"))
         || !object.value(QStringLiteral("folder")).isString()
         || !object.value(QStringLiteral("subfolders")).isBool()
@@ -88,6 +129,7 @@ Outcome<SavedOrder> SavedOrder::fromBytes(const QByteArray &bytes)
     order.rule = rule == QLatin1String("time") ? OrderRule::Time : OrderRule::Name;
     order.pictures = *pictures;
     order.removed = *removed;
+    order.turns = *turns;
     return order;
 }
 
@@ -105,6 +147,9 @@ OrderRestore SavedOrder::restore(const QList<PictureKey> &read,
     QList<std::pair<int, int>> known; // saved place, reading index
     QList<int> added;
     for (int i = 0; i < read.size(); ++i) {
+        // Removed pictures keep their turns too, for when they are brought back.
+        if (const int quarters = turns.value(read.at(i)); quarters != 0)
+            result.turns.insert(i, quarters);
         if (const auto found = place.constFind(read.at(i)); found != place.cend())
             known.append({found.value(), i});
         else if (removedKeys.contains(read.at(i)))

@@ -5,6 +5,7 @@
 #include "files/PictureKey.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -17,6 +18,8 @@ struct OrderRestore
     int added = 0; // pictures the saved order did not know, put in where the rule says
     int gone = 0; // pictures of the saved order the reading did not find
     int removed = 0; // pictures the user had removed, left out again
+    // Quarter turns (1..3) by index of the reading, for those turned, kept or removed.
+    QHash<int, int> turns;
     QDateTime saved; // when the order was saved
     OrderRule rule = OrderRule::Name; // the saved order's rule, for the pictures new after it
 };
@@ -33,16 +36,19 @@ public:
     QDateTime saved;
     QList<PictureKey> pictures;
     QList<PictureKey> removed;
+    // The quarter turns (clockwise, 1..3) the user gave pictures, kept or removed; a picture
+    // not named here is not turned. Files written before turns existed have none.
+    QHash<PictureKey, int> turns;
 
     // A small JSON document whose first member names the format and its version.
     QByteArray toBytes() const;
     // The order, or why in German that the bytes are no saved order of this version.
     static Outcome<SavedOrder> fromBytes(const QByteArray &bytes);
 
-    // Fits the order to the pictures of a reading: those known keep their saved order, those
-    // removed stay out, and each new one goes before the first picture that the rule puts
-    // after it (comesBefore(a, b): the reading's picture a comes before b by the rule), else
-    // at the end. New pictures are taken in the rule's order among themselves.
+    // Fits the order to the pictures of a reading: those known keep their saved order (and
+    // their turns), those removed stay out, and each new one goes before the first picture that the
+    // rule puts after it (comesBefore(a, b): the reading's picture a comes before b by the rule),
+    // else at the end. New pictures are taken in the rule's order among themselves.
     OrderRestore restore(const QList<PictureKey> &read,
                          const std::function<bool(int, int)> &comesBefore) const;
 };

@@ -6,6 +6,7 @@
 #include "imaging/PictureSorting.h"
 #include "imaging/RemoveCommand.h"
 #include "imaging/ReorderCommand.h"
+#include "imaging/TurnCommand.h"
 
 #include <QHash>
 
@@ -101,6 +102,17 @@ bool OrderHistory::remove(int index)
     if (index < 0 || index >= m_list.size())
         return false;
     m_stack.push(new RemoveCommand(m_list, index, QStringLiteral("Bild entfernen")));
+    return true;
+}
+
+bool OrderHistory::turn(int index, int quarters)
+{
+    if (index < 0 || index >= m_list.size() || !m_list.at(index) || !m_list.at(index)->hasImage()
+        || quarters % 4 == 0)
+        return false;
+    m_stack.push(new TurnCommand(m_list, index, quarters,
+                                 quarters < 0 ? QStringLiteral("Nach links drehen")
+                                              : QStringLiteral("Nach rechts drehen")));
     return true;
 }
 

@@ -8,10 +8,10 @@
 
 class PictureList;
 
-// Every change of the order of a picture list, as steps that can be undone and redone for as
-// long as the pictures read stay: swaps, moves, removals, the sorts by capture time and by
-// name and the return to the reading order. Views and the window change the order only
-// through it. Widget-free: QUndoStack lives in QtGui.
+// Every change of the order of a picture list (and the turns of its pictures), as steps that can be
+// undone and redone for as long as the pictures read stay: swaps, moves, removals, the sorts by
+// capture time and by name and the return to the reading order. Views and the window change the
+// order only through it. Widget-free: QUndoStack lives in QtGui.
 class OrderHistory : public QObject
 {
     Q_OBJECT
@@ -39,6 +39,10 @@ public:
     bool sortByTime();
     bool sortByName();
     bool resetOrder();
+    // A turn of the picture at index by quarters, clockwise (1, "Nach rechts drehen") or
+    // anticlockwise (-1, "Nach links drehen"): not an order, but kept with it, and undone
+    // like its steps. False for an index outside the list or a place without picture.
+    bool turn(int index, int quarters);
 
     // Where new pictures go when a saved order is fitted to a reading.
     OrderRule rule() const { return m_rule; }

@@ -16,11 +16,14 @@ OrderKeeper::OrderKeeper(PictureList &list, const QString &folder, bool subfolde
     , m_store(folder, subfolders, prefix)
 {
     for (int i = 0; i < m_list.size(); ++i) {
-        if (const PictureEntry *entry = m_list.at(i))
+        if (const PictureEntry *entry = m_list.at(i)) {
             m_keys.insert(entry->id(), keyOf(*entry));
+            followTurn(i);
+        }
     }
     connect(&m_list, &PictureList::removed, this, [this](int, quint64 id) { hold(id); });
     connect(&m_list, &PictureList::inserted, this, &OrderKeeper::release);
+    connect(&m_list, &PictureList::turned, this, &OrderKeeper::followTurn);
 }
 
 PictureKey OrderKeeper::keyOf(const PictureEntry &entry) const
@@ -40,6 +43,17 @@ void OrderKeeper::release(int index)
 {
     if (const PictureEntry *entry = m_list.at(index))
         m_removed.removeOne(entry->id());
+}
+
+void OrderKeeper::followTurn(int index)
+{
+    const PictureEntry *entry = m_list.at(index);
+    if (!entry)
+        return;
+    if (entry->m_quarterTurns != 0)
+        m_turns.insert(entry->id(), entry->m_quarterTurns);
+    else
+        m_turns.remove(entry->id());
 }
 
 Outcome<std::optional<OrderRestore>> OrderKeeper::restore(OrderHistory &history)
@@ -63,6 +77,11 @@ Outcome<std::optional<OrderRestore>> OrderKeeper::restore(OrderHistory &history)
             = saved.restore(keys, PictureSorting::comesBefore(saved.rule, names, [&entries] {
                                 return PictureSorting::captureTimes(entries);
                             }));
+    // Before the order changes, while the indices are those of the reading.
+    for (auto turned = restored.turns.cbegin(); turned != restored.turns.cend(); ++turned) {
+        const PictureEntry *entry = m_list.at(turned.key());
+        m_list.turn(turned.key(), turned.value() - (entry ? entry->m_quarterTurns : 0));
+    }
     history.startFrom(restored.order);
     return std::optional<OrderRestore>(std::move(restored));
 }
@@ -78,6 +97,10 @@ Outcome<void> OrderKeeper::save(OrderRule rule)
     }
     for (quint64 id : m_removed)
         order.removed.append(m_keys.value(id));
+    for (auto turned = m_turns.cbegin(); turned != m_turns.cend(); ++turned) {
+        if (m_keys.contains(turned.key()))
+            order.turns.insert(m_keys.value(turned.key()), turned.value());
+    }
     return m_store.save(std::move(order));
 }
 

@@ -25,7 +25,8 @@ class PictureList;
 // and the identity its file had when the reading opened it, never by a second look at the file.
 // From then on it follows the list: an entry that leaves it (a removal by the user, or a picture
 // the restore leaves out) is held as removed until it is put back (an undo), so the removed
-// pictures are known without working them out again at each save.
+// pictures are known without working them out again at each save. It follows the turns the
+// same way, so that a removed picture keeps its turns for when it comes back.
 //
 // Used on the list's thread; it must not outlive the list, and a new reading makes a new one.
 class OrderKeeper : public QObject
@@ -39,7 +40,8 @@ public:
     // Puts the list in the order saved for its folder, setting and prefix, through history (the
     // list's, started over for this reading): the pictures known keep their saved places, those
     // the user had removed are deleted from the list (and held as removed), and each new one
-    // goes where the saved order's rule puts it (see SavedOrder::restore). Nothing, the list as
+    // goes where the saved order's rule puts it (see SavedOrder::restore); the pictures kept
+    // get the turns saved with them (PictureList::turn, no step either). Nothing, the list as
     // read, when no order was saved; a Problem (in German, naming the order file), the list as
     // read, when the saved one cannot be used. Not a step of the user's: the order the history
     // starts from (OrderHistory::startFrom).
@@ -58,10 +60,12 @@ private:
     PictureKey keyOf(const PictureEntry &entry) const;
     void hold(quint64 id);
     void release(int index);
+    void followTurn(int index);
 
     PictureList &m_list;
     const QString m_folder;
     OrderStore m_store;
     QHash<quint64, PictureKey> m_keys; // of every entry of the reading, by id
     QList<quint64> m_removed; // ids of the entries out of the list, in the order they left it
+    QHash<quint64, int> m_turns; // quarter turns of the entries turned, by id, also when removed
 };

@@ -1,6 +1,7 @@
 #include "imaging/PictureEntry.h"
 
 #include "files/RawPath.h"
+#include "imaging/QuarterTurns.h"
 
 bool PictureEntry::loadFromFile(const QString &path)
 {
@@ -22,4 +23,9 @@ QString PictureEntry::cannotOpenText(const QString &path, const QString &reason)
 {
     return QStringLiteral("Kann Datei: ") + displayPath(path) + QStringLiteral(" nicht öffnen !")
             + (reason.isEmpty() ? QString() : u'\n' + reason);
+}
+
+QSize PictureEntry::shownSize() const
+{
+    return QuarterTurns::turnedSize(size(), m_quarterTurns);
 }

@@ -39,6 +39,8 @@ public:
     bool hasImage() const { return m_file != nullptr; }
     // The upright size of the picture; empty when there is none.
     QSize size() const { return m_file ? m_file->size() : QSize(); }
+    // The size as the user sees it: upright and then turned by m_quarterTurns.
+    QSize shownSize() const;
 
     std::shared_ptr<const PictureFile> m_file; // null before a successful load
     QString m_path; // non-empty exactly when m_file is set
@@ -48,6 +50,9 @@ public:
     // What the last load found; Unreadable before the first, when nothing has been read.
     PictureStatus m_status = PictureStatus::Unreadable;
     QString m_reason; // why the last load failed, in German; empty after a successful one
+    // The user's quarter turns clockwise on top of the EXIF orientation, 0..3; changed only
+    // through PictureList::turn (a step of the order history, or a saved order restored).
+    int m_quarterTurns = 0;
 
 private:
     static quint64 nextId()

@@ -1,6 +1,7 @@
 #include "imaging/PictureList.h"
 
 #include "imaging/PictureEntry.h"
+#include "imaging/QuarterTurns.h"
 
 QString PictureList::numberText(int index)
 {
@@ -120,5 +121,15 @@ bool PictureList::setOrder(const QList<int> &order)
         items.append(m_items.at(index));
     m_items.swap(items);
     Q_EMIT orderChanged();
+    return true;
+}
+
+bool PictureList::turn(int index, int quarters)
+{
+    PictureEntry *entry = index >= 0 && index < size() ? m_items.at(index) : nullptr;
+    if (!entry || QuarterTurns::normalised(quarters) == 0)
+        return false;
+    entry->m_quarterTurns = QuarterTurns::normalised(entry->m_quarterTurns + quarters);
+    Q_EMIT turned(index);
     return true;
 }

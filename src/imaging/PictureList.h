@@ -62,6 +62,9 @@ public:
     // A whole new order: the entry at index order[k] goes to k. False, and nothing changes,
     // unless order holds every index of the list exactly once.
     bool setOrder(const QList<int> &order);
+    // Turns the entry at index by quarters (clockwise, negative to the left) on top of the
+    // turns it has; false for an index outside the list, a null element or no change.
+    bool turn(int index, int quarters);
 
 Q_SIGNALS:
     // An entry was added at index, the end of the list.
@@ -73,6 +76,8 @@ Q_SIGNALS:
     void removed(int index, quint64 id);
     // The same entries stand in another order.
     void orderChanged();
+    // The entry at index was turned (its m_quarterTurns changed).
+    void turned(int index);
     // Every entry was deleted.
     void cleared();
 

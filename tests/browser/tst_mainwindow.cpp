@@ -902,6 +902,18 @@ void TestMainWindow::fullViewShowsTheDecodedPicture()
     using namespace TestPictures;
     for (Quadrant q : kQuadrants)
         QVERIFY(isNear(sample(shown, q), quadrantColor(q), 40));
+    // Ctrl+R turns the picture shown a quarter to the right at once, a step of the order that
+    // the undo takes back.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(view->caption().endsWith(QStringLiteral("1200 × 1600")));
+    const QImage turned = view->grab().toImage();
+    const QRect middle(turned.rect().center() - QPoint(40, 40), QSize(80, 80));
+    const QImage centre = turned.copy(middle);
+    QVERIFY(isNear(sample(centre, Quadrant::TopLeft), quadrantColor(Quadrant::BottomLeft), 40));
+    QVERIFY(isNear(sample(centre, Quadrant::TopRight), quadrantColor(Quadrant::TopLeft), 40));
+    QVERIFY(m_dlg->orderHistory().undo());
+    QVERIFY(view->caption().endsWith(QStringLiteral("1600 × 1200")));
     // A second double click goes back.
     QTest::mouseDClick(view, Qt::LeftButton, {}, view->rect().center());
     QVERIFY(view->isHidden());

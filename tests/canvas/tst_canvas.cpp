@@ -64,6 +64,8 @@ private Q_SLOTS:
     void largestCellsKeepTheMemoryBound();
     void ctrlArrowsAndDeleteChangeTheOrderUndoably_data();
     void ctrlArrowsAndDeleteChangeTheOrderUndoably();
+    void turnKeysTurnTheCellUndoably_data();
+    void turnKeysTurnTheCellUndoably();
     void captionsKeepTheEndOfTheName_data();
     void captionsKeepTheEndOfTheName();
     void captionsReadOnDarkPictures();
@@ -263,9 +265,10 @@ void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
     QMenu *menu = m_canvas->contextMenu();
     QTRY_VERIFY(menu->isVisible());
 
-    // Then a separator and the steps with a key (see ctrlArrowsAndDeleteChangeTheOrderUndoably).
+    // Then a separator and the steps with a key (see ctrlArrowsAndDeleteChangeTheOrderUndoably
+    // and turnKeysTurnTheCellUndoably).
     const QList<QAction *> actions = menu->actions().mid(0, 5);
-    QCOMPARE(menu->actions().size(), 5 + 1 + 9);
+    QCOMPARE(menu->actions().size(), 5 + 1 + 11);
     const QStringList texts = {"Vertauschen", "Davor verschieben\tShift",
                                "Danach verschieben\tStrg", QString(), "Markiertes Bild entfernen"};
     const QStringList prompts
@@ -868,6 +871,84 @@ void TestCanvas::ctrlArrowsAndDeleteChangeTheOrderUndoably()
         }));
     }
     m_canvas->setOrderHistory(nullptr);
+}
+
+void TestCanvas::turnKeysTurnTheCellUndoably_data()
+{
+    QTest::addColumn<int>("marked");
+    QTest::addColumn<int>("pointer"); // the cell under the pointer, -1 for none
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<bool>("sortEnabled");
+    QTest::addColumn<int>("turnedIndex"); // -1: nothing turns
+    QTest::addColumn<int>("quarters");
+    const QKeyCombination right(Qt::ControlModifier, Qt::Key_R);
+    const QKeyCombination left(Qt::ControlModifier, Qt::Key_L);
+    QTest::newRow("right, the marked one") << 2 << 0 << 1 << right << true << 2 << 1;
+    QTest::newRow("left, under the pointer") << -1 << 1 << 3 << left << true << 1 << 3;
+    QTest::newRow("right, the focused one") << -1 << -1 << 3 << right << true << 3 << 1;
+    QTest::newRow("not without sorting") << 2 << 0 << 1 << right << false << -1 << 0;
+}
+
+void TestCanvas::turnKeysTurnTheCellUndoably()
+{
+    QFETCH(int, marked);
+    QFETCH(int, pointer);
+    QFETCH(int, focus);
+    QFETCH(QKeyCombination, key);
+    QFETCH(bool, sortEnabled);
+    QFETCH(int, turnedIndex);
+    QFETCH(int, quarters);
+    using namespace TestPictures;
+    m_pictures.deleteAll();
+    QStringList paths;
+    for (const char *name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg"}) {
+        paths << m_dir.filePath(QLatin1String(name));
+        writeJpeg(paths.last(), QSize(160, 120));
+    }
+    QVERIFY(TestEntries::load(m_pictures, paths));
+    m_canvas->updateScrollRange();
+    m_history.startOver(m_dir.path());
+    m_canvas->setSortEnabled(sortEnabled);
+    m_canvas->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    m_canvas->viewport()->update();
+    QTRY_COMPARE_WITH_TIMEOUT(m_canvas->missingVisibleThumbnails(), 0, 10000);
+    if (marked >= 0)
+        m_canvas->setMarkedIndex(marked);
+    m_canvas->setFocusIndex(focus);
+    if (pointer >= 0)
+        QTest::mouseMove(m_canvas->viewport(), centreOf(pointer));
+    const qint64 thumbnail = turnedIndex >= 0 ? m_canvas->thumbnail(turnedIndex).cacheKey() : 0;
+
+    QTest::keyClick(m_canvas, key.key(), key.keyboardModifiers());
+    for (int i = 0; i < m_pictures.size(); ++i)
+        QCOMPARE(m_pictures.at(i)->m_quarterTurns, i == turnedIndex ? quarters : 0);
+    if (turnedIndex < 0) {
+        QCOMPARE(m_history.stack().count(), 0);
+        return;
+    }
+    // Drawn turned from the thumbnail it had: the quadrant colours go round the cell.
+    QCOMPARE(m_canvas->thumbnail(turnedIndex).cacheKey(), thumbnail);
+    const QImage shot = m_canvas->viewport()->grab().toImage();
+    const QRect cell = m_canvas->cellRect(turnedIndex);
+    const QImage shown = shot.copy(QRect(cell.center() - QPoint(20, 20), QSize(40, 40)));
+    const Quadrant round[]
+            = {Quadrant::TopLeft, Quadrant::TopRight, Quadrant::BottomRight, Quadrant::BottomLeft};
+    for (int place = 0; place < 4; ++place) {
+        const QColor expected = quadrantColor(round[(place - quarters + 4) % 4]);
+        QVERIFY2(isNear(sample(shown, round[place]), expected, 40),
+                 qPrintable(sample(shown, round[place]).name()));
+    }
+    QVERIFY(m_history.undo());
+    QCOMPARE(m_pictures.at(turnedIndex)->m_quarterTurns, 0);
+    // Both menus offer the turn with its key.
+    for (QMenu *menu : {m_canvas->contextMenu(), m_canvas->orderMenu()}) {
+        const QList<QAction *> actions = menu->actions();
+        QVERIFY(std::any_of(actions.cbegin(), actions.cend(), [&](const QAction *action) {
+            return action->shortcut() == QKeySequence(key) && action->text().contains("drehen");
+        }));
+    }
 }
 
 void TestCanvas::captionsKeepTheEndOfTheName_data()

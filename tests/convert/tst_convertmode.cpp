@@ -2,7 +2,10 @@
 #include "ConversionTestKit.h"
 #include "MetadataFixtures.h"
 #include "TestPictures.h"
+#include "files/OrderStore.h"
+#include "imaging/PictureFile.h"
 
+#include <QImageReader>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -54,6 +57,7 @@ private Q_SLOTS:
     void authorshipKeyCarriesTheArtist();
     void latin1NamesOnTheCommandLineReachThoseFiles();
     void outputsBelowThePicturesAreNotReadAgain();
+    void savedOrderBringsItsTurns();
 
 private:
     int run(const QStringList &arguments);
@@ -937,3 +941,40 @@ void TestConvertMode::outputsBelowThePicturesAreNotReadAgain()
 
 QTEST_GUILESS_MAIN(TestConvertMode)
 #include "tst_convertmode.moc"
+
+// convert --order saved takes the turns the window saved with the order: that picture's outputs
+// come out turned and its copy carries the turn in its orientation; without the option the
+// outputs are as the files stand.
+void TestConvertMode::savedOrderBringsItsTurns()
+{
+    const QString pics = m_dir->filePath("pics");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir->filePath("state")));
+    const auto restoreState = qScopeGuard([] { qunsetenv("XDG_STATE_HOME"); });
+    SavedOrder saved;
+    saved.saved = QDateTime::currentDateTimeUtc();
+    for (const char *name : {"p0.jpg", "p1.jpg", "p2.jpg"}) {
+        const PictureOpening opening = PictureFile::open(pics + '/' + QLatin1String(name));
+        QVERIFY(opening.file);
+        saved.pictures.append(PictureKey::of(QLatin1String(name), opening.file->identity()));
+    }
+    saved.turns.insert(saved.pictures.at(1), 1);
+    QVERIFY(OrderStore(pics, false, QString()).save(saved));
+
+    const QString turned = m_dir->filePath("turned");
+    QCOMPARE(run({"--settings", m_settings, "--order", "saved", "--target", turned, pics}), 0);
+    const QString plain = m_dir->filePath("plain");
+    QCOMPARE(run({"--settings", m_settings, "--target", plain, pics}), 0);
+    for (const char *stem : {"big", "pic", "small"}) {
+        const QSize upright = QImage(plain + '/' + stem + "1.jpg").size();
+        const QSize shown = QImage(turned + '/' + stem + "1.jpg").size();
+        QVERIFY2(upright.width() > upright.height() && shown.height() > shown.width(), stem);
+        QCOMPARE(QImage(turned + '/' + stem + "0.jpg").size(),
+                 QImage(plain + '/' + stem + "0.jpg").size());
+    }
+    // The boxes' heights limit both ways: 800 x 600 turned is 600 x 800.
+    QCOMPARE(QImage(turned + "/pic1.jpg").size(), QSize(360, 480));
+    QCOMPARE(QImage(turned + "/small1.jpg").size(), QSize(67, 90));
+    QImageReader copy(turned + "/orgpic1.jpg");
+    QCOMPARE(copy.transformation(), QImageIOHandler::TransformationRotate90);
+    QCOMPARE(TestFiles::read(turned + "/orgpic0.jpg"), TestFiles::read(pics + "/p0.jpg"));
+}

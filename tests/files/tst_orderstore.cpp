@@ -153,6 +153,9 @@ void TestOrderStore::ignoresDamagedOrForeignFile_data()
             << QByteArray(good).replace("\"version\":1", "\"version\":7") << "unbekannte Version";
     QTest::newRow("wrong field") << QByteArray(good).replace("\"rule\":\"name\"", "\"rule\":3")
                                  << "beschädigt";
+    QTest::newRow("turn out of range") << QByteArray(good).replace(
+            "\"removed\":[]", "\"removed\":[],\"turns\":[[\"a.jpg\",1,2,4]]")
+                                       << "beschädigt";
     QTest::newRow("other folder") << QByteArray(good).replace("\"folder\":\"",
                                                               "\"folder\":\"/elsewhere")
                                   << "anderen Verzeichnis";

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void undoesAndRedoesEveryChange();
     void undoBringsRemovedPictureBack();
     void keeperKeysFilesAsOpenedAndHoldsRemovals();
+    void keeperKeepsTurnsAndReadsOrdersWithoutThem();
     void listModeOrdersByTimeNameAndSavedOrder();
 
 private:
@@ -449,6 +450,95 @@ void TestPictureOrder::keeperKeysFilesAsOpenedAndHoldsRemovals()
     QVERIFY(nextKeeper.save(OrderRule::Name));
     QCOMPARE(namesOf(saved().pictures), QStringList({"a.jpg", "c.jpg"}));
     QCOMPARE(namesOf(saved().removed), QStringList({"b.jpg"}));
+}
+
+// Turns are steps of the history and kept with the order by the picture's key, those of a
+// removed picture too; an order file written before turns were kept reads as before, with no
+// picture turned.
+void TestPictureOrder::keeperKeepsTurnsAndReadsOrdersWithoutThem()
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_state.path()));
+    const QString folder = m_dir.filePath(QStringLiteral("turns"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg", "c.jpg"});
+    const QStringList names {"a.jpg", "b.jpg", "c.jpg"};
+    OrderStore store(folder, false, QString());
+    const auto saved = [&] {
+        const Outcome<std::optional<SavedOrder>> loaded = store.load();
+        return loaded && loaded->has_value() ? **loaded : SavedOrder();
+    };
+    const auto turnsOf = [](const SavedOrder &order) {
+        QStringList turned;
+        for (auto it = order.turns.cbegin(); it != order.turns.cend(); ++it)
+            turned << it.key().path + '=' + QString::number(it.value());
+        turned.sort();
+        return turned.join(' ');
+    };
+    {
+        PictureList list;
+        readInto(list, folder, names);
+        OrderHistory history(list);
+        history.startOver(folder);
+        OrderKeeper keeper(list, folder, false, QString());
+        QVERIFY(history.turn(1, 1));
+        QCOMPARE(list.at(1)->m_quarterTurns, 1);
+        QVERIFY(history.undo());
+        QCOMPARE(list.at(1)->m_quarterTurns, 0);
+        QVERIFY(history.turn(1, -1));
+        QCOMPARE(list.at(1)->m_quarterTurns, 3);
+        QVERIFY(history.turn(0, 1) && history.turn(0, 1) && history.remove(0));
+        QVERIFY(keeper.save(history.rule()));
+        QCOMPARE(turnsOf(saved()), QStringLiteral("a.jpg=2 b.jpg=3"));
+        QVERIFY(history.undo() && history.undo() && history.undo());
+        QVERIFY(keeper.save(history.rule()));
+        QCOMPARE(turnsOf(saved()), QStringLiteral("b.jpg=3"));
+        QVERIFY(history.redo() && history.redo() && history.redo());
+        QVERIFY(keeper.save(history.rule()));
+    }
+    {
+        // The next reading: b is turned again, a stays out and keeps its turns in the file.
+        PictureList list;
+        readInto(list, folder, names);
+        OrderHistory history(list);
+        history.startOver(folder);
+        OrderKeeper keeper(list, folder, false, QString());
+        const Outcome<std::optional<OrderRestore>> restored = keeper.restore(history);
+        QVERIFY(restored && restored->has_value());
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(QFileInfo(list.at(0)->m_path).fileName(), QStringLiteral("b.jpg"));
+        QCOMPARE(list.at(0)->m_quarterTurns, 3);
+        QCOMPARE(list.at(0)->shownSize(), list.at(0)->size().transposed());
+        QCOMPARE(list.at(1)->m_quarterTurns, 0);
+        QVERIFY(!history.stack().canUndo()); // the restore is no step
+        QVERIFY(keeper.save(OrderRule::Name));
+        QCOMPARE(turnsOf(saved()), QStringLiteral("a.jpg=2 b.jpg=3"));
+    }
+    // As the order file was before turns were kept: the same fields, no member for them.
+    const auto keyText = [&](const char *name) {
+        const PictureKey key = keyAsRead(folder, QLatin1String(name));
+        return QStringLiteral("[\"%1\",%2,%3]").arg(key.path).arg(key.size).arg(key.modified);
+    };
+    const QString old = QStringLiteral("{\"format\":\"pixwand-order\",\"version\":1,"
+                                       "\"folder\":\"%1\",\"subfolders\":false,\"prefix\":\"\","
+                                       "\"rule\":\"name\",\"saved\":\"2026-12-14T10:00:00.000Z\","
+                                       "\"pictures\":[%2,%3],\"removed\":[%4]}\n")
+                                .arg(store.realFolder(), keyText("c.jpg"), keyText("b.jpg"),
+                                     keyText("a.jpg"));
+    TestFiles::write(store.filePath(), old.toUtf8());
+    PictureList list;
+    readInto(list, folder, names);
+    OrderHistory history(list);
+    history.startOver(folder);
+    OrderKeeper keeper(list, folder, false, QString());
+    const Outcome<std::optional<OrderRestore>> restored = keeper.restore(history);
+    QVERIFY2(restored && restored->has_value(), qPrintable(restored.reason()));
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(QFileInfo(list.at(0)->m_path).fileName(), QStringLiteral("c.jpg"));
+    QCOMPARE(QFileInfo(list.at(1)->m_path).fileName(), QStringLiteral("b.jpg"));
+    QCOMPARE(list.at(0)->m_quarterTurns + list.at(1)->m_quarterTurns, 0);
+    QVERIFY(saved().turns.isEmpty());
+    // A save without turns writes no member for them: older programs read it as before.
+    QVERIFY(keeper.save(OrderRule::Name));
+    QVERIFY(!TestFiles::read(store.filePath()).contains("\"turns\":"));
 }
 
 QTEST_GUILESS_MAIN(TestPictureOrder)
