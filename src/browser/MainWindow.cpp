@@ -244,7 +244,11 @@ void MainWindow::registerTooltips()
     m_tooltips.setTip(m_folderEdit, QStringLiteral("Hier stehen die Bilder"));
     m_tooltips.setTip(m_allowSortBox,
                       QStringLiteral("Die angezeigten Bilder im unteren Teil können mit der "
-                                     "Maus sortiert werden."));
+                                     "Maus sortiert werden.\n"
+                                     "Entf entfernt das markierte Bild (sonst das mit dem "
+                                     "Fokus); „Entfernte Bilder wieder aufnehmen“ (rechte "
+                                     "Maustaste auf eine freie Stelle) holt sie zurück.\n"
+                                     "Strg+Plus, Strg+Minus und Strg+0 ändern die Bildgröße."));
     m_tooltips.setTip(m_convertButton,
                       QStringLiteral("Es wird ein Dialog zur Erzeugung der verschiedenen "
                                      "Bildformate angezeigt."));
