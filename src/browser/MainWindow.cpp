@@ -34,6 +34,7 @@ namespace {
 const QString section = QStringLiteral("PIXWANDDLG");
 const QString cellSizeKey = QStringLiteral("ZELLGROESSE");
 const quint32 statusIndicators[] = {0, 105};
+const int countPaneWidth = 70; // the least; it widens for the removed pictures
 
 const char hintText[] = "1. Bild markieren. 2. Bild anklicken, so beide Bilder vertauschen. "
                         "(siehe auch rechte Maustaste)\n"
@@ -156,6 +157,8 @@ void MainWindow::createControls()
     connect(&m_pictures, &PictureList::removed, this, &MainWindow::showPictureCount);
     connect(&m_pictures, &PictureList::inserted, this, &MainWindow::showPictureCount);
     connect(&m_history, &OrderHistory::changed, this, &MainWindow::saveOrder);
+    // The removed count changes after the list's signal, when the step has held the picture.
+    connect(&m_history, &OrderHistory::changed, this, &MainWindow::showPictureCount);
     connect(m_canvas, &Canvas::statusTextChanged, this, [this](const QString &text) {
         if (m_statusBar && !m_readingNow) // the reading's progress has the pane meanwhile
             m_statusBar->setPaneText(0, text);
@@ -248,6 +251,11 @@ void MainWindow::registerTooltips()
     m_tooltips.setTip(m_allowSortBox,
                       QStringLiteral("Die angezeigten Bilder im unteren Teil können mit der "
                                      "Maus sortiert werden.\n"
+                                     "Entf entfernt das markierte Bild (sonst das mit dem "
+                                     "Fokus); „Entfernte Bilder wieder aufnehmen“ (rechte "
+                                     "Maustaste auf eine freie Stelle) holt sie zurück.\n"
+                                     "Strg+Plus, Strg+Minus und Strg+0 ändern die Bildgröße.\n"
+
                                      "Strg+L und Strg+R drehen das markierte Bild, sonst das "
                                      "Bild unter dem Mauszeiger, nach links oder rechts."));
     m_tooltips.setTip(m_convertButton,
@@ -263,7 +271,8 @@ void MainWindow::setUpStatusBar()
     if (!m_statusBar)
         return;
     m_statusBar->setPaneInfo(0, m_statusBar->itemId(0), StatusBar::PaneStyle::Stretch, 400);
-    m_statusBar->setPaneInfo(1, m_statusBar->itemId(1), StatusBar::PaneStyle::Normal, 70);
+    m_statusBar->setPaneInfo(1, m_statusBar->itemId(1), StatusBar::PaneStyle::Normal,
+                             countPaneWidth);
     m_statusBar->setPaneText(0, QString());
     m_statusBar->setPaneText(1, QString());
 }
@@ -324,9 +333,21 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::showPictureCount()
 {
-    if (m_statusBar)
-        m_statusBar->setPaneText(
-                1, countText(m_pictures.size(), QStringLiteral("Bild"), QStringLiteral("Bilder")));
+    if (!m_statusBar)
+        return;
+    const int shown = m_pictures.size();
+    const int removed = m_history.removedCount();
+    // The removed pictures are named, so that a folder of 30 files showing 29 says why.
+    const QString text = removed == 0
+            ? countText(shown, QStringLiteral("Bild"), QStringLiteral("Bilder"))
+            : QStringLiteral("%1 von %2, %3 entfernt")
+                      .arg(QString::number(shown),
+                           countText(shown + removed, QStringLiteral("Bild"),
+                                     QStringLiteral("Bildern")),
+                           QString::number(removed));
+    const int width = qMax(countPaneWidth, m_statusBar->fontMetrics().horizontalAdvance(text) + 12);
+    m_statusBar->setPaneInfo(1, m_statusBar->itemId(1), StatusBar::PaneStyle::Normal, width);
+    m_statusBar->setPaneText(1, text);
 }
 
 void MainWindow::readFolder()

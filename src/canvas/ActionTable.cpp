@@ -19,7 +19,7 @@ ActionTable::ActionTable(QWidget *owner, const QList<Row> &rows)
             QObject::connect(action, &QAction::triggered, owner, row.trigger);
         if (!row.keys.isEmpty()) {
             action->setShortcuts(row.keys);
-            action->setShortcutContext(Qt::WidgetShortcut);
+            action->setShortcutContext(row.context);
             owner->addAction(action);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -10,8 +11,8 @@ class QWidget;
 
 // Menu entries and keys as rows of a table, each row carrying what it does, when it can be
 // chosen and what it says: no wiring by position. The actions belong to the owner widget;
-// those with keys are added to it and answer only while it has the focus (Delete in a text
-// field stays the field's).
+// those with keys are added to it and answer while it has the focus (Delete in a text field
+// stays the field's), or, where the row says so, wherever the focus is in its window.
 class ActionTable
 {
 public:
@@ -23,6 +24,7 @@ public:
         std::function<bool()> enabled = {}; // null: always
         std::function<QString()> label = {}; // null: the text stays
         QList<QKeySequence> keys = {};
+        Qt::ShortcutContext context = Qt::WidgetShortcut; // where the keys answer
     };
 
     ActionTable(QWidget *owner, const QList<Row> &rows);

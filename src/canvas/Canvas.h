@@ -15,7 +15,8 @@
 
 // The thumbnail canvas: every picture of the list in a grid of square cells (100 pixels with
 // 5-pixel gaps unless zoomed; Ctrl with the wheel, Ctrl+Plus/Minus and Ctrl+0 step through
-// the sizes, and gaps, frames, captions and numbers grow with the cell), row by row in list
+// the sizes, the keys wherever the focus is in the window, and gaps, frames, captions and
+// numbers grow with the cell), row by row in list
 // order, scrolled vertically. One cell has the keyboard focus, drawn as a blue frame inside
 // the cell's own: a click puts it there, the arrow keys, Home/End and Page Up/Down move it and
 // scroll it into view. While sorting is enabled Ctrl with an arrow key moves the focused
@@ -40,9 +41,9 @@
 // With sorting enabled each cell shows its running number, the number its outputs will carry
 // (big0, big1, ...); every cell has the file name as its tooltip. A right click where the
 // picture menu does not open (nothing marked, or a free spot) opens the order menu: undo and
-// redo of the last step, the sorts by capture time and by name and the return to the reading
-// order. Coordinates are those of the area inside the border, the scroll bar included
-// ("client"); the cells' are the viewport's.
+// redo of the last step, the sorts by capture time and by name, the return to the reading
+// order and the return of the removed pictures. Coordinates are those of the area inside the
+// border, the scroll bar included ("client"); the cells' are the viewport's.
 class Canvas : public QAbstractScrollArea
 {
     Q_OBJECT

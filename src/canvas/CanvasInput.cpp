@@ -222,9 +222,9 @@ void CanvasInput::moveFocused(int places)
     m_canvas.redraw();
 }
 
-void CanvasInput::removeFocused()
+void CanvasInput::removeChosen()
 {
-    const int index = m_canvas.focusIndex();
+    const int index = markedIndex() >= 0 ? markedIndex() : m_canvas.focusIndex();
     // The focus stays at the place, on the picture that moves up into it.
     if (m_canvas.isSortEnabled() && index >= 0 && m_canvas.orderHistory())
         m_canvas.orderHistory()->remove(index);

@@ -53,7 +53,9 @@ public:
     void removeMarked();
     // One place towards the start (negative) or the end, or a row with columnCount() places.
     void moveFocused(int places);
-    void removeFocused();
+    // The one removal of the menus and of Delete: the marked picture when there is one, else
+    // the one the keyboard is on (a right click puts it on the picture under the pointer).
+    void removeChosen();
     // Turns the marked picture, else the one under the pointer, else the one with the focus, by
     // quarters clockwise (negative: to the left).
     void turnPicture(int quarters);

@@ -25,6 +25,9 @@ QList<ActionTable::Row> CanvasMenus::keyRows()
     Canvas *canvas = &m_canvas;
     CanvasInput *input = &m_input;
     const auto movable = [canvas] { return canvas->isSortEnabled() && canvas->focusIndex() >= 0; };
+    const auto removable = [canvas] {
+        return canvas->isSortEnabled() && (canvas->markedIndex() >= 0 || canvas->focusIndex() >= 0);
+    };
     const auto row = [canvas] { return qMax(1, canvas->columnCount()); };
     const auto turnable = [canvas] {
         return canvas->isSortEnabled() && canvas->pictures() && !canvas->pictures()->isEmpty();
@@ -50,10 +53,18 @@ QList<ActionTable::Row> CanvasMenus::keyRows()
              .trigger = [input, row] { input->moveFocused(row()); },
              .enabled = movable,
              .keys = {QKeySequence(Qt::CTRL | Qt::Key_Down)}},
+            // One removal for both cases, so that a marked picture never offers two.
             {.text = "Bild entfernen\tEntf",
-             .prompt = "Das Bild mit dem Fokus aus der Anzeige entfernen",
-             .trigger = [input] { input->removeFocused(); },
-             .enabled = movable,
+             .prompt = "Das markierte Bild aus der Anzeige entfernen, ohne Markierung das Bild "
+                       "unter dem Mauszeiger (mit der Taste: das Bild mit dem Fokus)",
+             .trigger = [input] { input->removeChosen(); },
+             .enabled = removable,
+             .label =
+                     [canvas] {
+                         return canvas->markedIndex() >= 0
+                                 ? QStringLiteral("Markiertes Bild entfernen\tEntf")
+                                 : QStringLiteral("Bild entfernen\tEntf");
+                     },
              .keys = {QKeySequence(Qt::Key_Delete)}},
             {.text = "Nach links drehen\tStrg+L",
              .prompt = "Das markierte Bild, sonst das Bild unter dem Mauszeiger, eine "
@@ -72,16 +83,20 @@ QList<ActionTable::Row> CanvasMenus::keyRows()
              .trigger = [canvas] { canvas->zoomIn(); },
              .enabled = [canvas] { return canvas->cellSize() < Canvas::cellSizes().last(); },
              .keys
-             = {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}},
+             = {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+             // The zoom keys answer wherever the focus is in the window, also before a click.
+             .context = Qt::WindowShortcut},
             {.text = "Kleinere Bilder\tStrg+-",
              .prompt = "Die Bilder kleiner zeigen (auch Strg+Mausrad)",
              .trigger = [canvas] { canvas->zoomOut(); },
              .enabled = [canvas] { return canvas->cellSize() > Canvas::cellSizes().first(); },
-             .keys = {QKeySequence(Qt::CTRL | Qt::Key_Minus)}},
+             .keys = {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+             .context = Qt::WindowShortcut},
             {.text = "Normale Bildgröße\tStrg+0",
              .prompt = "Die Bilder in der ursprünglichen Größe zeigen",
              .trigger = [canvas] { canvas->resetZoom(); },
-             .keys = {QKeySequence(Qt::CTRL | Qt::Key_0)}},
+             .keys = {QKeySequence(Qt::CTRL | Qt::Key_0)},
+             .context = Qt::WindowShortcut},
             {.text = "Groß anzeigen\tLeertaste",
              .prompt = "Das Bild mit dem Fokus so groß wie das Fenster zeigen (auch Doppelklick)",
              .trigger = [input] { input->openFocused(); },
@@ -102,10 +117,6 @@ QList<ActionTable::Row> CanvasMenus::pictureRows()
             {.text = "Danach verschieben\tStrg",
              .prompt = "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben",
              .trigger = [input] { input->moveMarkedFromMenu(Qt::ControlModifier); }},
-            {}, // a separator
-            {.text = "Markiertes Bild entfernen",
-             .prompt = "Das markierte Bild aus der Anzeige entfernen",
-             .trigger = [input] { input->removeMarked(); }},
     };
 }
 
@@ -126,6 +137,9 @@ QList<ActionTable::Row> CanvasMenus::orderRows()
     const auto canRedo = [stack] { return stack() && stack()->canRedo(); };
     const auto hasPictures
             = [canvas] { return canvas->pictures() && !canvas->pictures()->isEmpty(); };
+    const auto removedCount = [canvas] {
+        return canvas->orderHistory() ? canvas->orderHistory()->removedCount() : 0;
+    };
     // Undo and redo first, their texts naming the step; then the orders.
     return {
             {.text = "Rückgängig",
@@ -162,6 +176,16 @@ QList<ActionTable::Row> CanvasMenus::orderRows()
              .prompt = "Die Bilder in die Reihenfolge des Einlesens zurückstellen",
              .trigger = step(&OrderHistory::resetOrder),
              .enabled = hasPictures},
+            {.text = "Entfernte Bilder wieder aufnehmen",
+             .prompt = "Die entfernten Bilder wieder aufnehmen, jedes an dem Platz, den die "
+                       "Ordnung ihm gibt (auch nach einem Neustart)",
+             .trigger = step(&OrderHistory::bringBackRemoved),
+             .enabled = [removedCount] { return removedCount() > 0; },
+             .label =
+                     [removedCount] {
+                         return QStringLiteral("Entfernte Bilder wieder aufnehmen (%1)")
+                                 .arg(removedCount());
+                     }},
     };
 }
 

@@ -9,10 +9,12 @@ class CanvasInput;
 class QMenu;
 
 // The canvas's two menus and its keys, as tables (see ActionTable). The picture menu (for a
-// marked picture, opened over another one) swaps, moves and removes; the order menu undoes
-// and redoes the last step, sorts and returns to the reading order. Both end with the steps
-// that have a key: moving and removing the focused picture, turning a picture, the zoom and
-// the full view. While a menu is open its status prompts go to the canvas's status text.
+// marked picture, opened over another one) swaps and moves; the order menu undoes and redoes
+// the last step, sorts, returns to the reading order and brings the removed pictures back.
+// Both end with the steps that have a key: moving the focused picture, the one removal (the
+// marked picture, else the one under the pointer or with the focus), turning a picture, the
+// zoom (its keys answer anywhere in the window) and the full view. While a menu is open its
+// status prompts go to the canvas's status text.
 class CanvasMenus
 {
 public:

@@ -162,12 +162,18 @@ OrderRestore SavedOrder::restore(const QList<PictureKey> &read,
     result.gone = qMax(0, int(pictures.size() - known.size()));
     for (const auto &[savedPlace, index] : known)
         result.order.append(index);
+    result.added = int(added.size());
+    insertByRule(result.order, std::move(added), comesBefore);
+    return result;
+}
+
+void SavedOrder::insertByRule(QList<int> &order, QList<int> added,
+                              const std::function<bool(int, int)> &comesBefore)
+{
     std::stable_sort(added.begin(), added.end(), comesBefore);
     for (int index : added) {
-        const auto after = std::find_if(result.order.begin(), result.order.end(),
+        const auto after = std::find_if(order.begin(), order.end(),
                                         [&](int other) { return comesBefore(index, other); });
-        result.order.insert(after, index);
+        order.insert(after, index);
     }
-    result.added = int(added.size());
-    return result;
 }

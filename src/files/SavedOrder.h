@@ -51,4 +51,9 @@ public:
     // else at the end. New pictures are taken in the rule's order among themselves.
     OrderRestore restore(const QList<PictureKey> &read,
                          const std::function<bool(int, int)> &comesBefore) const;
+    // The rule that puts pictures into an order: added (indices compared by comesBefore, as
+    // above) are taken in the rule's order among themselves, and each goes into order before
+    // the first index the rule puts after it, else at the end.
+    static void insertByRule(QList<int> &order, QList<int> added,
+                             const std::function<bool(int, int)> &comesBefore);
 };

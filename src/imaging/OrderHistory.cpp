@@ -1,5 +1,7 @@
 #include "imaging/OrderHistory.h"
 
+#include "files/SavedOrder.h"
+#include "imaging/BringBackCommand.h"
 #include "imaging/MoveCommand.h"
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureList.h"
@@ -23,14 +25,19 @@ OrderHistory::OrderHistory(PictureList &list, QObject *parent)
     });
 }
 
-// The steps go before the list: a removal's step deletes the entry it holds.
-OrderHistory::~OrderHistory() = default;
+// The steps only name the entries out of the list; the history owns them.
+OrderHistory::~OrderHistory()
+{
+    qDeleteAll(m_outside);
+}
 
 void OrderHistory::startOver(const QString &folder)
 {
     m_startingOver = true;
     m_stack.clear();
     m_startingOver = false;
+    qDeleteAll(m_outside);
+    m_outside.clear();
     m_folder = folder;
     m_rule = OrderRule::Name;
     m_readingOrder.clear();
@@ -45,8 +52,10 @@ void OrderHistory::startFrom(const QList<int> &order)
         kept[index] = true;
     // From the end, so that the indices still to be looked at stay where they were.
     for (int i = m_list.size() - 1; i >= 0; --i) {
-        if (!kept.at(i))
-            m_list.remove(i);
+        if (!kept.at(i)) {
+            if (PictureEntry *entry = m_list.take(i))
+                m_outside.append(entry);
+        }
     }
     // The indices of order counted in the list as it is now.
     QList<int> shift(kept.size(), 0);
@@ -101,7 +110,7 @@ bool OrderHistory::remove(int index)
 {
     if (index < 0 || index >= m_list.size())
         return false;
-    m_stack.push(new RemoveCommand(m_list, index, QStringLiteral("Bild entfernen")));
+    m_stack.push(new RemoveCommand(m_list, m_outside, index, QStringLiteral("Bild entfernen")));
     return true;
 }
 
@@ -153,6 +162,36 @@ bool OrderHistory::resetOrder()
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return placeOf(a) < placeOf(b); });
     return reorder(order, OrderRule::Name, QStringLiteral("Reihenfolge zurücksetzen"));
+}
+
+bool OrderHistory::bringBackRemoved()
+{
+    if (m_outside.isEmpty())
+        return false;
+    // The pictures in the list first, then those outside, as one set of indices for the rule.
+    QList<const PictureEntry *> entries;
+    QStringList paths;
+    for (int i = 0; i < m_list.size(); ++i)
+        entries.append(m_list.at(i));
+    entries.append(QList<const PictureEntry *>(m_outside.cbegin(), m_outside.cend()));
+    for (const PictureEntry *entry : std::as_const(entries))
+        paths.append(entry ? entry->m_listedPath : QString());
+    const auto comesBefore = PictureSorting::comesBefore(
+            m_rule, PictureSorting::relativeNames(m_folder, paths),
+            [&entries] { return PictureSorting::captureTimes(entries); });
+    QList<int> order(m_list.size());
+    std::iota(order.begin(), order.end(), 0);
+    QList<int> added(m_outside.size());
+    std::iota(added.begin(), added.end(), int(m_list.size()));
+    SavedOrder::insertByRule(order, added, comesBefore);
+    BringBackCommand::Placed placed;
+    for (int k = 0; k < order.size(); ++k) {
+        if (order.at(k) >= m_list.size())
+            placed.append({k, m_outside.at(order.at(k) - m_list.size())});
+    }
+    m_stack.push(new BringBackCommand(m_list, m_outside, std::move(placed),
+                                      QStringLiteral("Entfernte Bilder wieder aufnehmen")));
+    return true;
 }
 
 bool OrderHistory::reorder(const QList<int> &order, OrderRule ruleAfter, const QString &text)

@@ -6,12 +6,17 @@
 #include <QObject>
 #include <QUndoStack>
 
+class PictureEntry;
 class PictureList;
 
-// Every change of the order of a picture list (and the turns of its pictures), as steps that can be
-// undone and redone for as long as the pictures read stay: swaps, moves, removals, the sorts by
-// capture time and by name and the return to the reading order. Views and the window change the
-// order only through it. Widget-free: QUndoStack lives in QtGui.
+// Every change of the order of a picture list (and the turns of its pictures), as steps that
+// can be undone and redone for as long as the pictures read stay: swaps, moves, removals and the
+// return of the removed ones, the sorts by capture time and by name and the return to the
+// reading order. Views and the window change the order only through it. Widget-free:
+// QUndoStack lives in QtGui.
+//
+// It holds the entries of the reading that are out of the list, removed by a step or left out
+// by the order the reading started from, until the next reading: they can come back.
 class OrderHistory : public QObject
 {
     Q_OBJECT
@@ -27,7 +32,7 @@ public:
     // restored, an order asked for on the command line): the entries order leaves out are
     // deleted from the list, the others stand in that order (see PictureList::setOrder). Not a
     // step, so there is nothing to undo before it; resetOrder still returns to the order the
-    // pictures were read in.
+    // pictures were read in. The entries left out are held as removed.
     void startFrom(const QList<int> &order);
 
     // Each is one step, pushed only when it changes the order (see PictureList); false when
@@ -43,6 +48,11 @@ public:
     // anticlockwise (-1, "Nach links drehen"): not an order, but kept with it, and undone
     // like its steps. False for an index outside the list or a place without picture.
     bool turn(int index, int quarters);
+    // Puts every removed picture back, each where the rule puts it (as a picture new to a
+    // saved order goes in, see SavedOrder::insertByRule): one step; false when none is out.
+    bool bringBackRemoved();
+    // The pictures of the reading out of the list, which bringBackRemoved puts back.
+    int removedCount() const { return int(m_outside.size()); }
 
     // Where new pictures go when a saved order is fitted to a reading.
     OrderRule rule() const { return m_rule; }
@@ -66,4 +76,5 @@ private:
     QString m_folder;
     QList<quint64> m_readingOrder; // ids
     bool m_startingOver = false;
+    QList<PictureEntry *> m_outside; // owned; the steps that took them out or back name them
 };

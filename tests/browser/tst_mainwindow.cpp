@@ -84,6 +84,8 @@ private Q_SLOTS:
     void removalUpdatesCountOnly();
     void restoresOrderAndNamesNewPictures();
     void switchingSortingOffClearsMarks();
+    void zoomKeysWorkWhereverTheFocusIs_data();
+    void zoomKeysWorkWhereverTheFocusIs();
     void settingsOnClose_data();
     void settingsOnClose();
     void enterInAFieldReadsThePictures_data();
@@ -324,7 +326,10 @@ void TestMainWindow::removalUpdatesCountOnly()
     for (int left = 1; left >= 0; --left) {
         canvas->setMarkedIndex(0);
         canvas->removeMarked();
-        QCOMPARE(pane(1), left == 1 ? QStringLiteral("1 Bild") : QStringLiteral("0 Bilder"));
+        // The removed pictures are counted beside the ones shown.
+        QCOMPARE(pane(1),
+                 left == 1 ? QStringLiteral("1 von 2 Bildern, 1 entfernt")
+                           : QStringLiteral("0 von 2 Bildern, 2 entfernt"));
     }
     QVERIFY(child<QPushButton>("convertButton")->isEnabled()); // left as it was
 }
@@ -364,8 +369,14 @@ void TestMainWindow::restoresOrderAndNamesNewPictures()
     QVERIFY(clickReadAndWait());
     QCOMPARE(order(), QStringLiteral("ca"));
     QCOMPARE(pane(0), QStringLiteral("Reihenfolge vom %1 wiederhergestellt").arg(today));
-    QCOMPARE(pane(1), QStringLiteral("2 Bilder"));
+    QCOMPARE(pane(1), QStringLiteral("2 von 3 Bildern, 1 entfernt"));
     QVERIFY(!history.undo()); // the restore is no step
+    // The picture removed before the reading comes back by name, as one step.
+    QVERIFY(history.bringBackRemoved());
+    QCOMPARE(order(), QStringLiteral("bca"));
+    QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
+    QVERIFY(history.undo());
+    QCOMPARE(pane(1), QStringLiteral("2 von 3 Bildern, 1 entfernt"));
 
     TestPictures::writeJpegs(folder, {"0.jpg", "d.jpg"});
     QVERIFY(clickReadAndWait());
@@ -386,6 +397,47 @@ void TestMainWindow::restoresOrderAndNamesNewPictures()
     // Nothing was written into the picture folder.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
              5);
+}
+
+void TestMainWindow::zoomKeysWorkWhereverTheFocusIs_data()
+{
+    // The widget with the focus (none: as the reading left it, without a click on the grid);
+    // P, M and 0 Ctrl with Plus, Minus and 0; the index of the cell size after each.
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("after reading") << QString() << "PPM0" << QList<int> {1, 2, 1, 0};
+    QTest::newRow("in the folder field") << "folderEdit"
+                                         << "PPM" << QList<int> {1, 2, 1};
+    QTest::newRow("in the prefix field") << "prefixEdit"
+                                         << "P0" << QList<int> {1, 0};
+    QTest::newRow("on a check box") << "allowSortBox"
+                                    << "PM" << QList<int> {1, 0};
+}
+
+void TestMainWindow::zoomKeysWorkWhereverTheFocusIs()
+{
+    QFETCH(QString, focused);
+    QFETCH(QString, keys);
+    QFETCH(QList<int>, sizes);
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    TestPictures::writeJpegs(folder, {"a.jpg", "b.jpg"});
+    createDialog();
+    readFolder(folder);
+    QVERIFY(QTest::qWaitForWindowActive(m_dlg));
+    QWidget *target
+            = focused.isEmpty() ? QApplication::focusWidget() : child<QWidget>(qPrintable(focused));
+    QVERIFY(target);
+    target->setFocus();
+    QVERIFY(!m_dlg->canvas()->hasFocus());
+    for (int k = 0; k < keys.size(); ++k) {
+        const Qt::Key key = keys.at(k) == u'P' ? Qt::Key_Plus
+                : keys.at(k) == u'M'           ? Qt::Key_Minus
+                                               : Qt::Key_0;
+        QTest::keyClick(target, key, Qt::ControlModifier);
+        QCOMPARE(m_dlg->canvas()->cellSize(), Canvas::cellSizes().at(sizes.at(k)));
+    }
+    QCOMPARE(QApplication::focusWidget(), target); // the keys took no focus
 }
 
 void TestMainWindow::switchingSortingOffClearsMarks()

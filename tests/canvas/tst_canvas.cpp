@@ -45,6 +45,9 @@ private Q_SLOTS:
     void contextMenuNeedsMarkAndPicture();
     void contextMenuShowsPromptsAndActsAtRightClickPoint();
     void removesMarkedPicture();
+    void oneRemovalTakesMarkedElsePictureUnderPointer_data();
+    void oneRemovalTakesMarkedElsePictureUnderPointer();
+    void orderMenuBringsRemovedPicturesBack();
     void markFollowsItsPictureAndGoesWithIt();
     void hitTestLeavesGapsOut();
     void scrollRange_data();
@@ -267,15 +270,15 @@ void TestCanvas::contextMenuShowsPromptsAndActsAtRightClickPoint()
 
     // Then a separator and the steps with a key (see ctrlArrowsAndDeleteChangeTheOrderUndoably
     // and turnKeysTurnTheCellUndoably).
-    const QList<QAction *> actions = menu->actions().mid(0, 5);
-    QCOMPARE(menu->actions().size(), 5 + 1 + 11);
-    const QStringList texts = {"Vertauschen", "Davor verschieben\tShift",
-                               "Danach verschieben\tStrg", QString(), "Markiertes Bild entfernen"};
+    // The removal is one of them (see oneRemovalTakesMarkedElsePictureUnderPointer).
+    const QList<QAction *> actions = menu->actions().mid(0, 3);
+    QCOMPARE(menu->actions().size(), 3 + 1 + 11);
+    const QStringList texts
+            = {"Vertauschen", "Davor verschieben\tShift", "Danach verschieben\tStrg"};
     const QStringList prompts
             = {"Das markierte Bild mit dem Bild unter dem Mauszeiger vertauschen",
                "Das markierte Bild vor dem Bild unter dem Mauszeiger verschieben",
-               "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben", QString(),
-               "Das markierte Bild aus der Anzeige entfernen"};
+               "Das markierte Bild nach dem Bild unter dem Mauszeiger verschieben"};
     for (int i = 0; i < actions.size(); ++i) {
         QCOMPARE(actions.at(i)->isSeparator(), texts.at(i).isEmpty());
         if (actions.at(i)->isSeparator())
@@ -311,6 +314,86 @@ void TestCanvas::removesMarkedPicture()
     QCOMPARE(removed.count(), 1);
     QCOMPARE(m_canvas->markedIndex(), -1);
     QCOMPARE(m_canvas->hitTest(centreOf(1)), 1); // C moved into B's cell
+}
+
+void TestCanvas::oneRemovalTakesMarkedElsePictureUnderPointer_data()
+{
+    // The menu opened by a right click on clicked, with marked marked (-1: none): the picture
+    // menu over a picture with a mark, else the order menu.
+    QTest::addColumn<int>("marked");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the marked one, not the one clicked")
+            << 1 << 3 << "Markiertes Bild entfernen\tEntf"
+            << "ACDE";
+    QTest::newRow("without a mark the one clicked") << -1 << 3 << "Bild entfernen\tEntf"
+                                                    << "ABCE";
+    QTest::newRow("the marked one from the order menu")
+            << 4 << -1 << "Markiertes Bild entfernen\tEntf"
+            << "ABCD";
+}
+
+void TestCanvas::oneRemovalTakesMarkedElsePictureUnderPointer()
+{
+    QFETCH(int, marked);
+    QFETCH(int, clicked);
+    QFETCH(QString, label);
+    QFETCH(QString, expected);
+    fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
+    m_history.startOver(m_dir.path());
+    m_canvas->setMarkedIndex(marked);
+    const QPoint point = clicked >= 0 ? centreOf(clicked)
+                                      : QPoint(10, m_canvas->cellRect(4).bottom() + 20); // free
+    QTest::mouseClick(m_canvas->viewport(), Qt::RightButton, Qt::NoModifier, point);
+    QMenu *menu = marked >= 0 && clicked >= 0 ? m_canvas->contextMenu() : m_canvas->orderMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QList<QAction *> removals;
+    for (QAction *action : menu->actions()) {
+        if (action->text().contains(QStringLiteral("entfernen")))
+            removals.append(action);
+    }
+    QCOMPARE(removals.size(), 1);
+    QCOMPARE(removals.first()->text(), label);
+    QCOMPARE(removals.first()->shortcut(), QKeySequence(Qt::Key_Delete));
+    QVERIFY(removals.first()->isEnabled());
+    removals.first()->trigger();
+    menu->hide();
+    QCOMPARE(order().join(QString()), expected);
+    QVERIFY(m_history.undo());
+    QCOMPARE(order().join(QString()), QStringLiteral("ABCDE"));
+}
+
+// The order menu counts the removed pictures, also those the order the reading started from
+// left out, and puts them back in one step.
+void TestCanvas::orderMenuBringsRemovedPicturesBack()
+{
+    fill({"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
+    m_history.startOver(m_dir.path());
+    m_history.startFrom({4, 0, 2, 3}); // B left out, as a saved order does
+    QVERIFY(m_history.remove(3)); // D
+    QCOMPARE(order().join(QString()), QStringLiteral("EAC"));
+    QMenu *menu = m_canvas->orderMenu();
+    const auto bringBack = [menu]() -> QAction * {
+        Q_EMIT menu->aboutToShow();
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(QStringLiteral("Entfernte Bilder")))
+                return action;
+        }
+        return nullptr;
+    };
+    QAction *action = bringBack();
+    QVERIFY(action);
+    QCOMPARE(action->text(), QStringLiteral("Entfernte Bilder wieder aufnehmen (2)"));
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QCOMPARE(order().join(QString()), QStringLiteral("BDEAC"));
+    QCOMPARE(m_canvas->hitTest(centreOf(4)), 4); // the grid has a cell for each
+    QCOMPARE(bringBack()->text(), QStringLiteral("Entfernte Bilder wieder aufnehmen (0)"));
+    QVERIFY(!bringBack()->isEnabled());
+    QVERIFY(m_history.undo());
+    QCOMPARE(order().join(QString()), QStringLiteral("EAC"));
+    QVERIFY(bringBack()->isEnabled());
 }
 
 // The mark is the canvas's, kept by the picture: it follows every move, goes when the

@@ -37,6 +37,8 @@ private Q_SLOTS:
     void undoesAndRedoesEveryChange_data();
     void undoesAndRedoesEveryChange();
     void undoBringsRemovedPictureBack();
+    void bringsRemovedPicturesBackByTheRule_data();
+    void bringsRemovedPicturesBackByTheRule();
     void keeperKeysFilesAsOpenedAndHoldsRemovals();
     void keeperKeepsTurnsAndReadsOrdersWithoutThem();
     void listModeOrdersByTimeNameAndSavedOrder();
@@ -335,7 +337,70 @@ void TestPictureOrder::undoBringsRemovedPictureBack()
     QCOMPARE(list.entryWithId(b->id()), b);
     QVERIFY(history.redo());
     QCOMPARE(order(list), QStringLiteral("AC"));
-    // The removed entry goes with its step (the sanitizer build sees a leak otherwise).
+    // The removed entry goes with the history (the sanitizer build sees a leak otherwise).
+}
+
+void TestPictureOrder::bringsRemovedPicturesBackByTheRule_data()
+{
+    // Steps on ABCDE: s i j = swap, r i = remove, u = undo. The removed pictures come back by
+    // name, each before the first picture the name puts after it, else at the end.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("one, at its place") << "r2" << "ABDE" << "ABCDE";
+    QTest::newRow("before the first that follows it") << "s04r1" << "ECDA" << "BECDA";
+    QTest::newRow("two, each by the rule") << "s04s13r4r0"
+                                           << "DCB"
+                                           << "ADCBE";
+    QTest::newRow("a removal undone is no removal") << "r1ur3"
+                                                    << "ABCE"
+                                                    << "ABCDE";
+    QTest::newRow("none removed") << "s01"
+                                  << "BACDE"
+                                  << "BACDE";
+}
+
+void TestPictureOrder::bringsRemovedPicturesBackByTheRule()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    PictureList list;
+    OrderHistory history(list);
+    fill(list, {"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg"});
+    history.startOver(m_dir.path());
+    for (int k = 0; k < steps.size();) {
+        const QChar step = steps.at(k);
+        const auto digit = [&](int n) { return steps.at(k + n).digitValue(); };
+        if (step == 's')
+            QVERIFY(history.swap(digit(1), digit(2)));
+        else if (step == 'r')
+            QVERIFY(history.remove(digit(1)));
+        else
+            QVERIFY(history.undo());
+        k += step == 's' ? 3 : step == 'r' ? 2 : 1;
+    }
+    QCOMPARE(order(list), before);
+    const int removed = int(after.size() - before.size());
+    QCOMPARE(history.removedCount(), removed);
+    const int stepsBefore = history.stack().count();
+    QCOMPARE(history.bringBackRemoved(), removed > 0);
+    QCOMPARE(order(list), after);
+    QCOMPARE(history.removedCount(), 0);
+    if (removed == 0) {
+        QCOMPARE(history.stack().count(), stepsBefore);
+        return;
+    }
+    QCOMPARE(history.stack().undoText(), QStringLiteral("Entfernte Bilder wieder aufnehmen"));
+    QVERIFY(history.undo());
+    QCOMPARE(order(list), before);
+    QCOMPARE(history.removedCount(), removed);
+    QVERIFY(history.redo());
+    QCOMPARE(order(list), after);
+    // Back to the start through every step: each removal finds its own entry again.
+    while (history.undo()) { }
+    QCOMPARE(order(list), QStringLiteral("ABCDE"));
+    QCOMPARE(history.removedCount(), 0);
 }
 
 QStringList TestPictureOrder::listed(const QStringList &arguments, QString *err)
@@ -450,6 +515,20 @@ void TestPictureOrder::keeperKeysFilesAsOpenedAndHoldsRemovals()
     QVERIFY(nextKeeper.save(OrderRule::Name));
     QCOMPARE(namesOf(saved().pictures), QStringList({"a.jpg", "c.jpg"}));
     QCOMPARE(namesOf(saved().removed), QStringList({"b.jpg"}));
+
+    // The picture removed before the reading can come back, by the rule, and is no longer
+    // saved as removed; the undo takes it out again.
+    QCOMPARE(nextHistory.removedCount(), 1);
+    QVERIFY(nextHistory.bringBackRemoved());
+    QCOMPARE(next.size(), 3);
+    QCOMPARE(QFileInfo(next.at(1)->m_path).fileName(), QStringLiteral("b.jpg"));
+    QVERIFY(nextKeeper.save(nextHistory.rule()));
+    QCOMPARE(namesOf(saved().pictures), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
+    QVERIFY(saved().removed.isEmpty());
+    QVERIFY(nextHistory.undo());
+    QVERIFY(nextKeeper.save(nextHistory.rule()));
+    QCOMPARE(namesOf(saved().removed), QStringList({"b.jpg"}));
+    QCOMPARE(nextHistory.removedCount(), 1);
 }
 
 // Turns are steps of the history and kept with the order by the picture's key, those of a
