@@ -98,6 +98,8 @@ void ConversionProgress::showRunEnd()
         if (m_lines[kind].m_shown && m_lines[kind].m_failed)
             m_err << failureLine(kind) << Qt::endl;
     }
+    if (!m_endNote.isEmpty())
+        m_err << m_endNote << Qt::endl;
     checkOutput();
 }
 

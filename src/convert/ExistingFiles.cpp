@@ -9,7 +9,7 @@ constexpr int kNamedOthers = 5;
 QString deleteQuestion(const QString &noTrash)
 {
     if (noTrash.isEmpty())
-        return QStringLiteral("Sollen diese Dateien gelöscht werden?");
+        return QStringLiteral("Sollen diese Dateien in den Papierkorb verschoben werden?");
     return QStringLiteral("Sie können nicht in den Papierkorb verschoben werden. %1.\n"
                           "Sollen diese Dateien endgültig gelöscht werden?")
             .arg(noTrash);
