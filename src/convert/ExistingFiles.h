@@ -27,6 +27,9 @@ struct ExistingFiles
     // Why no trash can take the files (in German), empty where one can: then the question
     // asks whether to delete them for good, naming this, and only Purge takes them away.
     QString noTrash;
+    // Of count, the links: into the trash they do not go (see TargetFolder), Delete deletes
+    // them themselves, and the question says so.
+    int links = 0;
     // The names of the files Delete takes away that the run would not write itself, the
     // gallery page first, the others in name order: what the question warns about.
     QStringList others;

@@ -186,6 +186,25 @@ Outcome<ClearedFiles> deleteEntries(const QString &folderPath, const ProtectedFi
     return cleared;
 }
 
+// The links among the files that Yes takes away: they are deleted themselves, never trashed.
+int countLinks(const QString &folderPath, const ProtectedFiles &sources)
+{
+    const int folder = openFolder(folderPath);
+    if (folder < 0)
+        return 0;
+    const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    int links = 0;
+    forEachEntry(folder, [&](const char *name, bool isFolder) {
+        struct stat status;
+        if (!isFolder && !isOurs(name) && !sources.contains(prefix + decodePath(QByteArray(name)))
+            && ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(status.st_mode))
+            ++links;
+    });
+    ::close(folder);
+    return links;
+}
+
 QString fileCountText(int count)
 {
     return count == 1 ? QStringLiteral("1 Datei") : QStringLiteral("%1 Dateien").arg(count);
@@ -273,6 +292,7 @@ Outcome<ClearedFiles> TargetFolder::prepareTargetFolder(const QString &target,
         cleared.trash = trash.valueOr(QString());
         existing.noTrash = trash.reason();
         existing.others = otherFiles(target, sources, isOutput);
+        existing.links = countLinks(target, sources);
     }
     const ExistingFilesAnswer answer = ask(existing);
     if (answer == ExistingFilesAnswer::CallOff

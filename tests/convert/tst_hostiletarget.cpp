@@ -177,7 +177,8 @@ void TestHostileTarget::deletingRemovesLinksThemselvesAndNoFolder()
                                               PromptedStart::askingThrough(prompt)));
     QCOMPARE(prompt.questions().value(0).text,
              QString("Im Verzeichnis \"%1\" stehen 4 Dateien.\nSollen diese Dateien in den "
-                     "Papierkorb verschoben werden?\nDarunter auch: dangling.jpg, "
+                     "Papierkorb verschoben werden?\n3 Verknüpfungen darunter werden gelöscht, "
+                     "nicht verschoben.\nDarunter auch: dangling.jpg, "
                      "link-to-file.jpg, link-to-folder, "
                      "old.jpg")
                      .arg(target()));

@@ -260,7 +260,8 @@ void TestTargetFolder::yesTakesTheFilesAway()
              QString("Im Verzeichnis \"%1\" stehen 6 Dateien.\n%2\n"
                      "Darunter auch: index.html, link.txt, notizen.txt")
                      .arg(target,
-                          trash ? "Sollen diese Dateien in den Papierkorb verschoben werden?"
+                          trash ? "Sollen diese Dateien in den Papierkorb verschoben werden?\n"
+                                  "Eine Verknüpfung darunter wird gelöscht, nicht verschoben."
                                 : "Sie können nicht in den Papierkorb verschoben werden. Dieses "
                                   "Dateisystem hat keinen Papierkorb.\nSollen diese Dateien "
                                   "endgültig gelöscht werden?"));
