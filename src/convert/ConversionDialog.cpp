@@ -350,7 +350,8 @@ void ConversionDialog::cancel()
 }
 
 // "Nein" leaves the run as it was. Once called off, the run only winds down; it is not asked
-// about again, and its end (with "Abgebrochen nach ...") lets the dialog close.
+// about again, and its end (with "Abgebrochen nach ...") lets the dialog close. A run that ends
+// while the question is open takes the question back (endRun).
 void ConversionDialog::askToCallOff()
 {
     if (m_askingToCallOff || m_run->isCalledOff())
@@ -396,7 +397,7 @@ void ConversionDialog::startConversion()
     }
     static const PictureList noPictures;
     ConversionSettings settings = currentSettings();
-    const bool started = PromptedStart::start(
+    const std::optional<ClearedFiles> started = PromptedStart::start(
             *m_run, settings, m_pictures ? *m_pictures : noPictures, m_sourceFolder, *m_prompt,
             [this](const ConversionSettings &checked) { checked.save(m_settingsFile); });
     // ZIP unticked because ORG is off: shown, but not saved.
@@ -406,6 +407,7 @@ void ConversionDialog::startConversion()
     }
     if (!started)
         return;
+    m_trashedText = started->trashedText();
     m_failedKinds = {};
     m_canClose = false;
     m_startButton->setEnabled(false);
@@ -460,9 +462,18 @@ void ConversionDialog::showEndStepFailure(const QString &message)
 
 void ConversionDialog::endRun()
 {
-    // The run's last word came just before; the kinds that failed are named after it.
-    if (m_statusBar)
-        showStatusText(m_statusBar->paneText(0) + failedKindsText(m_failedKinds));
+    // A question whether to call the run off asks about nothing any more; left open, its "Ja"
+    // would seem to call off a run that has written everything.
+    if (m_askingToCallOff)
+        m_prompt->withdraw(QString::fromUtf8(kCallOffQuestion));
+    // The run's last word came just before; the kinds that failed are named after it, then
+    // where the files that stood in the target went.
+    if (m_statusBar) {
+        QString status = m_statusBar->paneText(0) + failedKindsText(m_failedKinds);
+        if (!m_trashedText.isEmpty())
+            status += QStringLiteral(" – ") + m_trashedText;
+        showStatusText(status);
+    }
     m_startButton->setEnabled(true);
     m_phpButton->setEnabled(true);
     m_canClose = true;

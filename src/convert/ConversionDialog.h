@@ -34,8 +34,9 @@ class QPushButton;
 // of section "KONVERTDLG" are read once on opening and written only by "Start" and
 // "PHP-Datei"; the fields are checked there (and by OK), never while the user types. "Start"
 // goes through startConversionRun, as the `convert` mode does. While a run goes on, "Abbrechen",
-// Escape and the close box ask whether to call it off; the dialog closes only once the run
-// has ended.
+// Escape and the close box ask whether to call it off; a run that ends meanwhile takes the
+// question back. The dialog closes only once the run has ended. The status pane then says how
+// the run ended and how many files that stood in the target went into the trash.
 //
 // The settingsFile, the prompt and the image list belong to the opener and must outlive the
 // dialog. Everything here runs on the user-interface thread; the run's progress arrives
@@ -161,5 +162,6 @@ private:
     // Made by the first "Start"; its destructor waits for a run still going on.
     std::unique_ptr<ConversionRun> m_run;
     PerKind<bool> m_failedKinds {}; // in the last run
+    QString m_trashedText; // how many files the last start moved into the trash, or nothing
     bool m_askingToCallOff = false;
 };

@@ -101,6 +101,8 @@ void ConversionProgress::showRunEnd()
     }
     if (!m_endStepFailure.isEmpty())
         m_err << m_endStepFailure << Qt::endl;
+    if (!m_endNote.isEmpty())
+        m_err << m_endNote << Qt::endl;
     checkOutput();
 }
 

@@ -12,8 +12,8 @@ class QTextStream;
 
 // Shows a run's progress on the command line: on a terminal one bar per kind, redrawn in
 // place; otherwise a plain line whenever a kind ends. Then the final status text and, for
-// each failed kind, the picture where it stopped and why. Lives in the thread that owns the
-// event loop; the run's signals reach it queued.
+// each failed kind, the picture where it stopped and why, and the end note. Lives in the thread
+// that owns the event loop; the run's signals reach it queued.
 class ConversionProgress : public QObject
 {
     Q_OBJECT
@@ -24,6 +24,10 @@ public:
     // lineIntervalMs while kinds run.
     ConversionProgress(const ConversionRun &run, QStringList pictures, QTextStream &err,
                        bool terminal, int lineIntervalMs = 5000);
+
+    // A sentence the end adds after the final status text ("3 Dateien in den Papierkorb
+    // verschoben."); nothing when empty.
+    void setEndNote(const QString &note) { m_endNote = note; }
 
 Q_SIGNALS:
     // A write to err failed (a reader that closed its pipe, a full disk); once. Nobody reads
@@ -65,4 +69,5 @@ private:
     QElapsedTimer m_lastLine;
     bool m_outputLost = false;
     QString m_endStepFailure;
+    QString m_endNote;
 };

@@ -389,7 +389,9 @@ void ConversionRun::runZip()
 void ConversionRun::callOff()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_running.load() || m_calledOff)
+    // Every kind ended, only pictures made ahead still coming back: everything is written, and
+    // a call-off now would end the run with "Abgebrochen" all the same.
+    if (!m_running.load() || m_calledOff || m_watch.allEnded())
         return;
     m_calledOff = true;
     for (Kind kind : kindsInStartOrder()) {

@@ -85,7 +85,8 @@ public:
     // dropped when done, 7-Zip is stopped, and every kind still running ends where it
     // stands without failing (kindFinished with false, no kindFailed); outputs not yet in
     // place are dropped, so no temporary file stays. The run then ends as usual, with
-    // "Abgebrochen nach %ld Sekunden". Returns at once; nothing when no run goes on.
+    // "Abgebrochen nach %ld Sekunden". Returns at once; nothing when no run goes on or
+    // every kind has already ended (then the run ends with "Fertig mit").
     void callOff();
     bool isCalledOff() const { return m_calledOff.load(); }
 

@@ -225,10 +225,11 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
         ok = succeeded;
         loop.quit();
     });
-    if (!PromptedStart::tell(prompt,
-                             startConversionRun(run, std::move(*plan), list, folder,
-                                                answering(prompt, *existing, err))))
+    const Outcome<ClearedFiles> cleared = startConversionRun(run, std::move(*plan), list, folder,
+                                                             answering(prompt, *existing, err));
+    if (!PromptedStart::tell(prompt, cleared))
         return kFailed;
+    progress.setEndNote(cleared->trashedText());
     // Ctrl+C, a kill or a closed terminal ends the run in order: no half-made file, no
     // 7-Zip left running. So does a reader of the progress that went away.
     TerminationSignals termination;

@@ -9,10 +9,21 @@ constexpr int kNamedOthers = 5;
 QString deleteQuestion(const QString &noTrash)
 {
     if (noTrash.isEmpty())
-        return QStringLiteral("Sollen diese Dateien gelöscht werden?");
+        return QStringLiteral("Sollen diese Dateien in den Papierkorb verschoben werden?");
     return QStringLiteral("Sie können nicht in den Papierkorb verschoben werden. %1.\n"
                           "Sollen diese Dateien endgültig gelöscht werden?")
             .arg(noTrash);
+}
+
+// Where the files go into the trash, the links among them do not: the question says so.
+QString linksText(int links)
+{
+    if (links == 0)
+        return QString();
+    if (links == 1)
+        return QStringLiteral("\nEine Verknüpfung darunter wird gelöscht, nicht verschoben.");
+    return QStringLiteral("\n%1 Verknüpfungen darunter werden gelöscht, nicht verschoben.")
+            .arg(links);
 }
 
 QString countText(int count)
@@ -40,7 +51,8 @@ QString ExistingFiles::question() const
                                  .arg(displayPath(target), countText(count));
     if (sourceFolder)
         return head + QStringLiteral("Sollen diese Dateien überschrieben werden?");
-    return head + deleteQuestion(noTrash) + (others.isEmpty() ? QString() : othersText(others));
+    return head + deleteQuestion(noTrash) + (noTrash.isEmpty() ? linksText(links) : QString())
+            + (others.isEmpty() ? QString() : othersText(others));
 }
 
 QString ExistingFiles::noTrashRefusal() const

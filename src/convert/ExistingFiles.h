@@ -27,12 +27,16 @@ struct ExistingFiles
     // Why no trash can take the files (in German), empty where one can: then the question
     // asks whether to delete them for good, naming this, and only Purge takes them away.
     QString noTrash;
-    // The names, in name order, of the files Delete takes away that the run would not write
-    // itself: what the question warns about.
+    // Of count, the links: into the trash they do not go (see TargetFolder), Delete deletes
+    // them themselves, and the question says so.
+    int links = 0;
+    // The names of the files Delete takes away that the run would not write itself, the
+    // gallery page first, the others in name order: what the question warns about.
     QStringList others;
 
     // "Im Verzeichnis ... stehen N Dateien." (or "steht 1 Datei.") and the question, in
-    // German, naming up to five of the others.
+    // German, naming up to five of the others: whether they may be moved into the trash, or
+    // where no trash can take them, deleted for good; for the picture folder, overwritten.
     QString question() const;
     // What Delete meets where no trash can take the files: that nothing was deleted, and why.
     QString noTrashRefusal() const;

@@ -58,20 +58,24 @@ bool tell(Prompt &prompt, const Outcome<ClearedFiles> &cleared)
     return true;
 }
 
-bool start(ConversionRun &run, ConversionSettings &settings, const PictureList &pictures,
-           const QString &sourceFolder, Prompt &prompt,
-           const std::function<void(const ConversionSettings &)> &whenChecked)
+std::optional<ClearedFiles>
+start(ConversionRun &run, ConversionSettings &settings, const PictureList &pictures,
+      const QString &sourceFolder, Prompt &prompt,
+      const std::function<void(const ConversionSettings &)> &whenChecked)
 {
     const Outcome<ConversionPlan> plan = ConversionPlan::check(settings);
     if (!plan) {
         prompt.show(plan.problem().text(), Prompt::Icon::Warning);
-        return false;
+        return std::nullopt;
     }
     if (whenChecked)
         whenChecked(settings);
     settings[Kind::Archive].enabled = plan->settings()[Kind::Archive].enabled;
-    return tell(prompt,
-                startConversionRun(run, *plan, pictures, sourceFolder, askingThrough(prompt)));
+    const Outcome<ClearedFiles> cleared
+            = startConversionRun(run, *plan, pictures, sourceFolder, askingThrough(prompt));
+    if (!tell(prompt, cleared))
+        return std::nullopt;
+    return *cleared;
 }
 
 } // namespace PromptedStart

@@ -5,6 +5,7 @@
 #include "framework/Prompt.h"
 
 #include <functional>
+#include <optional>
 
 class ConversionRun;
 class PictureList;
@@ -32,9 +33,11 @@ bool tell(Prompt &prompt, const Outcome<ClearedFiles> &cleared);
 // saves them there), and starts the run through startConversionRun, asking through prompt;
 // a problem is shown with the warning icon, the files moved into the trash are noted.
 // settings gets ZIP unticked when ORG is off (the caller shows that, without saving it).
-// False when nothing was started; every message has been shown then.
-bool start(ConversionRun &run, ConversionSettings &settings, const PictureList &pictures,
-           const QString &sourceFolder, Prompt &prompt,
-           const std::function<void(const ConversionSettings &)> &whenChecked = {});
+// What clearing the target did, or nothing when nothing was started; every message has been
+// shown then.
+std::optional<ClearedFiles>
+start(ConversionRun &run, ConversionSettings &settings, const PictureList &pictures,
+      const QString &sourceFolder, Prompt &prompt,
+      const std::function<void(const ConversionSettings &)> &whenChecked = {});
 
 } // namespace PromptedStart

@@ -1,5 +1,6 @@
 #include "TargetFolder.h"
 
+#include "convert/ConversionSettings.h"
 #include "files/AtomicFile.h"
 #include "files/CanonicalFolder.h"
 #include "files/RawPath.h"
@@ -185,8 +186,34 @@ Outcome<ClearedFiles> deleteEntries(const QString &folderPath, const ProtectedFi
     return cleared;
 }
 
+// The links among the files that Yes takes away: they are deleted themselves, never trashed.
+int countLinks(const QString &folderPath, const ProtectedFiles &sources)
+{
+    const int folder = openFolder(folderPath);
+    if (folder < 0)
+        return 0;
+    const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    int links = 0;
+    forEachEntry(folder, [&](const char *name, bool isFolder) {
+        struct stat status;
+        if (!isFolder && !isOurs(name) && !sources.contains(prefix + decodePath(QByteArray(name)))
+            && ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(status.st_mode))
+            ++links;
+    });
+    ::close(folder);
+    return links;
+}
+
+QString fileCountText(int count)
+{
+    return count == 1 ? QStringLiteral("1 Datei") : QStringLiteral("%1 Dateien").arg(count);
+}
+
 // The names of the files that Yes takes away and that the run would not write itself, in
-// name order: what the question warns about.
+// name order, the gallery page first: what the question warns about. The page is no output
+// of a run, whatever isOutput says (reading leaves it out with our outputs), and its heading
+// was typed by hand, so it is named even among many others.
 QStringList otherFiles(const QString &folderPath, const ProtectedFiles &sources,
                        const TargetFolder::OutputNameTest &isOutput)
 {
@@ -195,14 +222,17 @@ QStringList otherFiles(const QString &folderPath, const ProtectedFiles &sources,
     if (folder < 0)
         return names;
     const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    const QString page = QString::fromUtf16(kGalleryPageName);
     forEachEntry(folder, [&](const char *raw, bool isFolder) {
         const QString name = decodePath(QByteArray(raw));
         if (!isFolder && !isOurs(raw) && !sources.contains(prefix + name)
-            && !(isOutput && isOutput(name)))
+            && (name == page || !(isOutput && isOutput(name))))
             names << name;
     });
     ::close(folder);
     names.sort();
+    if (names.removeOne(page))
+        names.prepend(page);
     return names;
 }
 
@@ -213,9 +243,14 @@ QString ClearedFiles::trashNote() const
     if (trashed == 0)
         return QString();
     return QStringLiteral("In den Papierkorb verschoben: %1 (%2)")
-            .arg(trashed == 1 ? QStringLiteral("1 Datei")
-                              : QStringLiteral("%1 Dateien").arg(trashed),
-                 displayPath(trash + QLatin1String("/files")));
+            .arg(fileCountText(trashed), displayPath(trash + QLatin1String("/files")));
+}
+
+QString ClearedFiles::trashedText() const
+{
+    if (trashed == 0)
+        return QString();
+    return QStringLiteral("%1 in den Papierkorb verschoben.").arg(fileCountText(trashed));
 }
 
 bool TargetFolder::isSourceFolder(const QString &target, const QString &sourceFolder)
@@ -257,6 +292,7 @@ Outcome<ClearedFiles> TargetFolder::prepareTargetFolder(const QString &target,
         cleared.trash = trash.valueOr(QString());
         existing.noTrash = trash.reason();
         existing.others = otherFiles(target, sources, isOutput);
+        existing.links = countLinks(target, sources);
     }
     const ExistingFilesAnswer answer = ask(existing);
     if (answer == ExistingFilesAnswer::CallOff

@@ -16,6 +16,9 @@ struct ClearedFiles
     QString trash; // the trash folder they went to
     // "In den Papierkorb verschoben: N Dateien (folder)", or nothing when none went there.
     QString trashNote() const;
+    // What the run's end says: "N Dateien in den Papierkorb verschoben." ("1 Datei"), or
+    // nothing when none went there.
+    QString trashedText() const;
 };
 
 // The steps before a run writes anything into the target folder: the question about the
@@ -36,7 +39,9 @@ public:
     // Delete then deletes nothing and returns the Problem with that reason. Links are deleted
     // themselves either way, never trashed and never followed. The question names the files
     // that isOutput does not claim (all, without it), so the user sees what else Delete
-    // touches. A folder that holds no file (or does not exist yet) is not asked about.
+    // touches, and the gallery page (kGalleryPageName) first among them whatever isOutput
+    // says: no run writes it, and "Ja" takes it too. A folder that holds no file (or does not exist
+    // yet) is not asked about.
     //
     // A Problem when a file could not be trashed or deleted (the file and the reason; such
     // a file stays), and one without a reason when the run is called off: nothing to show.

@@ -59,11 +59,22 @@ Prompt::Button MessageBoxPrompt::ask(const QString &text, Buttons buttons, Butto
             : buttons.testFlag(Button::No)                       ? Button::No
                                                                  : defaultButton;
     box.setEscapeButton(chosen.key(escapeButton));
+    m_openBoxes.append(&box);
     box.exec();
+    m_openBoxes.removeAll(&box);
     return chosen.value(box.clickedButton(), escapeButton);
 }
 
 void MessageBoxPrompt::show(const QString &text, Icon icon)
 {
     ask(text, Button::Ok, Button::Ok, icon);
+}
+
+void MessageBoxPrompt::withdraw(const QString &text)
+{
+    // Rejecting leaves no button clicked, so ask returns the escape button.
+    for (const QPointer<QMessageBox> &box : std::as_const(m_openBoxes)) {
+        if (box && box->text() == text)
+            box->reject();
+    }
 }

@@ -2,8 +2,10 @@
 
 #include "framework/Prompt.h"
 
+#include <QList>
 #include <QPointer>
 
+class QMessageBox;
 class QWidget;
 
 // The prompt of the running program: a modal message box over the given window, with the
@@ -19,7 +21,12 @@ public:
 
     Button ask(const QString &text, Buttons buttons, Button defaultButton, Icon icon) override;
     void show(const QString &text, Icon icon) override;
+    // Closes every open box of that text as Escape would.
+    void withdraw(const QString &text) override;
 
 private:
     QPointer<QWidget> m_parent;
+    // The boxes being asked now, innermost last: a message shown while a question is open
+    // runs its own box inside the question's.
+    QList<QPointer<QMessageBox>> m_openBoxes;
 };

@@ -31,6 +31,12 @@ public:
     // A line for the record, where the front end keeps one: the command line writes it to
     // stderr; a window shows nothing, as the user has just answered what caused it.
     virtual void note(const QString &text) { Q_UNUSED(text) }
+
+    // Takes back the open question that asks text, when what it asks about has gone meanwhile
+    // (a run ended while the user was asked whether to call it off): its ask returns the
+    // button that Escape chooses. Nothing when no such question is open, or where questions
+    // are answered at once (the command line, the tests' script).
+    virtual void withdraw(const QString &text) { Q_UNUSED(text) }
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Prompt::Buttons)

@@ -156,7 +156,9 @@ void PhpDialog::setUpDialog()
     showInControls();
     m_imageCount = PhpPage::countOriginals(m_folder, m_originalName);
     m_folderDisplay = m_folder;
-    m_caption = QString::fromUtf16(PhpPage::kDefaultCaption);
+    // A page written before keeps its heading when it is written again.
+    m_caption
+            = PhpPage::readCaption(m_folder).value_or(QString::fromUtf16(PhpPage::kDefaultCaption));
     showInControls();
     m_zipName = PhpPage::existingZipName(m_folder, m_zipName);
     restoreDefaults();

@@ -10,10 +10,11 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // The modal dialog that fills in the gallery page for one target folder, lets the user edit
-// heading and page, and writes the page there as often as wanted. Nothing of it is saved in
-// the settings; only the written page outlives it. Each writing is told in the dialog, with the
-// page's path; a failed one through the prompt. "HTML-Galerie schreiben" writes the static
-// gallery of the folder's outputs (GalleryWriter) with the dialog's heading.
+// heading and page, and writes the page there as often as wanted. The heading starts as the
+// one of the page already in the folder, where there is one, else as the template's. Nothing of it
+// is saved in the settings; only the written page outlives it. Each writing is told in the dialog,
+// with the page's path; a failed one through the prompt. "HTML-Galerie schreiben" writes the
+// static gallery of the folder's outputs (GalleryWriter) with the dialog's heading.
 class PhpDialog : public QDialog
 {
     Q_OBJECT

@@ -4,10 +4,14 @@
 #include "files/AtomicFile.h"
 #include "files/FolderScan.h"
 #include "files/RawPath.h"
+#include "files/SmallFile.h"
 #include "gallery/PhpTemplate.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <sys/stat.h>
@@ -66,9 +70,84 @@ bool fitsCodePage(QStringView codePoint)
     return !encoder.hasError() && !bytes.isEmpty();
 }
 
+QString decodeWindows1252(const QByteArray &bytes)
+{
+    QStringDecoder decoder(kCodePage);
+    if (!decoder.isValid())
+        return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}
+
+// Undoes escapeForPhpString; a backslash before anything else stays, as PHP keeps it.
+QString withoutPhpEscapes(const QString &value)
+{
+    QString text;
+    text.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const bool escaped = value[i] == u'\\' && i + 1 < value.size()
+                && (value[i + 1] == u'\\' || value[i + 1] == u'"' || value[i + 1] == u'$');
+        if (escaped)
+            ++i;
+        text += value[i];
+    }
+    return text;
+}
+
+// A reference made of a character the code page holds was typed as such by the user and
+// stays; so does one that names no character.
+QString withoutCharacterReferences(const QString &text)
+{
+    static const QRegularExpression reference(QStringLiteral("&#([0-9]{1,7});"));
+    QString plain;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = reference.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const uint code = match.captured(1).toUInt();
+        const bool isCharacter = code > 0 && code <= 0x10FFFF && !QChar::isSurrogate(code);
+        const QString character = isCharacter
+                ? QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1)
+                : QString();
+        if (character.isEmpty() || fitsCodePage(character))
+            continue;
+        plain += QStringView(text).mid(done, match.capturedStart() - done);
+        plain += character;
+        done = match.capturedEnd();
+    }
+    return plain + QStringView(text).mid(done);
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 } // namespace
 
 namespace PhpPage {
+
+QString unescapeHeading(const QString &value)
+{
+    return withoutCharacterReferences(withoutPhpEscapes(value));
+}
+
+std::optional<QString> readCaption(const QString &folder)
+{
+    const Outcome<SmallFile> page
+            = SmallFile::read(folder + QString::fromUtf16(kDefaultFileName), kMaxPageBytes);
+    if (!page)
+        return std::nullopt;
+    const QString text = decodeWindows1252(page->bytes);
+    qsizetype start = 0;
+    qsizetype length = 0;
+    if (!findCaptionValue(text, &start, &length))
+        return std::nullopt;
+    const QString caption = unescapeHeading(text.mid(start, length));
+    // A value over several lines, or with bytes no one types, is no heading of ours.
+    if (hasControlCharacter(caption))
+        return std::nullopt;
+    return caption;
+}
 
 QString withCharacterReferences(const QString &heading)
 {

@@ -41,6 +41,18 @@ bool findCaptionValue(const QString &pageText, qsizetype *start, qsizetype *leng
 // finds nothing. Everything else, hand edits included, stays as it is.
 QString replaceCaption(const QString &pageText, const QString &caption);
 
+// escapeHeading undone: the backslashes before '\\', '"' and '$' taken away and the character
+// references that escapeHeading writes (for characters Windows-1252 cannot hold) made
+// characters again; every other text stays as it stands.
+QString unescapeHeading(const QString &value);
+
+// The heading of the page kDefaultFileName already in folder (ends with '/'), as the user
+// typed it, so that a page written again keeps it. Nothing when there is no such page, when
+// it is no regular file (a link is not followed, a pipe does not block), is bigger than
+// kMaxPageBytes, or has no heading of one line.
+std::optional<QString> readCaption(const QString &folder);
+inline constexpr qint64 kMaxPageBytes = 1 << 20;
+
 // Number of files directly in folder named originalStem + "*.jpg" (without regard to case).
 int countOriginals(const QString &folder, const QString &originalStem);
 

@@ -30,6 +30,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 const QString kSection = QStringLiteral("KONVERTDLG");
@@ -86,6 +89,10 @@ private Q_SLOTS:
     void nameLeavingTargetFolderIsRefused();
     void answersThatCallTheRunOff_data();
     void answersThatCallTheRunOff();
+    void lateCallOffQuestionIsTakenBackAtTheEnd_data();
+    void lateCallOffQuestionIsTakenBackAtTheEnd();
+    void statusSaysHowManyFilesWentIntoTheTrash_data();
+    void statusSaysHowManyFilesWentIntoTheTrash();
     void orgOffUnticksZipForTheRunOnly();
     void phpButtonSavesAndOpensThePageDialog();
     void progressiveBoxIsLoadedSavedAndUsed();
@@ -543,7 +550,8 @@ void TestConversionDialog::answersThatCallTheRunOff_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("question");
     QTest::newRow("other folder, Cancel")
-            << false << int(Prompt::Button::Cancel) << "Sollen diese Dateien gelöscht werden?";
+            << false << int(Prompt::Button::Cancel)
+            << "Sollen diese Dateien in den Papierkorb verschoben werden?";
     QTest::newRow("picture folder, No")
             << true << int(Prompt::Button::No) << "Sollen diese Dateien überschrieben werden?";
 }
@@ -571,6 +579,115 @@ void TestConversionDialog::answersThatCallTheRunOff()
     QCOMPARE(QDir(folder).entryList(QDir::Files), before);
     // The settings were saved before the question was asked.
     QCOMPARE(m_settingsFile.readString(kSection, "ERG_VERZ"), folder);
+}
+
+// "Abbrechen" asked, and the user answers nothing until the run has ended, or "Ja" only once
+// everything is written: the question is gone with the run, and nothing claims a call-off
+// that did not happen.
+void TestConversionDialog::lateCallOffQuestionIsTakenBackAtTheEnd_data()
+{
+    QTest::addColumn<bool>("yesOnceWritten");
+    QTest::newRow("left open") << false;
+    QTest::newRow("Ja once every output is written") << true;
+}
+
+void TestConversionDialog::lateCallOffQuestionIsTakenBackAtTheEnd()
+{
+    QFETCH(bool, yesOnceWritten);
+    const QStringList names {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+    readPictures(names);
+    m_settingsFile.writeString(kSection, "ERG_VERZ", target());
+    m_settingsFile.writeInt(kSection, "CHECK_ZIP", 0);
+    QStringList outputs;
+    for (const char *stem : {"big", "orgpic", "pic", "quad", "tn"})
+        for (int i = 0; i < names.size(); ++i)
+            outputs << QDir(target()).filePath(QString("%1%2.jpg").arg(stem).arg(i));
+    const auto everyOutputWritten = [outputs] {
+        return std::all_of(outputs.cbegin(), outputs.cend(),
+                           [](const QString &path) { return QFile::exists(path); });
+    };
+    m_prompt.holdOpen(yesOnceWritten ? std::function<bool()>(everyOutputWritten)
+                                     : std::function<bool()>([] { return false; }),
+                      Prompt::Button::Yes);
+    ConversionDialog *dlg = open();
+    QSignalSpy finished(dlg, &ConversionDialog::runFinished);
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    QVERIFY(!dlg->canClose()); // the run's end can only come through the event loop
+    QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton); // returns once the question is gone
+
+    QCOMPARE(m_prompt.questions().size(), 1);
+    QCOMPARE(m_prompt.questions().at(0).text, QString("Umwandlung abbrechen?"));
+    if (!yesOnceWritten) {
+        QCOMPARE(m_prompt.withdrawn(), QStringList {"Umwandlung abbrechen?"});
+        QCOMPARE(finished.size(), 1); // it was the end that closed the question
+    }
+    QVERIFY(finished.size() == 1 || finished.wait(60000));
+    const QString status = dlg->statusBar()->paneText(0);
+    QVERIFY2(QRegularExpression("^Fertig mit \\d+ Sekunden?$").match(status).hasMatch(),
+             qPrintable(status));
+    QVERIFY(everyOutputWritten());
+    for (Kind kind : {Kind::Original, Kind::Big, Kind::Medium, Kind::Small, Kind::Square}) {
+        QCOMPARE(dlg->row(kind)->counter()->text(), QString("4 / 4"));
+        QCOMPARE(dlg->row(kind)->progress()->state(), ProgressBar::State::Normal);
+    }
+    QVERIFY(dlg->canClose());
+    QVERIFY(dlg->startButton()->isEnabled());
+    QCOMPARE(m_prompt.questions().size(), 1); // nothing asked again
+}
+
+// "Ja" to the target question moves the files into the trash; the status of the run's end
+// says how many, one file as one.
+void TestConversionDialog::statusSaysHowManyFilesWentIntoTheTrash_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("trashed");
+    QTest::newRow("one file") << QStringList {"alt.txt"} << int(Prompt::Button::Yes)
+                              << "Darunter auch: alt.txt"
+                              << " – 1 Datei in den Papierkorb verschoben.";
+    QTest::newRow("the page among three")
+            << QStringList {"alt.txt", "tn0.jpg", "m_index.php"} << int(Prompt::Button::Yes)
+            << "Darunter auch: m_index.php, alt.txt"
+            << " – 3 Dateien in den Papierkorb verschoben.";
+    QTest::newRow("kept") << QStringList {"alt.txt", "m_index.php"} << int(Prompt::Button::No)
+                          << "Darunter auch: m_index.php, alt.txt" << QString();
+}
+
+void TestConversionDialog::statusSaysHowManyFilesWentIntoTheTrash()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, answer);
+    QFETCH(QString, named);
+    QFETCH(QString, trashed);
+    readPictures({"a.jpg", "b.jpg"});
+    for (const QString &name : files)
+        TestFiles::write(QDir(target()).filePath(name));
+    m_settingsFile.writeString(kSection, "ERG_VERZ", target());
+    m_settingsFile.writeInt(kSection, "CHECK_ZIP", 0);
+    ConversionDialog *dlg = open();
+    m_prompt.addAnswer(Prompt::Button(answer));
+    startAndWaitForTheEnd(dlg);
+    QCOMPARE(m_prompt.questions().size(), 1);
+    const QString question = m_prompt.questions().at(0).text;
+    QVERIFY2(question.endsWith("Sollen diese Dateien in den Papierkorb verschoben werden?\n"
+                               + named),
+             qPrintable(question));
+    const QString status = dlg->statusBar()->paneText(0);
+    QVERIFY2(QRegularExpression("^Fertig mit \\d+ Sekunden?" + QRegularExpression::escape(trashed)
+                                + "$")
+                     .match(status)
+                     .hasMatch(),
+             qPrintable(status));
+    QCOMPARE(QFile::exists(QDir(target()).filePath("alt.txt")), trashed.isEmpty());
+
+    // The next run into the folder, now holding only our outputs or kept files, says its own.
+    m_prompt.addAnswer(Prompt::Button::No);
+    startAndWaitForTheEnd(dlg);
+    QVERIFY2(QRegularExpression("^Fertig mit \\d+ Sekunden?$")
+                     .match(dlg->statusBar()->paneText(0))
+                     .hasMatch(),
+             qPrintable(dlg->statusBar()->paneText(0)));
 }
 
 void TestConversionDialog::orgOffUnticksZipForTheRunOnly()

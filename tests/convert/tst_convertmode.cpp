@@ -29,6 +29,7 @@ private Q_SLOTS:
     void existingFilesAnswers();
     void fixedAnswerIsWrittenWithTheQuestion_data();
     void fixedAnswerIsWrittenWithTheQuestion();
+    void deleteSaysAtTheEndHowManyWentIntoTheTrash();
     void withoutATrashOnlyPurgeDeletes_data();
     void withoutATrashOnlyPurgeDeletes();
     void wrongArgumentsAndSettings_data();
@@ -121,8 +122,8 @@ void TestConvertMode::convertsWithSettingsAndOverrides()
              0);
     QVERIFY2(m_stderr.contains(QRegularExpression("Fertig mit \\d+ Sekunden?\n")),
              qPrintable(m_stderr));
-    QVERIFY(m_stderr.contains("Sollen diese Dateien gelöscht werden?\nDarunter auch: alt.txt\n-> "
-                              "Nein"));
+    QVERIFY(m_stderr.contains("Sollen diese Dateien in den Papierkorb verschoben werden?\n"
+                              "Darunter auch: alt.txt\n-> Nein"));
     QCOMPARE(TestFiles::read(target + "/alt.txt"), QByteArray("kept"));
     QCOMPARE(QImage(target + "/big2.jpg").size(), QSize(400, 300));
     QCOMPARE(QImage(target + "/quad0.jpg").size(), QSize(150, 100));
@@ -183,8 +184,8 @@ void TestConvertMode::fixedAnswerIsWrittenWithTheQuestion_data()
     QTest::addColumn<QString>("said"); // @: the target
     QTest::newRow("keep, other folder")
             << "keep" << false
-            << "Im Verzeichnis \"@\" steht 1 Datei.\nSollen diese Dateien gelöscht werden?\n"
-               "Darunter auch: old.txt\n-> Nein\n";
+            << "Im Verzeichnis \"@\" steht 1 Datei.\nSollen diese Dateien in den Papierkorb "
+               "verschoben werden?\nDarunter auch: old.txt\n-> Nein\n";
     QTest::newRow("cancel, picture folder")
             << "cancel" << true
             << "Im Verzeichnis \"@\" stehen 3 Dateien.\nSollen diese Dateien überschrieben "
@@ -208,6 +209,27 @@ void TestConvertMode::fixedAnswerIsWrittenWithTheQuestion()
     QCOMPARE(exitCode, existing == "keep" ? 0 : 1);
     QVERIFY2(m_stderr.contains(said.replace('@', target)), qPrintable(m_stderr));
     QCOMPARE(QDir(m_dir->filePath("pics")).entryList(QDir::Files).size(), 3);
+}
+
+// The question names the gallery page, which no run writes, before the other files; the
+// run's end says how many files went into the trash, after its last status line.
+void TestConvertMode::deleteSaysAtTheEndHowManyWentIntoTheTrash()
+{
+    const QString target = m_dir->filePath("web");
+    TestFiles::write(target + "/old.txt");
+    TestFiles::write(target + "/m_index.php");
+    TestFiles::write(target + "/pic0.jpg");
+    QCOMPARE(run({"--settings", m_settings, "--existing", "delete", "--target", target,
+                  m_dir->filePath("pics")}),
+             0);
+    QVERIFY2(m_stderr.contains("Sollen diese Dateien in den Papierkorb verschoben werden?\n"
+                               "Darunter auch: m_index.php, old.txt\n-> Ja\n"),
+             qPrintable(m_stderr));
+    const QRegularExpression end("\nFertig mit \\d+ Sekunden?\n3 Dateien in den Papierkorb "
+                                 "verschoben\\.\n$");
+    QVERIFY2(m_stderr.contains(end), qPrintable(m_stderr));
+    QCOMPARE(TestFiles::entriesOf(m_dir->filePath("data/Trash/files")).size(), 3);
+    QVERIFY(!QFile::exists(target + "/m_index.php"));
 }
 
 // Where the trash cannot be written (its info folder a file here), "delete" deletes nothing

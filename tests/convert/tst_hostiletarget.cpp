@@ -176,8 +176,10 @@ void TestHostileTarget::deletingRemovesLinksThemselvesAndNoFolder()
     QVERIFY(TargetFolder::prepareTargetFolder(target(), m_dir->filePath("pics"), ProtectedFiles(),
                                               PromptedStart::askingThrough(prompt)));
     QCOMPARE(prompt.questions().value(0).text,
-             QString("Im Verzeichnis \"%1\" stehen 4 Dateien.\nSollen diese Dateien gelöscht "
-                     "werden?\nDarunter auch: dangling.jpg, link-to-file.jpg, link-to-folder, "
+             QString("Im Verzeichnis \"%1\" stehen 4 Dateien.\nSollen diese Dateien in den "
+                     "Papierkorb verschoben werden?\n3 Verknüpfungen darunter werden gelöscht, "
+                     "nicht verschoben.\nDarunter auch: dangling.jpg, "
+                     "link-to-file.jpg, link-to-folder, "
                      "old.jpg")
                      .arg(target()));
     QCOMPARE(entriesOf(target()), QStringList {"sub"});
@@ -454,7 +456,8 @@ void TestHostileTarget::targetTheRunCannotUseIsRefusedBeforeAnythingIsMade()
     ConversionRun run;
     Recorder recorder(run);
     const bool started
-            = PromptedStart::start(run, settings, m_pictures, m_dir->filePath("pics"), prompt);
+            = PromptedStart::start(run, settings, m_pictures, m_dir->filePath("pics"), prompt)
+                      .has_value();
     if (refusal.isEmpty()) {
         QVERIFY2(started, qPrintable(prompt.messages().join('\n')));
         QVERIFY(QTest::qWaitFor([&] { return recorder.ended; }, 60000));

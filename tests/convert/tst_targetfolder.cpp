@@ -33,6 +33,8 @@ private Q_SLOTS:
     void undeletableFileCallsTheRunOff();
     void yesTakesTheFilesAway_data();
     void yesTakesTheFilesAway();
+    void galleryPageIsNamedFirstAndTheTrashedCounted_data();
+    void galleryPageIsNamedFirstAndTheTrashedCounted();
     void withoutATrashOnlyPurgeDeletes_data();
     void withoutATrashOnlyPurgeDeletes();
     void trashTakesTheRawNameNeverItsLossyTwin();
@@ -69,7 +71,8 @@ bool create(const QString &target, ScriptedPrompt &prompt)
 } // namespace
 
 const QString kDeleteQuestion
-        = "Im Verzeichnis \"%1\" stehen %2 Dateien.\nSollen diese Dateien gelöscht werden?";
+        = "Im Verzeichnis \"%1\" stehen %2 Dateien.\nSollen diese Dateien in den Papierkorb "
+          "verschoben werden?";
 
 QString TestTargetFolder::fill(const QString &target, int files)
 {
@@ -151,8 +154,8 @@ void TestTargetFolder::folderNameWithPlaceholdersIsShownAsItIs()
     ScriptedPrompt prompt({Prompt::Button::No});
     QVERIFY(prepare(target, dir.path(), {}, prompt));
     QCOMPARE(prompt.questions().value(0).text,
-             QString("Im Verzeichnis \"%1\" steht 1 Datei.\nSollen diese Dateien gelöscht "
-                     "werden?\nDarunter auch: alt.jpg")
+             QString("Im Verzeichnis \"%1\" steht 1 Datei.\nSollen diese Dateien in den "
+                     "Papierkorb verschoben werden?\nDarunter auch: alt.jpg")
                      .arg(target));
 }
 
@@ -257,7 +260,8 @@ void TestTargetFolder::yesTakesTheFilesAway()
              QString("Im Verzeichnis \"%1\" stehen 6 Dateien.\n%2\n"
                      "Darunter auch: alt.html, link.txt, notizen.txt")
                      .arg(target,
-                          trash ? "Sollen diese Dateien gelöscht werden?"
+                          trash ? "Sollen diese Dateien in den Papierkorb verschoben werden?\n"
+                                  "Eine Verknüpfung darunter wird gelöscht, nicht verschoben."
                                 : "Sie können nicht in den Papierkorb verschoben werden. Dieses "
                                   "Dateisystem hat keinen Papierkorb.\nSollen diese Dateien "
                                   "endgültig gelöscht werden?"));
@@ -278,6 +282,58 @@ void TestTargetFolder::yesTakesTheFilesAway()
         const QByteArray path = "Path=" + QUrl::toPercentEncoding(target + "/" + name, "/");
         QVERIFY2(info.startsWith(QByteArray("[Trash Info]\n" + path + "\n")), info.constData());
     }
+}
+
+// The gallery page is no output of a run, though the reading leaves it out with them: the
+// question names it, first, even among more others than it names. The end of the run then
+// says how many files went into the trash.
+void TestTargetFolder::galleryPageIsNamedFirstAndTheTrashedCounted_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("named"); // the question's last line, or empty for none
+    QTest::addColumn<QString>("trashed");
+    QTest::newRow("page among many")
+            << QStringList {"m_index.php", "a.txt", "b.txt", "c.txt",
+                            "d.txt",       "e.txt", "f.txt", "big0.jpg"}
+            << "Darunter auch: m_index.php, a.txt, b.txt, c.txt, d.txt und 2 weitere"
+            << "8 Dateien in den Papierkorb verschoben.";
+    QTest::newRow("page alone") << QStringList {"m_index.php"} << "Darunter auch: m_index.php"
+                                << "1 Datei in den Papierkorb verschoben.";
+    QTest::newRow("outputs only") << QStringList {"big0.jpg", "tn0.jpg"} << QString()
+                                  << "2 Dateien in den Papierkorb verschoben.";
+}
+
+void TestTargetFolder::galleryPageIsNamedFirstAndTheTrashedCounted()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, named);
+    QFETCH(QString, trashed);
+    QTemporaryDir dir;
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_DATA_HOME", dataHome);
+    });
+    const QString target = dir.filePath("web");
+    for (const QString &name : files)
+        TestFiles::write(target + "/" + name);
+    ScriptedPrompt prompt({Prompt::Button::Yes});
+    const ConversionSettings settings;
+    const Outcome<ClearedFiles> cleared = TargetFolder::prepareTargetFolder(
+            target, dir.filePath("pics"), {}, PromptedStart::askingThrough(prompt),
+            [&settings](const QString &name) { return settings.isOutputName(name); });
+    QVERIFY(cleared);
+    const QString question = prompt.questions().value(0).text;
+    const QString lastLine = question.section(u'\n', -1);
+    QCOMPARE(lastLine.startsWith("Darunter") ? lastLine : QString(), named);
+    QVERIFY2(question.contains("Sollen diese Dateien in den Papierkorb verschoben werden?"),
+             qPrintable(question));
+    QCOMPARE(cleared->trashed, files.size());
+    QCOMPARE(cleared->trashedText(), trashed);
+    QCOMPARE(QDir(dir.filePath("data/Trash/files")).entryList(QDir::Files).size(), files.size());
 }
 
 // A trash that cannot be written (its info folder a file) is no reason to delete for good:

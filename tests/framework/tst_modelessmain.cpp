@@ -63,6 +63,8 @@ private Q_SLOTS:
     void statusBarPanes();
     void tooltipsBreakLinesOnlyAtNewline();
     void messageBoxHasGermanButtons();
+    void withdrawnQuestionClosesOnlyItsOwnBox_data();
+    void withdrawnQuestionClosesOnlyItsOwnBox();
 };
 
 void TestModelessMain::growsByStatusBarHeightOnly()
@@ -205,6 +207,65 @@ void TestModelessMain::messageBoxHasGermanButtons()
     QCOMPARE(chosen, Prompt::Button::No);
     buttons.sort();
     QCOMPARE(buttons, QStringList({"&Ja", "&Nein", "Abbrechen"}));
+}
+
+// A message shown while a question is open runs inside it; taking the question back closes the
+// question, whether or not the message is still open, and never the message.
+void TestModelessMain::withdrawnQuestionClosesOnlyItsOwnBox_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("escapeAnswer");
+    QTest::addColumn<bool>("messageOpen");
+    const int yesNo = int(Prompt::Button::Yes | Prompt::Button::No);
+    const int yesNoCancel = yesNo | int(Prompt::Button::Cancel);
+    QTest::newRow("yes/no") << yesNo << int(Prompt::Button::No) << false;
+    QTest::newRow("yes/no/cancel") << yesNoCancel << int(Prompt::Button::Cancel) << false;
+    QTest::newRow("message open inside") << yesNo << int(Prompt::Button::No) << true;
+}
+
+void TestModelessMain::withdrawnQuestionClosesOnlyItsOwnBox()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, escapeAnswer);
+    QFETCH(bool, messageOpen);
+    QWidget parent;
+    MessageBoxPrompt prompt(&parent);
+    const QString question = QStringLiteral("Weitermachen?");
+    bool messageClosed = false;
+    QPointer<QWidget> messageBox;
+    // Anything left open after the ten seconds is closed, so a failing case fails, not hangs.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        while (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    guard.start(10000);
+    QTimer::singleShot(0, [&] {
+        prompt.withdraw(QStringLiteral("Eine andere Frage?")); // not open: nothing happens
+        QVERIFY(QApplication::activeModalWidget());
+        if (!messageOpen) {
+            prompt.withdraw(question);
+            return;
+        }
+        QTimer::singleShot(0, [&] {
+            messageBox = QApplication::activeModalWidget();
+            prompt.withdraw(question);
+            QTimer::singleShot(0, [&] {
+                // The message is still there for the user to read.
+                QVERIFY(messageBox && messageBox->isVisible());
+                static_cast<QDialog *>(messageBox.data())->accept();
+            });
+        });
+        prompt.show(QStringLiteral("Eine Meldung."), Prompt::Icon::Warning);
+        messageClosed = true;
+    });
+    const Prompt::Button chosen = prompt.ask(question, Prompt::Buttons::fromInt(buttons),
+                                             Prompt::Button::Yes, Prompt::Icon::Question);
+    QVERIFY(guard.isActive());
+    QCOMPARE(int(chosen), escapeAnswer);
+    QCOMPARE(messageClosed, messageOpen);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(TestModelessMain)

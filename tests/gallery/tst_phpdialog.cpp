@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kDefaultCaption = QString::fromUtf16(PhpPage::kDefaultCaption);
@@ -64,6 +66,8 @@ private Q_SLOTS:
 
     void opensWithTheFilledTemplate_data();
     void opensWithTheFilledTemplate();
+    void startsWithTheHeadingOfThePageThere_data();
+    void startsWithTheHeadingOfThePageThere();
     void headingFollowsIntoThePageOnEveryKeystroke();
     void defaultsRebuildThePage();
     void writesThePageAndWritesItAgain();
@@ -123,6 +127,34 @@ void TestPhpDialog::opensWithTheFilledTemplate()
     QCOMPARE(field(*dialog, "fileName")->text(), "m_index.php");
     QCOMPARE(field(*dialog, "caption")->text(), kDefaultCaption);
     QCOMPARE(pageOf(*dialog), PhpPage::fillTemplate(kDefaultCaption, expectedZip, 25));
+}
+
+void TestPhpDialog::startsWithTheHeadingOfThePageThere_data()
+{
+    QTest::addColumn<QString>("planted"); // page, fifo, none
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("page written before") << "page" << QString::fromUtf8("Strand \"Süd\" 😀");
+    QTest::newRow("no page") << "none" << kDefaultCaption;
+    QTest::newRow("a pipe under the page's name") << "fifo" << kDefaultCaption;
+}
+
+// A page written again keeps the heading the user gave it; the page text is the template
+// with that heading, as "Standardwerte" makes it.
+void TestPhpDialog::startsWithTheHeadingOfThePageThere()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, heading);
+    const QString page = path("m_index.php");
+    if (planted == "page")
+        QVERIFY(PhpPage::write(page, PhpPage::fillTemplate(heading, "", 7)));
+    else if (planted == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(page).constData(), 0600), 0);
+    TestFiles::write(path("orgpic1.jpg"));
+    const auto dialog = shownDialog();
+    QCOMPARE(field(*dialog, "caption")->text(), heading);
+    QCOMPARE(pageOf(*dialog), PhpPage::fillTemplate(heading, "", 1));
+    click(*dialog, "defaultsButton");
+    QCOMPARE(field(*dialog, "caption")->text(), heading);
 }
 
 void TestPhpDialog::headingFollowsIntoThePageOnEveryKeystroke()

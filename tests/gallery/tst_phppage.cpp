@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +85,10 @@ private Q_SLOTS:
     void captionRuleOnHandEditedPages();
     void typedHeadingGivesTheFilledPage_data();
     void typedHeadingGivesTheFilledPage();
+    void writtenHeadingIsReadBack_data();
+    void writtenHeadingIsReadBack();
+    void readsTheHeadingOfThePageInTheFolder_data();
+    void readsTheHeadingOfThePageInTheFolder();
     void phpRunsThePageAndShowsTheHeading_data();
     void phpRunsThePageAndShowsTheHeading();
 
@@ -399,6 +404,90 @@ void TestPhpPage::typedHeadingGivesTheFilledPage()
     for (qsizetype kept = heading.size(); kept >= 0; --kept)
         page = PhpPage::replaceCaption(page, heading.left(kept));
     QCOMPARE(page, PhpPage::fillTemplate("", zipName, 5));
+}
+
+void TestPhpPage::writtenHeadingIsReadBack_data()
+{
+    hostileHeadings();
+}
+
+// Whatever heading a page was written with, the dialog opened on its folder starts with it.
+void TestPhpPage::writtenHeadingIsReadBack()
+{
+    QFETCH(QString, heading);
+    QFETCH(QString, zipName);
+    QVERIFY(PhpPage::write(path("m_index.php"), PhpPage::fillTemplate(heading, zipName, 3)));
+    const std::optional<QString> read = PhpPage::readCaption(m_dir.path() + '/');
+    QVERIFY(read.has_value());
+    QCOMPARE(*read, heading);
+}
+
+// What stands under the page's name decides; anything that is no page of one heading gives
+// nothing, so the dialog takes the template's heading, and nothing there may hold it up.
+void TestPhpPage::readsTheHeadingOfThePageInTheFolder_data()
+{
+    QTest::addColumn<QString>("planted"); // file, link, fifo, folder, none
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("heading");
+    const QByteArray head = "<?php\r\n$ueberschrift = \"";
+    const QByteArray tail = "\";\t/* \xDC"
+                            "berschrift */\r\n$zip_datei = \"\";\r\n?>\r\n";
+    QTest::newRow("no page") << "none" << QByteArray() << false << QString();
+    QTest::newRow("heading") << "file" << head + "Sommer 2024" + tail << true << "Sommer 2024";
+    QTest::newRow("escaped quotes, dollar, backslash")
+            << "file" << head + "Er sagte \\\"Hallo\\\" \\$x C:\\\\" + tail << true
+            << "Er sagte \"Hallo\" $x C:\\";
+    QTest::newRow("a backslash PHP keeps") << "file" << head + "a\\nb" + tail << true << "a\\nb";
+    QTest::newRow("Windows-1252 bytes") << "file"
+                                        << head
+                    + "Gr\xFC\xDF"
+                      "e \x80 5"
+                    + tail << true << QString::fromUtf8("Grüße € 5");
+    QTest::newRow("character references")
+            << "file" << head + "&#917;&#955; &#128512; &#65; &#0; &#9999999;" + tail << true
+            << QString::fromUtf8("Ελ 😀 &#65; &#0; &#9999999;");
+    QTest::newRow("odd bytes around the heading") << "file"
+                                                  << QByteArray("\xFF\xFE\x00\x81<?php ", 10)
+                    + head.mid(6) + "Strand" + tail + QByteArray("\x00\x9D\xFF", 3)
+                                                  << true << "Strand";
+    QTest::newRow("a control byte in the heading")
+            << "file" << head + "Strand\x1B[2J" + tail << false << QString();
+    QTest::newRow("heading over two lines")
+            << "file" << head + "erste\r\nzweite" + tail << false << QString();
+    QTest::newRow("no closing quote") << "file" << head + "offen" << false << QString();
+    QTest::newRow("no heading at all")
+            << "file" << QByteArray("<?php echo 1; ?>") << false << QString();
+    QTest::newRow("bigger than a page")
+            << "file" << head + "Riesig" + tail + QByteArray(PhpPage::kMaxPageBytes, ' ') << false
+            << QString();
+    QTest::newRow("link to a page") << "link" << head + "Verlinkt" + tail << false << QString();
+    QTest::newRow("fifo") << "fifo" << QByteArray() << false << QString();
+    QTest::newRow("folder") << "folder" << QByteArray() << false << QString();
+}
+
+void TestPhpPage::readsTheHeadingOfThePageInTheFolder()
+{
+    QFETCH(QString, planted);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, found);
+    QFETCH(QString, heading);
+    const QString page = path("album/m_index.php");
+    QVERIFY(QDir().mkpath(path("album")));
+    if (planted == "file") {
+        TestFiles::write(page, bytes);
+    } else if (planted == "link") {
+        TestFiles::write(path("elsewhere.php"), bytes);
+        QVERIFY(QFile::link(path("elsewhere.php"), page));
+    } else if (planted == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(page).constData(), 0600), 0);
+    } else if (planted == "folder") {
+        QVERIFY(QDir().mkpath(page));
+    }
+    const std::optional<QString> read = PhpPage::readCaption(path("album/"));
+    QCOMPARE(read.has_value(), found);
+    if (found)
+        QCOMPARE(*read, heading);
 }
 
 void TestPhpPage::phpRunsThePageAndShowsTheHeading_data()
