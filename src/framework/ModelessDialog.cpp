@@ -2,6 +2,7 @@
 
 #include "DialogUnits.h"
 #include "StatusBar.h"
+#include "WindowPlace.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -71,10 +72,9 @@ void ModelessDialog::destroyStatusBar()
 
 void ModelessDialog::fitIntoScreen()
 {
-    const QScreen *shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!shownOn || m_scrollArea)
+    if (m_scrollArea)
         return;
-    const QSize room = shownOn->availableGeometry().size();
+    const QSize room = WindowPlace::clientRoom(this);
     if (width() <= room.width() && height() <= room.height())
         return;
     auto *content = new QWidget;
