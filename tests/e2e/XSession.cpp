@@ -20,7 +20,7 @@ constexpr int displayReportFd = 200;
 
 QString missingTool()
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xwd", "xprop"}) {
+    for (const char *tool : {"Xvfb", "xdotool", "xwd", "xprop", "xwininfo"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             return QStringLiteral(
                            "%1 is not installed (Debian: xvfb, xdotool, x11-apps, x11-utils)")
@@ -145,8 +145,8 @@ QString XSession::startWindowManager()
     // Ready once it has announced itself on the root window.
     QElapsedTimer clock;
     clock.start();
-    while (tool(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                          QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+    while (tool(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                    .contains(QLatin1String("not found"))) {
         if (clock.elapsed() > 15000 || m_windowManager.state() == QProcess::NotRunning)
             return QStringLiteral("openbox did not take the display");
@@ -232,19 +232,22 @@ bool XSession::waitUntilNoWindow(const QString &nameRegex, qint64 pid, int timeo
 
 QRect XSession::geometry(quint64 window) const
 {
-    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                   QString::number(window)});
+    // xwininfo translates to the root window through any frame a window manager put around
+    // it; xdotool counts a frame's offset twice.
+    const QString info
+            = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
     QRect rect;
-    for (const QString &line : shell.split(u'\n')) {
-        const QString value = line.section(u'=', 1);
-        if (line.startsWith(QLatin1String("X=")))
-            rect.moveLeft(value.toInt());
-        else if (line.startsWith(QLatin1String("Y=")))
-            rect.moveTop(value.toInt());
-        else if (line.startsWith(QLatin1String("WIDTH=")))
-            rect.setWidth(value.toInt());
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            rect.setHeight(value.toInt());
+    for (const QString &raw : info.split(u'\n')) {
+        const QString line = raw.trimmed();
+        const int value = line.section(u':', 1).trimmed().toInt();
+        if (line.startsWith(QLatin1String("Absolute upper-left X:")))
+            rect.moveLeft(value);
+        else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
+            rect.moveTop(value);
+        else if (line.startsWith(QLatin1String("Width:")))
+            rect.setWidth(value);
+        else if (line.startsWith(QLatin1String("Height:")))
+            rect.setHeight(value);
     }
     return rect;
 }

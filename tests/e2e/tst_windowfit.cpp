@@ -37,18 +37,21 @@ QString shown(const QRect &r)
 }
 
 // The buttons of the conversion dialog's bottom strip, in units at scale 1 from the client
-// area's top left: Start at the left, Abbrechen at the right, above the status bar.
-QPoint stripButton(QSize clientUnits, bool cancel)
+// area's top left, above the status bar: Start, Standardwerte and PHP-Datei from the left
+// (index 0 to 2), Abbrechen at the right (index -1).
+QPoint stripButton(QSize clientUnits, int index)
 {
     const QSize button = DialogUnits::toPixels(0, 0, 60, 16).size();
     const int margin = 6;
     const int y = clientUnits.height() - StatusBar::Height - margin - button.height() / 2;
-    const int x = cancel ? clientUnits.width() - margin - button.width() / 2
-                         : margin + button.width() / 2;
+    const int x = index < 0
+            ? clientUnits.width() - margin - button.width() / 2
+            : margin + index * (button.width() + DialogUnits::toPixelsX(5)) + button.width() / 2;
     return QPoint(x, y);
 }
 
-// The folder button at the right end of the folder field: the bluest spot of the field's row.
+// The folder button at the right end of the folder field: the spot of deep blue in the field's
+// row (the field's focus frame is a greyer blue).
 QPoint folderButton(const QImage &window)
 {
     QPoint sum;
@@ -56,7 +59,7 @@ QPoint folderButton(const QImage &window)
     for (int y = 10; y < 70 && y < window.height(); ++y) {
         for (int x = window.width() / 2; x < window.width(); ++x) {
             const QColor c(window.pixel(x, y));
-            if (c.blue() > c.red() + 60) {
+            if (c.blue() >= 190 && c.red() < 120) {
                 sum += QPoint(x, y);
                 ++count;
             }
@@ -139,17 +142,15 @@ void WindowFitTest::everyWindowFitsWithItsFrameAtScaleTwo()
     // The about dialog.
     m_session.focus(main);
     m_session.key(QStringLiteral("F1"));
-    const quint64 about = m_session.waitForWindow(QStringLiteral("Info|Pixwand .*[0-9]"),
-                                                  scene.program().pid());
+    const quint64 about = m_session.waitForWindow(QStringLiteral("^Info"), scene.program().pid());
     QVERIFY(about);
     QVERIFY2(frameOnScreen(about), qPrintable(frameText(about)));
     m_session.key(QStringLiteral("Escape"));
     QVERIFY(waitFor([&] { return m_session.windowsOf(scene.program().pid()).size() == 1; }));
 
     m_session.click(main, GalleryScene::readButton() * 2);
-    QVERIFY(waitFor([&] {
-        return scene.colourAt(main, GalleryScene::cellCentre(0) * 2) != QColor();
-    }));
+    QVERIFY(waitFor(
+            [&] { return scene.colourAt(main, GalleryScene::cellCentre(0) * 2) != QColor(); }));
     QThread::msleep(1000);
 
     // The conversion dialog: its frame on the screen, and Start and Abbrechen where the user
@@ -160,14 +161,23 @@ void WindowFitTest::everyWindowFitsWithItsFrameAtScaleTwo()
     QVERIFY(dialog);
     QVERIFY2(frameOnScreen(dialog), qPrintable(frameText(dialog)));
     const QSize units = m_session.geometry(dialog).size() / 2;
-    m_session.click(dialog, stripButton(units, false) * 2);
+    m_session.click(dialog, stripButton(units, 0) * 2);
     QVERIFY2(waitFor([&] {
-                 return QDir(scene.targetFolder()).entryList({QStringLiteral("*.jpg")}).size()
-                         == 3;
+                 return QDir(scene.targetFolder()).entryList({QStringLiteral("*.jpg")}).size() == 3;
              }),
              "Start did not start the run");
     QThread::msleep(1000); // the run's end
-    m_session.click(dialog, stripButton(units, true) * 2);
+
+    // The page dialog, opened with PHP-Datei.
+    m_session.click(dialog, stripButton(units, 2) * 2);
+    const quint64 page
+            = m_session.waitForWindow(QStringLiteral("^PHP Datei"), scene.program().pid());
+    QVERIFY2(page, "PHP-Datei did not open the page dialog");
+    QVERIFY2(frameOnScreen(page), qPrintable(frameText(page)));
+    m_session.key(QStringLiteral("Escape"));
+    QVERIFY(m_session.waitUntilNoWindow(QStringLiteral("^PHP Datei"), scene.program().pid()));
+
+    m_session.click(dialog, stripButton(units, -1) * 2);
     QVERIFY2(m_session.waitUntilNoWindow(QStringLiteral("^Dialog zur Herstellung"),
                                          scene.program().pid()),
              "Abbrechen did not close the dialog");
