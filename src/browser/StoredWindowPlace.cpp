@@ -15,9 +15,34 @@ const QString widthKey = QStringLiteral("FENSTER_BREITE");
 const QString heightKey = QStringLiteral("FENSTER_HOEHE");
 const QString scaleKey = QStringLiteral("FENSTER_SKALA");
 const QString maximizedKey = QStringLiteral("FENSTER_MAXIMIERT");
+const QString frameKey = QStringLiteral("FENSTER_RAHMEN");
 
 // Coordinates of one scale mean another place, and another size, at a different scale.
 constexpr int oldScalePercent = 100;
+
+// The frame as "left,top,right,bottom"; none where the text is no such four numbers (a place
+// kept before frames were kept).
+QMargins frameFromText(const QString &text)
+{
+    const QStringList parts = text.split(u',');
+    int sides[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        sides[i] = parts.size() == 4 ? parts[i].trimmed().toInt(&ok) : 0;
+        if (!ok || sides[i] < 0)
+            return {};
+    }
+    return QMargins(sides[0], sides[1], sides[2], sides[3]);
+}
+
+QString frameText(const QMargins &frame)
+{
+    return QStringLiteral("%1,%2,%3,%4")
+            .arg(frame.left())
+            .arg(frame.top())
+            .arg(frame.right())
+            .arg(frame.bottom());
+}
 
 } // namespace
 
@@ -34,13 +59,12 @@ void StoredWindowPlace::restore(QWidget &window, QSize minimum, QSize startSize)
                       m_settingsFile.readInt(m_section, widthKey, 0),
                       m_settingsFile.readInt(m_section, heightKey, 0));
     const int scale = m_settingsFile.readInt(m_section, scaleKey, oldScalePercent);
-    // The frame of a window not shown yet is not known; the one it had counts, where it is.
-    const QMargins frame = WindowPlace::frameMargins(&window);
-    const QRect outer(saved.topLeft(), saved.size().grownBy(frame));
+    // The frame of a window not shown yet is not known; the one it had when it was kept counts.
+    const QRect outer = saved.marginsAdded(
+            frameFromText(m_settingsFile.readString(m_section, frameKey, QString())));
     if (saved.width() >= minimum.width() && saved.height() >= minimum.height()
         && WindowPlace::fits(outer, WindowPlace::availableAreas(scale))) {
-        window.move(saved.topLeft());
-        window.resize(saved.size());
+        window.setGeometry(saved);
         if (m_settingsFile.readInt(m_section, maximizedKey, 0) != 0)
             window.setWindowState(window.windowState() | Qt::WindowMaximized);
         return;
@@ -59,9 +83,7 @@ void StoredWindowPlace::restore(QWidget &window, QSize minimum, QSize startSize)
 void StoredWindowPlace::save(const QWidget &window) const
 {
     const bool maximized = window.isMaximized() || window.isFullScreen();
-    const QMargins frame = WindowPlace::frameMargins(&window);
-    QRect place = maximized ? window.normalGeometry() : window.geometry();
-    place.moveTopLeft(place.topLeft() - QPoint(frame.left(), frame.top()));
+    const QRect place = maximized ? window.normalGeometry() : window.geometry();
     m_settingsFile.writeInt(m_section, xKey, place.x());
     m_settingsFile.writeInt(m_section, yKey, place.y());
     m_settingsFile.writeInt(m_section, widthKey, place.width());
@@ -69,4 +91,5 @@ void StoredWindowPlace::save(const QWidget &window) const
     m_settingsFile.writeInt(m_section, scaleKey,
                             WindowPlace::scalePercent(WindowPlace::screenOf(&window)));
     m_settingsFile.writeInt(m_section, maximizedKey, maximized ? 1 : 0);
+    m_settingsFile.writeString(m_section, frameKey, frameText(WindowPlace::frameMargins(&window)));
 }

@@ -7,10 +7,10 @@ class QWidget;
 class SettingsFile;
 
 // Where a window stood when it was last closed, kept in a section of the settings file
-// (FENSTER_X, FENSTER_Y, FENSTER_BREITE, FENSTER_HOEHE, FENSTER_SKALA, FENSTER_MAXIMIERT).
-// The place is the frame's top left corner and the client area's size, in the units of a
-// screen of that scale (percent); a place kept before the scale was kept counts as scale 100.
-// The settings file must outlive it.
+// (FENSTER_X, FENSTER_Y, FENSTER_BREITE, FENSTER_HOEHE: the client area; FENSTER_SKALA: the
+// screen's scale in percent; FENSTER_MAXIMIERT; FENSTER_RAHMEN: the window manager's frame as
+// "left,top,right,bottom"). A place kept before the scale and frame were kept counts as
+// scale 100 without a frame. The settings file must outlive it.
 class StoredWindowPlace
 {
 public:

@@ -118,6 +118,9 @@ bool apply(ConversionDialog &dialog, QSize room)
     scrollArea->setWidget(content);
     scrollArea->setGeometry(0, 0, column->x(), scrollHeight);
     layOutStrip(dialog, scrollHeight + margin, room.width());
+    // Needed where the dialog is shown already; before, they show with it.
+    column->show();
+    scrollArea->show();
 
     dialog.setMinimumSize(0, 0);
     dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
