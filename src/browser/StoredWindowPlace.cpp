@@ -1,6 +1,7 @@
 #include "StoredWindowPlace.h"
 
 #include "files/SettingsFile.h"
+#include "framework/NormalPlaceWatch.h"
 #include "framework/WindowPlace.h"
 
 #include <QRect>
@@ -54,14 +55,16 @@ StoredWindowPlace::StoredWindowPlace(SettingsFile &settingsFile, QString section
 void StoredWindowPlace::restore(QWidget &window, QSize minimum, QSize startSize) const
 {
     WindowPlace::keepFrameOnScreen(&window);
+    if (!window.findChild<NormalPlaceWatch *>(QString(), Qt::FindDirectChildrenOnly))
+        new NormalPlaceWatch(&window);
     const QRect saved(m_settingsFile.readInt(m_section, xKey, 0),
                       m_settingsFile.readInt(m_section, yKey, 0),
                       m_settingsFile.readInt(m_section, widthKey, 0),
                       m_settingsFile.readInt(m_section, heightKey, 0));
     const int scale = m_settingsFile.readInt(m_section, scaleKey, oldScalePercent);
     // The frame of a window not shown yet is not known; the one it had when it was kept counts.
-    const QRect outer = saved.marginsAdded(
-            frameFromText(m_settingsFile.readString(m_section, frameKey, QString())));
+    const QMargins frame = frameFromText(m_settingsFile.readString(m_section, frameKey, QString()));
+    const QRect outer = saved.marginsAdded(frame);
     if (saved.width() >= minimum.width() && saved.height() >= minimum.height()
         && WindowPlace::fits(outer, WindowPlace::availableAreas(scale))) {
         window.setGeometry(saved);
@@ -69,7 +72,8 @@ void StoredWindowPlace::restore(QWidget &window, QSize minimum, QSize startSize)
             window.setWindowState(window.windowState() | Qt::WindowMaximized);
         return;
     }
-    window.resize(WindowPlace::boundedToScreen(startSize, &window));
+    // Room for the frame it had last time too, so that it opens no bigger than it may be.
+    window.resize(startSize.boundedTo(WindowPlace::clientRoom(&window).shrunkBy(frame)));
     const QList<QRect> areas = WindowPlace::availableAreas();
     if (WindowPlace::fits(window.frameGeometry(), areas) || areas.isEmpty())
         return;
@@ -83,7 +87,9 @@ void StoredWindowPlace::restore(QWidget &window, QSize minimum, QSize startSize)
 void StoredWindowPlace::save(const QWidget &window) const
 {
     const bool maximized = window.isMaximized() || window.isFullScreen();
-    const QRect place = maximized ? window.normalGeometry() : window.geometry();
+    const auto *watch = window.findChild<NormalPlaceWatch *>(QString(), Qt::FindDirectChildrenOnly);
+    const QRect normal = watch ? watch->place() : window.normalGeometry();
+    const QRect place = maximized ? normal : window.geometry();
     m_settingsFile.writeInt(m_section, xKey, place.x());
     m_settingsFile.writeInt(m_section, yKey, place.y());
     m_settingsFile.writeInt(m_section, widthKey, place.width());

@@ -263,8 +263,10 @@ void WindowFitTest::aMaximizedWindowComesBackMaximized()
     m_session.xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
                        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
     QVERIFY(waitFor([&] { return !maximized(scene.window()); }, 5000));
-    QVERIFY(waitFor([&] { return m_session.geometry(scene.window()).size() == normal.size(); },
-                    3000));
+    QVERIFY2(waitFor([&] { return m_session.geometry(scene.window()).size() == normal.size(); },
+                     3000),
+             qPrintable(shown(normal) + QStringLiteral(" before, then ")
+                        + shown(m_session.geometry(scene.window()))));
 }
 
 QTEST_MAIN(WindowFitTest)

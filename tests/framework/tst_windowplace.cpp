@@ -2,6 +2,7 @@
 // one screen scale is no place at another.
 
 #include "framework/FrameOnScreen.h"
+#include "framework/NormalPlaceWatch.h"
 #include "framework/WindowPlace.h"
 
 #include <QDialog>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void screensAreSortedByScale();
     void aWindowWithoutFrameTakesItsOpenersFrame();
     void keepFrameOnScreenPutsAWindowBack();
+    void normalPlaceSurvivesTheMaximisedSizeComingFirst();
 };
 
 void TestWindowPlace::keptInsideCountsTheFrame_data()
@@ -96,6 +98,30 @@ void TestWindowPlace::keepFrameOnScreenPutsAWindowBack()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(area.contains(window.frameGeometry()));
     QCOMPARE(window.size(), QSize(300, 200));
+}
+
+// A window manager that maximises a window may send the new size before the new state; the
+// size in between is no normal place.
+void TestWindowPlace::normalPlaceSurvivesTheMaximisedSizeComingFirst()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect normal(area.topLeft() + QPoint(30, 40), QSize(320, 240));
+    QDialog window;
+    window.setGeometry(normal);
+    NormalPlaceWatch watch(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(600); // a quiet moment after showing, as before any click of the user's
+    QCOMPARE(watch.place(), normal);
+    window.setGeometry(area); // the maximised size, the state still normal
+    window.setWindowState(Qt::WindowMaximized);
+    QTest::qWait(600);
+    QCOMPARE(watch.place(), normal);
+    // A normal place the user chooses later is taken once it is still.
+    window.setWindowState(Qt::WindowNoState);
+    const QRect moved(area.topLeft() + QPoint(60, 70), QSize(300, 200));
+    window.setGeometry(moved);
+    QTRY_COMPARE(watch.place(), moved);
 }
 
 QTEST_MAIN(TestWindowPlace)
