@@ -3,6 +3,7 @@
 #include "convert/ConversionRun.h"
 #include "convert/KindRow.h"
 #include "convert/PromptedStart.h"
+#include "convert/SmallScreenLayout.h"
 #include "files/NumberText.h"
 #include "files/SettingsFile.h"
 #include "framework/BrowseEdit.h"
@@ -11,6 +12,7 @@
 #include "framework/MessageBoxPrompt.h"
 #include "framework/PlaceOverOpener.h"
 #include "framework/StatusBar.h"
+#include "framework/WindowPlace.h"
 #include "imaging/PictureList.h"
 
 #include <QAction>
@@ -178,9 +180,12 @@ bool ConversionDialog::setUpDialog()
     if (!ModelessDialog::setUpDialog())
         return false;
     // A fixed frame, fixed only now that the base has grown the dialog by its status bar, and
-    // no bigger than the screen.
-    fitIntoScreen();
+    // no bigger than the screen, the window manager's frame included.
+    // A little short of the room: the opener may fill it, and a window mapped at exactly its
+    // opener's place stayed black under X until it was moved.
+    SmallScreenLayout::apply(*this, WindowPlace::clientRoom(this) - QSize(2, 2));
     setFixedSize(size());
+    WindowPlace::keepFrameOnScreen(this);
     // Over the opener rather than in the middle of the screen.
     if (parentWidget())
         placeOverOpener(this, parentWidget());

@@ -1,5 +1,7 @@
 #include "BrowseEdit.h"
 
+#include "WindowPlace.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -21,7 +23,14 @@ void BrowseEdit::enableFolderBrowseButton()
 
 void BrowseEdit::browse()
 {
-    const QString folder = QFileDialog::getExistingDirectory(window(), QString(), text());
+    QFileDialog chooser(window(), QString(), text());
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+    // Its buttons at the bottom stay in reach on a small screen at a large scale too.
+    chooser.resize(WindowPlace::boundedToScreen(chooser.sizeHint(), &chooser));
+    WindowPlace::keepFrameOnScreen(&chooser);
+    const QString folder
+            = chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
     if (!folder.isEmpty()) {
         setText(QDir::toNativeSeparators(folder));
         setModified(true);

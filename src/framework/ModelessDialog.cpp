@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 
 ModelessDialog::ModelessDialog(QWidget *parent)
     : QDialog(parent)
@@ -69,35 +68,6 @@ void ModelessDialog::destroyStatusBar()
     m_statusBar = nullptr;
 }
 
-void ModelessDialog::fitIntoScreen()
-{
-    const QScreen *shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!shownOn || m_scrollArea)
-        return;
-    const QSize room = shownOn->availableGeometry().size();
-    if (width() <= room.width() && height() <= room.height())
-        return;
-    auto *content = new QWidget;
-    content->setFixedSize(clientRectWithoutBars().size());
-    const QList<QWidget *> controls = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *control : controls) {
-        if (control == m_statusBar || control->isWindow())
-            continue;
-        // A widget given a new parent is hidden; the hidden ones (a hint not shown) stay so.
-        const bool shown = !control->isHidden();
-        control->setParent(content);
-        control->setVisible(shown);
-    }
-    m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidget(content);
-    const QSize fitted = size().boundedTo(room);
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(fitted);
-    repositionBars();
-}
-
 QRect ModelessDialog::clientRectWithoutBars() const
 {
     QRect client = rect();
@@ -113,8 +83,6 @@ void ModelessDialog::repositionBars()
         m_statusBar->setGeometry(0, height() - barHeight, width(), barHeight);
         m_statusBar->raise();
     }
-    if (m_scrollArea)
-        m_scrollArea->setGeometry(clientRectWithoutBars());
 }
 
 void ModelessDialog::connectMenuPrompts(QMenu *menu)

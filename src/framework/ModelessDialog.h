@@ -5,7 +5,6 @@
 
 class StatusBar;
 class QMenu;
-class QScrollArea;
 
 // The base of the dialogs that serve as top-level windows: a modeless dialog with an
 // optional status bar along its bottom edge, which grows by the bar's height when it
@@ -71,11 +70,6 @@ protected:
 
     virtual bool createStatusBar();
     virtual void destroyStatusBar();
-    // A dialog placed in dialog units is as big as its template whatever the screen. Where its
-    // screen has less room (a small screen at a large scale), this puts the controls into a
-    // scroll area and makes the dialog as big as the room, so that it fits and every control
-    // stays in reach; where it fits, nothing changes. Call once the controls are placed.
-    void fitIntoScreen();
     // The client area above the status bar.
     QRect clientRectWithoutBars() const;
 
@@ -88,7 +82,6 @@ protected:
 
 private:
     void repositionBars();
-    QScrollArea *m_scrollArea = nullptr; // holds the controls where the screen is too small
     bool m_destroyed = false;
     bool m_inCloseEvent = false;
 };

@@ -3,6 +3,7 @@
 #include "framework/DialogUnits.h"
 #include "framework/PlaceOverOpener.h"
 #include "framework/Prompt.h"
+#include "framework/WindowPlace.h"
 #include "gallery/GalleryWriter.h"
 #include "gallery/HtmlGallery.h"
 #include "gallery/PhpPage.h"
@@ -72,12 +73,12 @@ void PhpDialog::coverOpener()
     // stayed black where no window manager draws frames (seen under Xvfb) until it was moved.
     if (opener)
         resize(size().expandedTo(opener->frameGeometry().size() + QSize(2, 2)));
-    // Its fields and the PHP text shrink with it: no bigger than the screen, at any scale.
-    const QScreen *shownOn = opener ? opener->screen() : QGuiApplication::primaryScreen();
-    if (shownOn)
-        resize(size().boundedTo(shownOn->availableGeometry().size()));
+    // Its fields and the PHP text shrink with it: no bigger than the screen, the window
+    // manager's frame included, at any scale.
+    resize(WindowPlace::boundedToScreen(size(), this));
     if (opener)
         placeOverOpener(this, opener);
+    WindowPlace::keepFrameOnScreen(this);
 }
 
 void PhpDialog::openForTarget(const QString &targetFolderText, const QString &zipName,

@@ -106,6 +106,8 @@ private Q_SLOTS:
     void fullViewShowsTheDecodedPicture();
     void restoresWindowPlaceOnlyWhereItFits_data();
     void restoresWindowPlaceOnlyWhereItFits();
+    void placeKeptOnClosingComesBack_data();
+    void placeKeptOnClosingComesBack();
     void ownOutputsAreLeftOutAndNamedOnce();
 
 private:
@@ -509,7 +511,8 @@ void TestMainWindow::settingsOnClose()
     }
     QCOMPARE(keys,
              QStringList({"BILDVERZ", "SUBVERZ", "CHECKSORT", "PREFIX", "SHOW_DATEINAME",
-                          "FENSTER_X", "FENSTER_Y", "FENSTER_BREITE", "FENSTER_HOEHE"}));
+                          "FENSTER_X", "FENSTER_Y", "FENSTER_BREITE", "FENSTER_HOEHE",
+                          "FENSTER_SKALA", "FENSTER_MAXIMIERT", "FENSTER_RAHMEN"}));
 }
 
 void TestMainWindow::loadsStoredSettings()
@@ -974,31 +977,99 @@ void TestMainWindow::fullViewShowsTheDecodedPicture()
 void TestMainWindow::restoresWindowPlaceOnlyWhereItFits_data()
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int percent = qRound(QGuiApplication::primaryScreen()->devicePixelRatio() * 100);
+    const QString scale = QString::number(percent);
+    const QString otherScale = QString::number(percent + 100);
+    const QString frame = QStringLiteral("1,20,1,5");
+    const QRect fits(screen.topLeft() + QPoint(20, 30), QSize(700, 500));
     QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QString>("savedScale"); // empty: kept before the scale was kept
+    QTest::addColumn<QString>("savedFrame");
+    QTest::addColumn<bool>("savedMaximized");
     QTest::addColumn<bool>("restored");
-    QTest::newRow("fits") << QRect(screen.topLeft() + QPoint(20, 30), QSize(700, 500)) << true;
+    QTest::newRow("fits") << fits << QString() << QString() << false << true;
+    QTest::newRow("fits at this scale") << fits << scale << frame << false << true;
+    QTest::newRow("fits, maximised") << fits << scale << frame << true << true;
+    QTest::newRow("kept at another scale") << fits << otherScale << frame << false << false;
+    QTest::newRow("title bar above the screen")
+            << QRect(screen.topLeft() + QPoint(20, 5), QSize(700, 500)) << scale << frame << false
+            << false;
     QTest::newRow("off every screen")
-            << QRect(screen.bottomRight() + QPoint(100, 100), QSize(700, 500)) << false;
-    QTest::newRow("partly off") << QRect(screen.right() - 300, 10, 700, 500) << false;
-    QTest::newRow("too big") << QRect(screen.topLeft(), screen.size() + QSize(200, 100)) << false;
+            << QRect(screen.bottomRight() + QPoint(100, 100), QSize(700, 500)) << QString()
+            << QString() << false << false;
+    QTest::newRow("partly off") << QRect(screen.right() - 300, 10, 700, 500) << QString()
+                                << QString() << false << false;
+    QTest::newRow("too big") << QRect(screen.topLeft(), screen.size() + QSize(200, 100))
+                             << QString() << QString() << false << false;
 }
 
 void TestMainWindow::restoresWindowPlaceOnlyWhereItFits()
 {
     QFETCH(QRect, saved);
+    QFETCH(QString, savedScale);
+    QFETCH(QString, savedFrame);
+    QFETCH(bool, savedMaximized);
     QFETCH(bool, restored);
     m_settingsFile.writeInt(section, QStringLiteral("FENSTER_X"), saved.x());
     m_settingsFile.writeInt(section, QStringLiteral("FENSTER_Y"), saved.y());
     m_settingsFile.writeInt(section, QStringLiteral("FENSTER_BREITE"), saved.width());
     m_settingsFile.writeInt(section, QStringLiteral("FENSTER_HOEHE"), saved.height());
+    if (!savedScale.isEmpty())
+        m_settingsFile.writeString(section, QStringLiteral("FENSTER_SKALA"), savedScale);
+    if (!savedFrame.isEmpty())
+        m_settingsFile.writeString(section, QStringLiteral("FENSTER_RAHMEN"), savedFrame);
+    if (savedMaximized)
+        m_settingsFile.writeInt(section, QStringLiteral("FENSTER_MAXIMIERT"), 1);
     createDialog();
     const QRect screen = m_dlg->screen()->availableGeometry();
     if (restored) {
-        QCOMPARE(m_dlg->geometry(), saved);
+        QCOMPARE(m_dlg->isMaximized(), savedMaximized);
+        QCOMPARE(savedMaximized ? m_dlg->normalGeometry() : m_dlg->geometry(), saved);
     } else {
+        QVERIFY(!m_dlg->isMaximized());
         QCOMPARE(m_dlg->size(), QSize(690, 495).boundedTo(screen.size()));
         QVERIFY(screen.contains(m_dlg->geometry()));
     }
+}
+
+// What is kept on closing is what the next start takes: the normal place of a maximised window
+// and that it was maximised, the screen's scale and the frame.
+void TestMainWindow::placeKeptOnClosingComesBack_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+void TestMainWindow::placeKeptOnClosingComesBack()
+{
+    QFETCH(bool, maximized);
+    createDialog();
+    const QRect screen = m_dlg->screen()->availableGeometry();
+    const QRect normal(screen.topLeft() + QPoint(40, 50), QSize(640, 420));
+    m_dlg->setGeometry(normal);
+    if (maximized)
+        m_dlg->showMaximized();
+    QTRY_COMPARE(m_dlg->isMaximized(), maximized);
+    const QMargins frame(m_dlg->geometry().left() - m_dlg->frameGeometry().left(),
+                         m_dlg->geometry().top() - m_dlg->frameGeometry().top(),
+                         m_dlg->frameGeometry().right() - m_dlg->geometry().right(),
+                         m_dlg->frameGeometry().bottom() - m_dlg->geometry().bottom());
+    const int percent = qRound(m_dlg->screen()->devicePixelRatio() * 100);
+    m_dlg->close();
+    QTRY_VERIFY(m_dlg.isNull());
+    QCOMPARE(m_settingsFile.readInt(section, "FENSTER_SKALA", -1), percent);
+    QCOMPARE(m_settingsFile.readInt(section, "FENSTER_MAXIMIERT", -1), maximized ? 1 : 0);
+    QCOMPARE(m_settingsFile.readString(section, "FENSTER_RAHMEN", QString()),
+             QStringLiteral("%1,%2,%3,%4")
+                     .arg(frame.left())
+                     .arg(frame.top())
+                     .arg(frame.right())
+                     .arg(frame.bottom()));
+
+    createDialog();
+    QCOMPARE(m_dlg->isMaximized(), maximized);
+    QCOMPARE(maximized ? m_dlg->normalGeometry() : m_dlg->geometry(), normal);
 }
 
 // The outputs of a run into a folder below the photos are no photos: the window leaves them

@@ -20,7 +20,7 @@ constexpr int displayReportFd = 200;
 
 QString missingTool()
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xwd", "xprop"}) {
+    for (const char *tool : {"Xvfb", "xdotool", "xwd", "xprop", "xwininfo"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             return QStringLiteral(
                            "%1 is not installed (Debian: xvfb, xdotool, x11-apps, x11-utils)")
@@ -87,6 +87,10 @@ XSession::XSession(QSize screenSize)
 
 XSession::~XSession()
 {
+    if (m_windowManager.state() != QProcess::NotRunning) {
+        m_windowManager.kill();
+        m_windowManager.waitForFinished(5000);
+    }
     if (m_server.state() != QProcess::NotRunning) {
         m_server.terminate();
         if (!m_server.waitForFinished(5000))
@@ -121,6 +125,33 @@ QString XSession::start()
     if (number.isEmpty())
         return QStringLiteral("Xvfb did not start: %1").arg(m_server.errorString());
     m_display = u':' + number;
+    return {};
+}
+
+QString XSession::startWindowManager()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        return QStringLiteral("openbox is not installed (Debian: openbox)");
+    QProcessEnvironment environment = this->environment();
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        environment.insert(QLatin1String(name), m_windowManagerHome.path());
+    m_windowManager.setProcessEnvironment(environment);
+    m_windowManager.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_windowManager.waitForStarted())
+        return QStringLiteral("openbox did not start: %1").arg(m_windowManager.errorString());
+    // Ready once it has announced itself on the root window.
+    QElapsedTimer clock;
+    clock.start();
+    while (tool(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                   .contains(QLatin1String("not found"))) {
+        if (clock.elapsed() > 15000 || m_windowManager.state() == QProcess::NotRunning)
+            return QStringLiteral("openbox did not take the display");
+        QThread::msleep(100);
+    }
     return {};
 }
 
@@ -201,21 +232,36 @@ bool XSession::waitUntilNoWindow(const QString &nameRegex, qint64 pid, int timeo
 
 QRect XSession::geometry(quint64 window) const
 {
-    const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                   QString::number(window)});
+    // xwininfo translates to the root window through any frame a window manager put around
+    // it; xdotool counts a frame's offset twice.
+    const QString info
+            = tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
     QRect rect;
-    for (const QString &line : shell.split(u'\n')) {
-        const QString value = line.section(u'=', 1);
-        if (line.startsWith(QLatin1String("X=")))
-            rect.moveLeft(value.toInt());
-        else if (line.startsWith(QLatin1String("Y=")))
-            rect.moveTop(value.toInt());
-        else if (line.startsWith(QLatin1String("WIDTH=")))
-            rect.setWidth(value.toInt());
-        else if (line.startsWith(QLatin1String("HEIGHT=")))
-            rect.setHeight(value.toInt());
+    for (const QString &raw : info.split(u'\n')) {
+        const QString line = raw.trimmed();
+        const int value = line.section(u':', 1).trimmed().toInt();
+        if (line.startsWith(QLatin1String("Absolute upper-left X:")))
+            rect.moveLeft(value);
+        else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
+            rect.moveTop(value);
+        else if (line.startsWith(QLatin1String("Width:")))
+            rect.setWidth(value);
+        else if (line.startsWith(QLatin1String("Height:")))
+            rect.setHeight(value);
     }
     return rect;
+}
+
+QRect XSession::frameGeometry(quint64 window) const
+{
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QStringList extents
+            = property(window, QStringLiteral("_NET_FRAME_EXTENTS")).section(u'=', 1).split(u',');
+    const QRect client = geometry(window);
+    if (extents.size() != 4)
+        return client;
+    return client.adjusted(-extents[0].trimmed().toInt(), -extents[2].trimmed().toInt(),
+                           extents[1].trimmed().toInt(), extents[3].trimmed().toInt());
 }
 
 QString XSession::property(quint64 window, const QString &name) const

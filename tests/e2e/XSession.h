@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // A private X server (Xvfb on a display number it picks itself) and the X tools that drive it
 // the way a user does: real key presses, pointer motion and clicks through the XTEST
@@ -26,6 +27,11 @@ public:
     // Why the session cannot run here (a tool missing, the server not starting), or nothing.
     QString start();
 
+    // Starts openbox on the display, so that windows get frames and are placed as a desktop
+    // places them; call after start(). Why it cannot run, or nothing. Without it the session
+    // has no window manager.
+    QString startWindowManager();
+
     // What a program started on this display needs: DISPLAY, the xcb platform.
     QProcessEnvironment environment() const;
 
@@ -42,6 +48,8 @@ public:
     quint64 waitForWindow(const QString &nameRegex, qint64 pid = 0, int timeoutMs = 15000) const;
     bool waitUntilNoWindow(const QString &nameRegex, qint64 pid = 0, int timeoutMs = 15000) const;
     QRect geometry(quint64 window) const;
+    // The window with the frame its window manager draws (_NET_FRAME_EXTENTS) around it.
+    QRect frameGeometry(quint64 window) const;
     // An X property of a window as xprop prints it ("" when it is not set).
     QString property(quint64 window, const QString &name) const;
 
@@ -64,6 +72,8 @@ public:
 
 private:
     QProcess m_server;
+    QProcess m_windowManager;
+    QTemporaryDir m_windowManagerHome; // what the window manager keeps stays in here
     QString m_display;
     QSize m_screenSize;
 };
