@@ -347,8 +347,12 @@ void TestPictureOrder::bringsRemovedPicturesBackByTheRule_data()
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("one, at its place") << "r2" << "ABDE" << "ABCDE";
-    QTest::newRow("before the first that follows it") << "s04r1" << "ECDA" << "BECDA";
+    QTest::newRow("one, at its place") << "r2"
+                                       << "ABDE"
+                                       << "ABCDE";
+    QTest::newRow("before the first that follows it") << "s04r1"
+                                                      << "ECDA"
+                                                      << "BECDA";
     QTest::newRow("two, each by the rule") << "s04s13r4r0"
                                            << "DCB"
                                            << "ADCBE";
