@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 // Outside any namespace: Q_INIT_RESOURCE declares the resource's initialiser by its global
 // name. The resource lives in the core library, which nothing else would make the linker keep.
@@ -79,31 +78,13 @@ std::optional<QString> headingOfIndex(const QString &folder)
     return unescapedHtml(match.captured(1));
 }
 
-// The page is Windows-1252 with its heading escaped for a PHP string and, where the code
-// page had no character, character references.
+// The dialog's invitation is never the user's words.
 std::optional<QString> headingOfPhpPage(const QString &folder)
 {
-    const Outcome<SmallFile> page
-            = SmallFile::read(folder + QString::fromUtf16(PhpPage::kDefaultFileName), kLongestPage);
-    if (!page)
+    std::optional<QString> heading = PhpPage::readCaption(folder);
+    if (heading && *heading == QString::fromUtf16(PhpPage::kDefaultCaption))
         return std::nullopt;
-    QStringDecoder windows1252("windows-1252");
-    const QString text
-            = windows1252.isValid() ? windows1252(page->bytes) : QString::fromLatin1(page->bytes);
-    qsizetype start = 0;
-    qsizetype length = 0;
-    if (!PhpPage::findCaptionValue(text, &start, &length))
-        return std::nullopt;
-    QString value;
-    for (qsizetype i = start; i < start + length; ++i) {
-        if (text[i] == u'\\' && i + 1 < start + length)
-            ++i;
-        value += text[i];
-    }
-    value = unescapedHtml(value);
-    if (value == QString::fromUtf16(PhpPage::kDefaultCaption))
-        return std::nullopt; // the dialog's invitation, never the user's words
-    return value;
+    return heading;
 }
 
 QString notWrittenText(const QString &path, int error)
