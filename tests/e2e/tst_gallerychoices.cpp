@@ -6,10 +6,10 @@
 
 #include "GalleryScene.h"
 #include "TestPictures.h"
+#include "Waiting.h"
 #include "XSession.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QThread>
@@ -19,18 +19,6 @@
 using TestPictures::isNear;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
 
 int countNear(const QImage &image, const QColor &colour)
 {

@@ -4,12 +4,12 @@
 
 #include "GalleryScene.h"
 #include "TestPictures.h"
+#include "Waiting.h"
 #include "XSession.h"
 
 #include "convert/Kind.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QThread>
@@ -19,18 +19,6 @@
 using TestPictures::isNear;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
 
 QStringList temporaryFiles(const QString &folder)
 {

@@ -4,10 +4,10 @@
 #include "GalleryScene.h"
 #include "TestFiles.h"
 #include "TestPictures.h"
+#include "Waiting.h"
 #include "XSession.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QTest>
@@ -18,18 +18,6 @@
 using namespace TestPictures;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
 
 // The colours the four quadrants of a quadrants() picture show after it is turned by quarters
 // clockwise (negative: to the left), top left, top right, bottom left, bottom right.

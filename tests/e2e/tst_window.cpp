@@ -4,6 +4,7 @@
 
 #include "GalleryScene.h"
 #include "TestPictures.h"
+#include "Waiting.h"
 #include "XSession.h"
 
 #include "convert/Kind.h"
@@ -52,18 +53,6 @@ int textDifference(const QImage &a, const QImage &b)
         best = qMin(best, differing);
     }
     return best;
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
 }
 
 // The share of an image's pixels near colour.

@@ -4,13 +4,13 @@
 // the settings file.
 
 #include "GalleryScene.h"
+#include "Waiting.h"
 #include "XSession.h"
 
 #include "framework/DialogUnits.h"
 #include "framework/StatusBar.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -18,18 +18,6 @@ namespace {
 
 const QRect screen(0, 0, 1280, 800);
 const QString mainSection = QStringLiteral("PIXWANDDLG");
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
 
 QString shown(const QRect &r)
 {
