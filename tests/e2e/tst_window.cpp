@@ -540,7 +540,9 @@ void WindowTest::fromFolderToGallery()
     QVERIFY(php);
     QVERIFY2(m_session.geometry(php).contains(m_session.geometry(dialog)),
              "a strip of the conversion dialog shows beside the page dialog");
-    for (int i = 0; i < 3; ++i) // from the first field back to "PHP-Datei schreiben"
+    // From the first field back over Abbrechen, Standardwerte and "HTML-Galerie schreiben" to
+    // "PHP-Datei schreiben".
+    for (int i = 0; i < 4; ++i)
         m_session.key(QStringLiteral("shift+Tab"));
     const QImage before = m_session.screenshot(php);
     scene.keepScreenshot(QStringLiteral("page-dialog"));
