@@ -1,8 +1,8 @@
 #include "imaging/Authorship.h"
 
 #include "imaging/Exiv2Setup.h"
+#include "imaging/MetadataText.h"
 
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <exiv2/exiv2.hpp>
@@ -23,13 +23,9 @@ QString clipped(QString text)
     return text;
 }
 
-// EXIF and IPTC store bytes: today's tools write UTF-8, older ones Latin-1.
 QString textOf(const std::string &bytes)
 {
-    const QByteArray raw = QByteArray::fromStdString(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(raw);
-    return clipped(utf8.hasError() ? QString::fromLatin1(raw) : text);
+    return clipped(metadataText(bytes));
 }
 
 QString exifText(const Exiv2::ExifData &exif, const char *key)

@@ -1,9 +1,9 @@
 #include "imaging/PictureDescription.h"
 
 #include "imaging/Exiv2Setup.h"
+#include "imaging/MetadataText.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <exiv2/exiv2.hpp>
 
@@ -21,13 +21,9 @@ QString clipped(QString text)
     return text;
 }
 
-// EXIF stores bytes: today's tools write UTF-8, older ones Latin-1.
 QString textOf(const std::string &bytes)
 {
-    const QByteArray raw = QByteArray::fromStdString(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(raw);
-    return clipped(utf8.hasError() ? QString::fromLatin1(raw) : text);
+    return clipped(metadataText(bytes));
 }
 
 // Cameras fill the field with their own name when the photographer wrote nothing.
