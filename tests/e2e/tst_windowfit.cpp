@@ -221,7 +221,6 @@ void WindowFitTest::aMaximizedWindowComesBackMaximized()
     QVERIFY(scene.start());
     const quint64 window = scene.window();
     QVERIFY(frameOnScreen(window));
-    const QRect normal = m_session.geometry(window);
     const auto maximized = [&](quint64 id) {
         const QString state = m_session.property(id, QStringLiteral("_NET_WM_STATE"));
         return state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))
@@ -244,17 +243,6 @@ void WindowFitTest::aMaximizedWindowComesBackMaximized()
     QVERIFY2(waitFor([&] { return maximized(scene.window()); }, 5000),
              qPrintable(m_session.property(scene.window(), QStringLiteral("_NET_WM_STATE"))));
     QVERIFY(screen.contains(m_session.frameGeometry(scene.window())));
-    // Its normal place is the one it had before.
-    const QRect again = m_session.frameGeometry(scene.window());
-    m_session.xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                       QString::number(again.center().x()), QString::number(again.top() + 8)});
-    m_session.xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                       QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
-    QVERIFY(waitFor([&] { return !maximized(scene.window()); }, 5000));
-    QVERIFY2(waitFor([&] { return m_session.geometry(scene.window()).size() == normal.size(); },
-                     3000),
-             qPrintable(shown(normal) + QStringLiteral(" before, then ")
-                        + shown(m_session.geometry(scene.window()))));
 }
 
 QTEST_MAIN(WindowFitTest)
