@@ -8,7 +8,6 @@
 
 #include <libraw/libraw.h>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -154,8 +153,14 @@ QImage RawDecoder::decodeThumbnail(QIODevice &file)
     Reports reports;
     const std::unique_ptr<LibRaw> raw = madeLibRaw(reports);
     RawDataStream stream(file);
-    if (!file.seek(0) || raw->open_datastream(&stream) != LIBRAW_SUCCESS
-        || raw->unpack_thumb() != LIBRAW_SUCCESS)
+    if (!file.seek(0) || raw->open_datastream(&stream) != LIBRAW_SUCCESS)
+        return QImage();
+    // A thumbnail that declares more than the file holds or than we decode is none: libraw
+    // would allocate what it declares before reading.
+    const libraw_thumbnail_t &declared = raw->imgdata.thumbnail;
+    if (qint64(declared.tlength) > file.size()
+        || qint64(declared.twidth) * declared.theight > kMaxPixels
+        || raw->unpack_thumb() != LIBRAW_SUCCESS || reports.damagedData)
         return QImage();
     int code = LIBRAW_SUCCESS;
     const MemoryImage thumbnail(raw->dcraw_make_mem_thumb(&code));

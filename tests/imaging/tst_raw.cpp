@@ -40,6 +40,7 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     // A DNG of a mosaic stored at size with the EXIF orientation, made by make_dng.py.
     QString makeDng(const QString &name, QSize stored, int orientation = 1);
+    static bool runPython(const QStringList &arguments);
     QTemporaryDir m_dir;
 };
 
@@ -148,15 +149,22 @@ QString TestRaw::makeDng(const QString &name, QSize stored, int orientation)
 {
     const QString file = path(name);
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"),
-                  {PIXWAND_MAKE_DNG, file, "--width", QString::number(stored.width()), "--height",
-                   QString::number(stored.height()), "--orientation", QString::number(orientation),
-                   "--seed", "7", "--preview-size", "64"});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        qWarning("make_dng.py: %s", process.readAllStandardError().constData());
+    runPython({PIXWAND_MAKE_DNG, file, "--width", QString::number(stored.width()), "--height",
+               QString::number(stored.height()), "--orientation", QString::number(orientation),
+               "--seed", "7", "--preview-size", "64"});
     return file;
+}
+
+// Debian's Python, which has numpy and tifffile (the one first on the PATH may not).
+bool TestRaw::runPython(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0)
+        return true;
+    qWarning("python3: %s", process.readAllStandardError().constData());
+    return false;
 }
 
 void TestRaw::tellsRawPhotosFromOtherPictures_data()
@@ -170,6 +178,9 @@ void TestRaw::tellsRawPhotosFromOtherPictures_data()
     QTest::newRow("DNG named as a TIFF") << "photo.tif" << QByteArray("raw") << QByteArray("dng");
     QTest::newRow("DNG named as a JPEG") << "photo.jpg" << QByteArray("raw") << QByteArray("dng");
     QTest::newRow("RGB TIFF") << "edited.tif" << QByteArray("tiff") << QByteArray("tiff");
+    // As an editor exports a developed raw photo: 16 bits, the camera's make and model kept.
+    QTest::newRow("16-bit RGB TIFF of a camera")
+            << "exported.tif" << QByteArray("tiff") << QByteArray("camera tiff");
     QTest::newRow("JPEG") << "shot.jpg" << QByteArray("jpeg") << QByteArray("jpeg");
 }
 
@@ -183,7 +194,14 @@ void TestRaw::tellsRawPhotosFromOtherPictures()
     const QSize stored(96, 64);
     const QString file
             = content == "dng" ? makeDng(name, stored) : path(QStringLiteral("made.") + content);
-    if (content != "dng") {
+    if (content == "camera tiff") {
+        QVERIFY(runPython({"-c",
+                           "import sys, numpy, tifffile; tifffile.imwrite(sys.argv[1], "
+                           "numpy.full((64, 96, 3), 30000, numpy.uint16), photometric='rgb', "
+                           "extratags=[(271, 's', 0, 'Canon', True), (272, 's', 0, 'Canon EOS "
+                           "5D', True)])",
+                           path(name)}));
+    } else if (content != "dng") {
         TestPictures::writeImage(file, TestPictures::quadrants(stored), content.constData());
         QVERIFY(QFile::rename(file, path(name)));
     }
@@ -345,14 +363,11 @@ void TestRaw::refusesDamagedFilesInGermanAndSilently()
 void TestRaw::convertsFromTheMosaicAndCopiesTheRawBytes()
 {
     const QString dng = makeDng("run/photo.dng", QSize(400, 300), 6);
-    QProcess tiff;
-    tiff.start("/usr/bin/python3",
-               {"-c",
-                "import sys, numpy, tifffile; tifffile.imwrite(sys.argv[1], numpy.full((30, 40, "
-                "3), 90, numpy.uint8), photometric='rgb', extratags=[(65000, 's', 0, 'x', "
-                "True)])",
-                path("run/private.tif")});
-    QVERIFY(tiff.waitForFinished(60000) && tiff.exitCode() == 0);
+    QVERIFY(runPython({"-c",
+                       "import sys, numpy, tifffile; tifffile.imwrite(sys.argv[1], "
+                       "numpy.full((30, 40, 3), 90, numpy.uint8), photometric='rgb', "
+                       "extratags=[(65000, 's', 0, 'x', True)])",
+                       path("run/private.tif")}));
     TestFiles::write(path("bad/cut.nef"), TestFiles::read(dng).left(400));
     const QString settings = path("pixwand.ini");
     TestFiles::write(settings, "[KONVERTDLG]\r\nCHECK_ZIP=0\r\n");
