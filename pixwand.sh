@@ -8,7 +8,8 @@ PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-image-formats-plugin
           libwebp-dev libpng-dev libjpeg-dev)
 TEST_PACKAGES=(php-cli clang libclang-rt-14-dev xvfb xdotool x11-utils x11-apps dpkg-dev libheif-examples
                libjpeg-turbo-progs imagemagick lintian appstream desktop-file-utils bash-completion
-               man-db bsdextrautils chromium chromium-driver python3-selenium openbox)
+               man-db bsdextrautils chromium chromium-driver python3-selenium openbox
+               libraw-bin python3-tifffile)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
