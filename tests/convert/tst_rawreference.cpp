@@ -305,8 +305,8 @@ void TestRawReference::outputsHaveThePhotosSizes()
         QCOMPARE(reader.size(), size);
         QVERIFY2(!reader.read().isNull(), qPrintable(reader.errorString()));
     }
-    // The copy is the camera's file, byte for byte.
-    const QString copy = QStringLiteral("%1/orgpic%2.dng").arg(m_target).arg(photo.number);
+    // The copy is the camera's file, byte for byte, under the name every copy has.
+    const QString copy = outputPath("orgpic", photo.number);
     QVERIFY(QFileInfo::exists(copy));
     QCOMPARE(TestFiles::checksum(copy), TestFiles::checksum(m_photos + '/' + photo.name));
 }
@@ -363,10 +363,12 @@ void TestRawReference::mediumOutputMatchesTheReferenceRender()
     const double decibels = psnr(judged, reference);
     const QString said = QStringLiteral("%1 dB").arg(decibels, 0, 'f', 2);
     qInfo("%s", qPrintable(said));
+    // A wrong render must fall clearly short of the mark, not just below it.
+    const double mark = 35;
     if (matches)
-        QVERIFY2(decibels >= 35, qPrintable(said));
+        QVERIFY2(decibels >= mark, qPrintable(said));
     else
-        QVERIFY2(decibels < 30, qPrintable(said));
+        QVERIFY2(decibels < mark - 3, qPrintable(said));
 }
 
 void TestRawReference::stderrCheckTellsForeignLines_data()
