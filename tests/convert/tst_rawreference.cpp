@@ -101,11 +101,12 @@ const char *const kOurLines[] = {
 };
 // A file left out, its reason on the next line.
 const char *const kCannotOpenLine = R"(Kann Datei: <path> nicht öffnen !)";
-// What libraries say on their own: libtiff's module names and words, libraw's data errors,
-// Qt's logging categories. A German reason never holds them.
+// What libraries say on their own: libtiff's module names and words, libraw's and libjpeg's
+// data errors, exiv2's and Qt's logging. A German reason never holds them.
 const QRegularExpression kLibraryWords(
-        R"(\bTIFF[A-Z]\w+|libtiff|LibRaw|warning|unknown field|unexpected end|corrupt data|)"
-        R"(read error|bogus|scanline|not raw|unsupported file|\bqt\.\w|QImage)",
+        R"(\bTIFF[A-Z]\w+|libtiff|LibRaw|warning|\berror\b|unknown field|unexpected end|)"
+        R"(corrupt (data|jpeg)|premature end|bogus|scanline|not raw|unsupported file|)"
+        R"(\bqt\.\w|QImage)",
         QRegularExpression::CaseInsensitiveOption);
 
 QRegularExpression lineShape(const QString &shape, const QString &folder)
@@ -397,6 +398,11 @@ void TestRawReference::stderrCheckTellsForeignLines_data()
     QTest::newRow("a second line after the reason")
             << QStringLiteral("Kann Datei: %1 nicht öffnen !\nDie Datei ist beschädigt.\n"
                               "Datei beschädigt\n")
+                       .arg(path)
+            << false;
+    QTest::newRow("libjpeg's warning as the reason of a stop")
+            << QStringLiteral("QUAD: angehalten bei Bild Nr. 0 · 1 von 2 (%1): Corrupt JPEG data: "
+                              "premature end of data segment\n")
                        .arg(path)
             << false;
     QTest::newRow("Qt's logging") << QStringLiteral("qt.imageformats.tiff: something\n") << false;
