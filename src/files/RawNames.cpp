@@ -1,0 +1,165 @@
+#include "files/RawNames.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array<QLatin1StringView, 24> rawExtensions {
+        QLatin1StringView("dng"), QLatin1StringView("cr2"), QLatin1StringView("cr3"),
+        QLatin1StringView("crw"), QLatin1StringView("nef"), QLatin1StringView("nrw"),
+        QLatin1StringView("arw"), QLatin1StringView("srf"), QLatin1StringView("sr2"),
+        QLatin1StringView("raf"), QLatin1StringView("orf"), QLatin1StringView("rw2"),
+        QLatin1StringView("pef"), QLatin1StringView("srw"), QLatin1StringView("3fr"),
+        QLatin1StringView("iiq"), QLatin1StringView("erf"), QLatin1StringView("kdc"),
+        QLatin1StringView("dcr"), QLatin1StringView("mos"), QLatin1StringView("mrw"),
+        QLatin1StringView("x3f"), QLatin1StringView("rwl"), QLatin1StringView("gpr")};
+
+// The extension after the last dot of the file name, or nothing.
+QStringView extensionOf(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || path.indexOf(u'/', dot) >= 0)
+        return {};
+    return QStringView(path).mid(dot + 1);
+}
+
+bool isOneOf(QStringView extension, std::initializer_list<QLatin1StringView> names)
+{
+    return std::any_of(names.begin(), names.end(), [extension](QLatin1StringView name) {
+        return extension.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool isJpegName(const QString &path)
+{
+    return isOneOf(extensionOf(path), {QLatin1StringView("jpg"), QLatin1StringView("jpeg")});
+}
+
+bool isHeicName(const QString &path)
+{
+    return isOneOf(extensionOf(path), {QLatin1StringView("heic"), QLatin1StringView("heif")});
+}
+
+// Folder and stem, the stem case-folded: what the two files of a pair have in common. Empty
+// for a name without an extension.
+QString pairKeyOf(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (dot <= slash + 1)
+        return QString();
+    return path.left(slash + 1) + path.mid(slash + 1, dot - slash - 1).toCaseFolded();
+}
+
+// The files of one stem that could pair, each the first by name of its sort.
+struct Candidates
+{
+    int raw = -1;
+    int jpeg = -1;
+    int heic = -1;
+};
+
+void takeFirst(int &slot, int index, const QStringList &paths)
+{
+    if (slot < 0 || paths.at(index) < paths.at(slot))
+        slot = index;
+}
+
+} // namespace
+
+bool hasRawExtension(const QString &path)
+{
+    const QStringView extension = extensionOf(path);
+    return std::any_of(rawExtensions.begin(), rawExtensions.end(),
+                       [extension](QLatin1StringView name) {
+                           return extension.compare(name, Qt::CaseInsensitive) == 0;
+                       });
+}
+
+QString rawPairsText(RawPairs choice)
+{
+    switch (choice) {
+    case RawPairs::Raw:
+        return QStringLiteral("RAW");
+    case RawPairs::Both:
+        return QStringLiteral("BEIDE");
+    case RawPairs::Jpeg:
+        break;
+    }
+    return QStringLiteral("JPEG");
+}
+
+std::optional<RawPairs> rawPairsOf(const QString &text)
+{
+    for (RawPairs choice : {RawPairs::Jpeg, RawPairs::Raw, RawPairs::Both}) {
+        if (text.trimmed().compare(rawPairsText(choice), Qt::CaseInsensitive) == 0)
+            return choice;
+    }
+    return std::nullopt;
+}
+
+QList<RawPair> findRawPairs(const QStringList &paths)
+{
+    QHash<QString, Candidates> stems;
+    QStringList order; // stems by their first raw, so that pairs keep the listing's order
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        const bool raw = hasRawExtension(path);
+        if (!raw && !isJpegName(path) && !isHeicName(path))
+            continue;
+        const QString key = pairKeyOf(path);
+        if (key.isEmpty())
+            continue;
+        Candidates &found = stems[key];
+        if (raw) {
+            if (found.raw < 0)
+                order.append(key);
+            takeFirst(found.raw, i, paths);
+        } else {
+            takeFirst(isJpegName(path) ? found.jpeg : found.heic, i, paths);
+        }
+    }
+    QList<RawPair> pairs;
+    for (const QString &key : order) {
+        const Candidates found = stems.value(key);
+        const int rendering = found.jpeg >= 0 ? found.jpeg : found.heic;
+        if (rendering >= 0)
+            pairs.append({paths.at(found.raw), paths.at(rendering)});
+    }
+    return pairs;
+}
+
+QString rawPairStem(const QString &path)
+{
+    if (!hasRawExtension(path) && !isJpegName(path) && !isHeicName(path))
+        return QString();
+    return pairKeyOf(path);
+}
+
+bool couldBePair(const QString &a, const QString &b)
+{
+    if (hasRawExtension(a) == hasRawExtension(b))
+        return false;
+    const QString stem = rawPairStem(a);
+    return !stem.isEmpty() && stem == rawPairStem(b);
+}
+
+RawPairing applyRawPairs(const QStringList &paths, RawPairs choice)
+{
+    RawPairing pairing;
+    if (choice != RawPairs::Both)
+        pairing.leftOut = findRawPairs(paths);
+    QSet<QString> out;
+    for (const RawPair &pair : std::as_const(pairing.leftOut))
+        out.insert(choice == RawPairs::Jpeg ? pair.raw : pair.rendering);
+    pairing.kept.reserve(paths.size() - out.size());
+    for (const QString &path : paths) {
+        if (!out.contains(path))
+            pairing.kept.append(path);
+    }
+    return pairing;
+}
