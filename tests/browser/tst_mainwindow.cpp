@@ -512,7 +512,7 @@ void TestMainWindow::settingsOnClose()
     QCOMPARE(keys,
              QStringList({"BILDVERZ", "SUBVERZ", "CHECKSORT", "PREFIX", "SHOW_DATEINAME",
                           "FENSTER_X", "FENSTER_Y", "FENSTER_BREITE", "FENSTER_HOEHE",
-                          "FENSTER_SKALA", "FENSTER_MAXIMIERT", "FENSTER_RAHMEN"}));
+                          "FENSTER_SKALA", "FENSTER_MAXIMIERT", "FENSTER_RAHMEN", "RAW_PAARE"}));
 }
 
 void TestMainWindow::loadsStoredSettings()
