@@ -8,6 +8,7 @@
 #include "framework/MessageBoxPrompt.h"
 #include "gallery/GalleryWriter.h"
 #include "gallery/PhpDialog.h"
+#include "imaging/LibraryMessages.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -80,6 +81,7 @@ int main(int argc, char **argv)
     // Qt's image readers print libjpeg's English warnings on stderr; we report a damaged
     // picture ourselves, in German. QT_LOGGING_RULES still turns them back on.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    silenceLibraryMessages();
     if (CommandLine::isCommandLine(argumentsOf(argc, argv)))
         return runCommandLine(argc, argv);
     return runWindow(argc, argv);

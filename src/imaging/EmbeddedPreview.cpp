@@ -4,6 +4,7 @@
 #include "imaging/HeifDecoder.h"
 #include "imaging/JpegReading.h"
 #include "imaging/PictureFile.h"
+#include "imaging/RawDecoder.h"
 
 #include <QFile>
 #include <QTransform>
@@ -100,6 +101,18 @@ QImage readHeif(const PictureFile &picture, QSize minimumUprightSize)
     return !result.isNull() && hasProportionsOf(result.size(), picture.size()) ? result : QImage();
 }
 
+// libraw reads the thumbnail's bytes alone and turns it by the raw's orientation; a camera's
+// thumbnail is usually a JPEG, sometimes a bitmap. There is one, so the minimum size has no
+// choice to make.
+QImage readRaw(const PictureFile &picture)
+{
+    QFile file;
+    if (!picture.openUnchanged(file))
+        return QImage();
+    const QImage result = RawDecoder::decodeThumbnail(file);
+    return !result.isNull() && hasProportionsOf(result.size(), picture.size()) ? result : QImage();
+}
+
 } // namespace
 
 bool hasProportionsOf(QSize preview, QSize picture)
@@ -117,6 +130,8 @@ QImage read(const PictureFile &picture, QSize minimumUprightSize)
         return readJpeg(picture, minimumUprightSize);
     if (picture.format() == "heic" || picture.format() == "heif" || picture.format() == "avif")
         return readHeif(picture, minimumUprightSize);
+    if (picture.format() == "raw")
+        return readRaw(picture);
     return QImage();
 }
 

@@ -6,9 +6,9 @@
 class PictureFile;
 
 // The small picture a camera or phone stores beside the photo (the EXIF thumbnail of a
-// JPEG, the thumbnail item of a HEIF file), read in a few milliseconds where decoding the
-// photo even at an eighth of its size takes tens. The canvas shows it until the real
-// thumbnail is made.
+// JPEG, the thumbnail item of a HEIF file, the preview of a raw photo), read in a few
+// milliseconds where decoding the photo even at an eighth of its size takes tens. The canvas
+// shows it until the real thumbnail is made.
 //
 // Only a preview that shows the photo as the photo will be shown is returned: turned
 // upright like the photo, and with the photo's proportions (many cameras fill a 160 x 120

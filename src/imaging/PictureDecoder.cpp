@@ -7,6 +7,7 @@
 #include "imaging/JpegDecoder.h"
 #include "imaging/PngDecoder.h"
 #include "imaging/QtDecoder.h"
+#include "imaging/RawDecoder.h"
 #include "imaging/TiffDecoder.h"
 #include "imaging/WebpDecoder.h"
 
@@ -41,6 +42,9 @@ Outcome<std::shared_ptr<const PictureDecoder>>
 PictureDecoder::choose(QFile &file, const QByteArray &kind, const PictureHeader &header)
 {
     file.seek(0);
+    // A raw photo may have a TIFF's first bytes; its header tells what libraw found.
+    if (header.format == "raw")
+        return made<RawDecoder>(header);
     if (kind == "heif")
         return made<HeifDecoder>(header);
     if (kind == "jpeg")

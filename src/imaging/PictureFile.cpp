@@ -1,6 +1,7 @@
 #include "imaging/PictureFile.h"
 
 #include "files/MemoryShortage.h"
+#include "imaging/LibraryMessages.h"
 #include "imaging/PictureFormat.h"
 
 #include <QFile>
@@ -63,6 +64,7 @@ PictureOpening PictureFile::open(const QString &path)
 
 PictureOpening PictureFile::openFound(const QString &path)
 {
+    silenceLibraryMessages();
     PictureDecoder::raiseAllocationLimit();
     const Outcome<QString> location = KnownFile::locate(path);
     if (!location)
@@ -78,7 +80,9 @@ PictureOpening PictureFile::openFound(const QString &path)
     // picture; an empty .nomedia is junk that phones leave.
     if (head.isEmpty())
         return refusedByName(path, PictureStatus::Damaged, QStringLiteral("Die Datei ist leer."));
-    const QByteArray kind = pictureFormatOf(head);
+    QByteArray kind = pictureFormatOf(head);
+    if (kind == "tiff" && isNamedAsRawPhoto(path))
+        kind = "raw";
     if (kind.isEmpty())
         return refusedByName(path, PictureStatus::Damaged, noPictureText());
     const Outcome<PictureHeader> header = PictureHeader::read(file, kind);

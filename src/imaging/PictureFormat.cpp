@@ -1,5 +1,7 @@
 #include "imaging/PictureFormat.h"
 
+#include <initializer_list>
+
 namespace {
 
 // A magic string at a fixed place in the head.
@@ -46,6 +48,8 @@ struct Signature
 
 // One row per format we read. HEIC, HEIF and AVIF (read by libheif) are ISO media files with
 // "ftyp" at offset 4 and their brand at 8; a video brand such as "isom" or "mp42" is no picture.
+// Most raw formats begin as a TIFF does and are told apart by libraw (see PictureHeader);
+// the rows "raw" are those with a signature of their own.
 const Signature kSignatures[] = {
         {"jpeg", {0, "\xFF\xD8\xFF"}, {}},
         {"png", {0, "\x89PNG\r\n\x1A\n"}, {}},
@@ -67,6 +71,17 @@ const Signature kSignatures[] = {
         {"heif", {4, "ftyp"}, {8, "msf1"}},
         {"heif", {4, "ftyp"}, {8, "avif"}},
         {"heif", {4, "ftyp"}, {8, "avis"}},
+        {"raw", {0, "FUJIFILMCCD-RAW"}, {}}, // RAF
+        {"raw", {4, "ftyp"}, {8, "crx "}}, // CR3
+        {"raw", {0, "II"}, {6, "HEAPCCDR"}}, // CRW
+        {"raw", {0, "IIRO"}, {}}, // ORF
+        {"raw", {0, "IIRS"}, {}},
+        {"raw", {0, "MMOR"}, {}},
+        {"raw", {0, QByteArrayView("IIU\0", 4)}, {}}, // RW2, RWL
+        {"raw", {0, "FOVb"}, {}}, // X3F
+        {"raw", {0, QByteArrayView("\0MRM", 4)}, {}}, // MRW
+        {"raw", {0, "IIII"}, {}}, // IIQ
+        {"raw", {0, "MMMM"}, {}},
 };
 
 bool matches(const Signature &signature, QByteArrayView head)
@@ -92,13 +107,30 @@ QString noPictureText()
     return QStringLiteral("Kein Bildformat, das Pixwand liest.");
 }
 
-bool hasPictureExtension(const QString &path)
+namespace {
+
+bool endsInOneOf(const QString &path, std::initializer_list<const char *> extensions)
 {
-    static const char *const extensions[] = {".jpg",  ".jpeg", ".png", ".gif",  ".webp", ".tif",
-                                             ".tiff", ".bmp",  ".ico", ".heic", ".heif", ".avif"};
     const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
     for (const char *extension : extensions)
         if (name.endsWith(QLatin1StringView(extension), Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+} // namespace
+
+bool hasPictureExtension(const QString &path)
+{
+    return endsInOneOf(path,
+                       {".jpg", ".jpeg", ".png", ".gif", ".webp", ".tif", ".tiff", ".bmp", ".ico",
+                        ".heic", ".heif", ".avif"})
+            || isNamedAsRawPhoto(path);
+}
+
+bool isNamedAsRawPhoto(const QString &path)
+{
+    return endsInOneOf(path, {".dng", ".cr2", ".cr3", ".crw", ".nef", ".nrw", ".arw", ".srf",
+                              ".sr2", ".raf", ".orf", ".rw2", ".pef", ".srw", ".3fr", ".iiq",
+                              ".erf", ".kdc", ".dcr", ".mos", ".mrw", ".x3f", ".rwl", ".gpr"});
 }

@@ -12,15 +12,24 @@
 inline constexpr qsizetype kFormatHeadBytes = 32;
 
 // The Qt format name ("jpeg", "png", "gif", "bmp", "tiff", "webp", "ico") that the leading
-// bytes announce, "heif" for HEIC, HEIF and AVIF (which libheif reads, see HeifDecoder), or an
-// empty array when they match no format we read.
+// bytes announce, "heif" for HEIC, HEIF and AVIF (which libheif reads, see HeifDecoder), "raw"
+// for the raw photo formats with a signature of their own (RAF, CR3, ORF, RW2, ...; those that
+// begin as a TIFF are "tiff" here, see PictureHeader::read), or an empty array when they
+// match no format we read.
 QByteArray pictureFormatOf(QByteArrayView head);
 
 // Why a file that is no picture cannot be opened, in German.
 QString noPictureText();
 
-// Whether a name ends in one of the extensions pictures are saved under (.jpg, .png, .heic
-// and the like, without regard to case). Content decides what a file is; the name only
-// decides what a file without a picture's first bytes was meant to be: a damaged picture,
-// which keeps its place, or folder junk such as an empty .nomedia, which is left out.
+// Whether a name ends in one of the extensions pictures are saved under (.jpg, .png, .heic,
+// the raw photos' .dng, .cr2, .nef and the like, without regard to case). Content decides what a
+// file is; the name only decides what a file without a picture's first bytes was meant to be: a
+// damaged picture, which keeps its place, or folder junk such as an empty .nomedia, which is left
+// out.
 bool hasPictureExtension(const QString &path);
+
+// Whether a name ends in the extension of a raw photo (.dng, .cr2, .nef, .arw, .raf and the
+// others libraw reads, without regard to case). Such a file with a TIFF's first bytes is left
+// to libraw alone: cut short, it is a damaged raw photo, not the TIFF its first directory
+// (the camera's small preview) would make of it.
+bool isNamedAsRawPhoto(const QString &path);

@@ -2,6 +2,7 @@
 
 #include "imaging/EmbeddedMetadata.h"
 #include "imaging/HeifDecoder.h"
+#include "imaging/RawDecoder.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -42,8 +43,22 @@ Outcome<PictureHeader> PictureHeader::read(QFile &file, const QByteArray &kind)
 {
     Outcome<PictureHeader> header = Problem::because(unreadableText());
     if (kind == "heif") {
-        if (const Outcome<HeifDecoder::Header> heif = HeifDecoder::readHeader(file))
-            header = PictureHeader {heif->format, heif->size};
+        if (const Outcome<HeifDecoder::Header> heif = HeifDecoder::readHeader(file)) {
+            PictureHeader upright;
+            upright.format = heif->format;
+            upright.storedSize = heif->size;
+            header = upright;
+        }
+    } else if (kind == "raw") {
+        header = RawDecoder::readHeader(file);
+    } else if (kind == "tiff") {
+        // CR2, NEF, ARW, DNG, PEF and most other raw formats begin as a TIFF does; libraw
+        // tells them apart, and refuses a TIFF that holds a finished picture.
+        header = RawDecoder::readHeader(file);
+        if (!header) {
+            file.seek(0);
+            header = readWithQt(file, kind);
+        }
     } else {
         header = readWithQt(file, kind);
     }
