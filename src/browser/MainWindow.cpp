@@ -400,6 +400,8 @@ void MainWindow::startReading()
     m_closeAfterReading = false;
     m_readButton->setText(QString::fromUtf8(stopReadingText));
     m_convertButton->setEnabled(false);
+    // Its change reads again: during a reading, that would be a second one.
+    m_rawPairsBox->setEnabled(false);
     m_readFolder = canonicalFolder(m_folderEdit->text());
     m_readSubfolders = m_subfolders;
     m_readPrefix = m_prefix;
@@ -428,6 +430,7 @@ void MainWindow::takeReadPictures()
 {
     m_readingNow = false;
     m_readButton->setText(QString::fromUtf8(readText));
+    m_rawPairsBox->setEnabled(true);
     m_canvas->setDrawFileNames(m_showFileName);
     m_keeper.reset(); // it keeps the pictures about to go
     m_pictures.deleteAll();

@@ -725,6 +725,7 @@ void TestMainWindow::readingCanBeCalledOff()
     QCOMPARE(readButton->text(), QStringLiteral("Einlesen abbrechen"));
     QVERIFY(readButton->isEnabled());
     QVERIFY(!child<QPushButton>("convertButton")->isEnabled());
+    QVERIFY(!m_dlg->rawPairsBox()->isEnabled()); // its change would read again
     // The window paints and takes input meanwhile: the progress arrives in the status bar.
     // (Which of the first three files it names depends on the machine's speed.)
     QTRY_VERIFY(QRegularExpression(QStringLiteral("^%1/f[012]\\.jpg \\([123] von 10\\)$")
@@ -753,6 +754,7 @@ void TestMainWindow::readingCanBeCalledOff()
     QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
     QCOMPARE(readButton->text(), QStringLiteral("Bilder Einlesen"));
     QVERIFY(child<QPushButton>("convertButton")->isEnabled());
+    QVERIFY(m_dlg->rawPairsBox()->isEnabled());
     QCOMPARE(m_dlg->pictures().at(2)->m_path, paths.at(2));
     QVERIFY(m_prompt.messages().isEmpty());
 }
