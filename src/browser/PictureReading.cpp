@@ -80,11 +80,21 @@ void leaveOutOutputs(QStringList &paths, const QString &folder, const OwnOutputs
         read.outputFolder = shownOutputFolder(target, folder);
 }
 
+// Whether path names a regular file, through a link as the reading opens it; nothing is
+// opened, so a pipe cannot block here.
+bool isRegularFile(const QString &path)
+{
+    struct stat info;
+    return ::stat(encodePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // Leaves one file of each RAW+JPEG pair out of paths, as rawPairs says (see readPictures).
+// Only regular files pair: a pipe or a dangling link is read, or left out, as it would be
+// alone, and the real file beside it stays.
 void leaveOutPairPartners(QStringList &paths, RawPairs rawPairs, PicturesRead &read)
 {
     read.rawPairs = rawPairs;
-    RawPairing pairing = applyRawPairs(paths, rawPairs);
+    RawPairing pairing = applyRawPairs(paths, rawPairs, isRegularFile);
     paths = std::move(pairing.kept);
     read.pairsLeftOut = std::move(pairing.leftOut);
 }

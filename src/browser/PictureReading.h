@@ -94,8 +94,9 @@ Outcome<void> checkPictureFolder(const QString &folder);
 // take its own copies for photos. They count in outputsLeftOut, not in listed; every other
 // file of that folder is read as usual.
 //
-// A RAW+JPEG pair (findRawPairs) is one picture: rawPairs says which of its two files is read,
-// and the other is left out unread (pairsLeftOut); with RawPairs::Both each is a picture.
+// A RAW+JPEG pair (findRawPairs, of regular files only) is one picture: rawPairs says which of
+// its two files is read, and the other is left out unread (pairsLeftOut); with RawPairs::Both
+// each is a picture.
 //
 // Runs on the calling thread, which may be a worker: nothing but the list and the hooks is
 // touched, and nothing is shown from here.

@@ -44,6 +44,18 @@ bool isHeicName(const QString &path)
     return isOneOf(extensionOf(path), {QLatin1StringView("heic"), QLatin1StringView("heif")});
 }
 
+// The stem with each character's case folded. A byte that is no UTF-8 stands for itself (see
+// RawPath) and stays as it is: QString::toCaseFolded turns it into U+FFFD as soon as any
+// letter of the name changes, so "CAF\xC9" and "caf\xE9" would meet.
+QString foldedStem(QStringView stem)
+{
+    QString folded;
+    folded.reserve(stem.size());
+    for (const QChar c : stem)
+        folded += c.isSurrogate() ? c : c.toCaseFolded();
+    return folded;
+}
+
 // Folder and stem, the stem case-folded: what the two files of a pair have in common. Empty
 // for a name without an extension.
 QString pairKeyOf(const QString &path)
@@ -52,7 +64,7 @@ QString pairKeyOf(const QString &path)
     const qsizetype slash = path.lastIndexOf(u'/');
     if (dot <= slash + 1)
         return QString();
-    return path.left(slash + 1) + path.mid(slash + 1, dot - slash - 1).toCaseFolded();
+    return path.left(slash + 1) + foldedStem(QStringView(path).mid(slash + 1, dot - slash - 1));
 }
 
 // The files of one stem that could pair, each the first by name of its sort.
@@ -102,7 +114,8 @@ std::optional<RawPairs> rawPairsOf(const QString &text)
     return std::nullopt;
 }
 
-QList<RawPair> findRawPairs(const QStringList &paths)
+QList<RawPair> findRawPairs(const QStringList &paths,
+                            const std::function<bool(const QString &)> &isFile)
 {
     QHash<QString, Candidates> stems;
     QStringList order; // stems by their first raw, so that pairs keep the listing's order
@@ -112,7 +125,7 @@ QList<RawPair> findRawPairs(const QStringList &paths)
         if (!raw && !isJpegName(path) && !isHeicName(path))
             continue;
         const QString key = pairKeyOf(path);
-        if (key.isEmpty())
+        if (key.isEmpty() || (isFile && !isFile(path)))
             continue;
         Candidates &found = stems[key];
         if (raw) {
@@ -148,11 +161,12 @@ bool couldBePair(const QString &a, const QString &b)
     return !stem.isEmpty() && stem == rawPairStem(b);
 }
 
-RawPairing applyRawPairs(const QStringList &paths, RawPairs choice)
+RawPairing applyRawPairs(const QStringList &paths, RawPairs choice,
+                         const std::function<bool(const QString &)> &isFile)
 {
     RawPairing pairing;
     if (choice != RawPairs::Both)
-        pairing.leftOut = findRawPairs(paths);
+        pairing.leftOut = findRawPairs(paths, isFile);
     QSet<QString> out;
     for (const RawPair &pair : std::as_const(pairing.leftOut))
         out.insert(choice == RawPairs::Jpeg ? pair.raw : pair.rendering);

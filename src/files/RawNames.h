@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Raw photos known by their names alone, and the RAW+JPEG pairs a camera writes: no file is
@@ -34,8 +35,10 @@ struct RawPair
 // (IMG_0001.CR2 and IMG_0001.JPG, DSC_1.NEF and dsc_1.jpeg). Where a stem has several
 // candidates, the pair is the first raw by name with the first JPEG by name, else the first
 // HEIC by name; every other file of that stem stays a picture of its own. Pairs come in the
-// order of their raw in paths.
-QList<RawPair> findRawPairs(const QStringList &paths);
+// order of their raw in paths. With isFile, a name for which it says false takes no part in
+// a pair: a pipe or a link to nothing named IMG_1.CR2 must not push the camera's JPEG out.
+QList<RawPair> findRawPairs(const QStringList &paths,
+                            const std::function<bool(const QString &)> &isFile = {});
 
 // What the two files of a pair have in common: the folder part and the case-folded stem of a
 // raw's, a JPEG's or a HEIC's path; an empty text for any other name.
@@ -45,10 +48,11 @@ QString rawPairStem(const QString &path);
 bool couldBePair(const QString &a, const QString &b);
 
 // What the choice leaves out of paths: for Jpeg the raw of each pair, for Raw its JPEG or
-// HEIC, for Both nothing. The files kept stay in their order.
+// HEIC, for Both nothing. The files kept stay in their order. isFile as for findRawPairs.
 struct RawPairing
 {
     QStringList kept;
     QList<RawPair> leftOut; // the pairs whose one file was left out
 };
-RawPairing applyRawPairs(const QStringList &paths, RawPairs choice);
+RawPairing applyRawPairs(const QStringList &paths, RawPairs choice,
+                         const std::function<bool(const QString &)> &isFile = {});

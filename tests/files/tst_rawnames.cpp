@@ -1,12 +1,16 @@
 #include "TestFiles.h"
 #include "TestPictures.h"
 #include "files/RawNames.h"
+#include "files/RawPath.h"
 #include "files/SavedOrder.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Raw photos by their names, the RAW+JPEG pairs a camera writes, and what each choice of
 // RAW_PAARE reads of them.
@@ -25,6 +29,8 @@ private Q_SLOTS:
     void savedOrderFollowsThePairAcrossChoices();
     void listModeReadsOneFileOfEachPair_data();
     void listModeReadsOneFileOfEachPair();
+    void onlyRegularFilesPair_data();
+    void onlyRegularFilesPair();
 
 private:
     QTemporaryDir m_dir;
@@ -91,6 +97,14 @@ void TestRawNames::pairsByFolderAndStem_data()
             << QStringList {"IMG_7.jpg", "IMG_7.JPEG"} << QStringList() << QStringList();
     QTest::newRow("names that are all extension")
             << QStringList {".CR2", ".JPG", "a/.nef", "a/.jpg"} << QStringList() << QStringList();
+    // Names in Latin-1 keep their bytes (RawPath): the letters' case aside, those bytes must
+    // be the same.
+    QTest::newRow("different bytes that are not UTF-8")
+            << QStringList {decodePath("CAF\xC9.NEF"), decodePath("CAF\xE9.jpg")} << QStringList()
+            << QStringList();
+    QTest::newRow("not UTF-8, but for case")
+            << QStringList {decodePath("caf\xE9.NEF"), decodePath("CAF\xE9.jpg")}
+            << QStringList {decodePath("caf\xE9.NEF")} << QStringList {decodePath("CAF\xE9.jpg")};
     // The raw pairs with its JPEG rather than its HEIC; the HEIC stays a picture of its own.
     QTest::newRow("JPEG and HEIC beside the raw")
             << QStringList {"IMG_8.CR2", "IMG_8.HEIC", "IMG_8.JPG"} << QStringList {"IMG_8.CR2"}
@@ -250,6 +264,62 @@ void TestRawNames::listModeReadsOneFileOfEachPair()
     const QStringList errors
             = QString::fromUtf8(list.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(errors, note.isEmpty() ? QStringList() : QStringList {note});
+}
+
+void TestRawNames::onlyRegularFilesPair_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QByteArrayList>("listed"); // names' bytes
+    QTest::addColumn<QString>("note");
+    QTest::newRow("JPEG") << "JPEG"
+                          << QByteArrayList {"caf\xE9.jpg", "IMG_7.jpg", "IMG_8.CR2", "IMG_8.jpg",
+                                             "IMG_9.JPG"}
+                          << "2 RAW-Dateien neben ihrem JPEG werden nicht eingelesen.";
+    QTest::newRow("RAW") << "RAW"
+                         << QByteArrayList {"CAF\xE9.NEF", "IMG_7.NEF", "IMG_8.CR2", "IMG_8.jpg",
+                                            "IMG_9.JPG"}
+                         << "2 JPEGs neben ihrer RAW-Datei werden nicht eingelesen.";
+}
+
+// A pipe or a link to nothing named like a raw is no raw of the JPEG beside it: the JPEG is
+// read whatever the choice, and the pipe is never opened for reading (a pipe opened so would
+// block the reading). A link to a real raw pairs, and so do names that are not UTF-8.
+void TestRawNames::onlyRegularFilesPair()
+{
+    QFETCH(QString, choice);
+    QFETCH(QByteArrayList, listed);
+    QFETCH(QString, note);
+    const QByteArray folder = encodePath(m_dir.filePath("fotos"));
+    // Written under a plain name and renamed to the name's own bytes, which QFile would not
+    // keep.
+    const auto plant = [&](const QByteArray &name) {
+        const QString plain = m_dir.filePath("plain.jpg");
+        TestFiles::write(plain, TestPictures::jpegBytes({8, 6}));
+        return ::rename(encodePath(plain).constData(), QByteArray(folder + '/' + name).constData());
+    };
+    QVERIFY(QDir().mkpath(decodePath(folder)));
+    for (const char *name : {"IMG_7.jpg", "IMG_8.jpg", "IMG_9.JPG", "caf\xE9.jpg", "CAF\xE9.NEF"})
+        QCOMPARE(plant(name), 0);
+    TestFiles::write(m_dir.filePath("elsewhere/real.NEF"), TestPictures::jpegBytes({8, 6}));
+    QVERIFY(::symlink("../elsewhere/real.NEF", QByteArray(folder + "/IMG_7.NEF").constData()) == 0);
+    QVERIFY(::symlink("/nothing/here.CR2", QByteArray(folder + "/IMG_8.CR2").constData()) == 0);
+    QVERIFY(::mkfifo(QByteArray(folder + "/IMG_9.CR2").constData(), 0600) == 0);
+    TestFiles::write(m_dir.filePath("pixwand.ini"), "[KONVERTDLG]\r\n");
+    QProcess list;
+    list.start(TestFiles::pixwandBinary(),
+               {"list", "--settings", m_dir.filePath("pixwand.ini"), "--set", "RAW_PAARE=" + choice,
+                decodePath(folder)});
+    QVERIFY(list.waitForFinished(20000));
+    QCOMPARE(list.exitCode(), 0);
+    QByteArrayList expected;
+    for (const QByteArray &name : listed)
+        expected << folder + '/' + name;
+    QCOMPARE(list.readAllStandardOutput().split('\n'), expected << QByteArray());
+    const QString errors = QString::fromUtf8(list.readAllStandardError());
+    QCOMPARE(errors.count(note), 1);
+    // The pipe is left out as any pipe is, named once.
+    QCOMPARE(errors.count("IMG_9.CR2"), 1);
+    QVERIFY(errors.contains("eine Pipe"));
 }
 
 QTEST_GUILESS_MAIN(TestRawNames)
