@@ -28,11 +28,11 @@ class QPushButton;
 // prefix the file names must have, reads the pictures into the thumbnail canvas, reorders
 // them there while "Sortieren erlauben" is on, and opens the conversion dialog for them.
 //
-// Its five choices live in section "PIXWANDDLG" of the settingsFile, the sixth, which file of a
-// RAW+JPEG pair is read, as RAW_PAARE in the conversion's section, where the command line's
-// --set finds it too; they are written when
-// pictures are read and when the window is closed (Escape, the close box, "Fenster
-// schließen"). Enter in the folder or the prefix field reads the pictures; a folder dropped on
+// Its five choices live in section "PIXWANDDLG" of the settingsFile, the sixth (which file of
+// a RAW+JPEG pair is read, "Bei RAW+JPEG verwenden:") as RAW_PAARE in the conversion's section,
+// where the command line and its --set find it too; they are written when pictures are read
+// and when the window is closed (Escape, the close box, "Fenster schließen"). Another choice
+// for the pairs reads a folder already read again. Enter in the folder or the prefix field reads the pictures; a folder dropped on
 // the window (or a file, for its folder) goes into the folder field and is read.
 //
 // The reading runs on a thread of its own: the status bar shows how far it got, "Bilder

@@ -288,6 +288,9 @@ void TestConvertMode::wrongArgumentsAndSettings_data()
                            << "Geben Sie eine ganze Zahl zwischen 0 und 100 ein.";
     QTest::newRow("number") << QStringList {"--set", "QUAD_BREITE=x", "--target", "web", "pics"}
                             << "Geben Sie eine positive ganze Zahl ein.";
+    QTest::newRow("raw pairs") << QStringList {"--set", "RAW_PAARE=NEF", "--target", "web", "pics"}
+                               << "Bei RAW+JPEG verwenden (RAW_PAARE): \"NEF\" ist weder JPEG "
+                                  "noch RAW noch BEIDE.";
     QTest::newRow("memory no number")
             << QStringList {"--memory-mb", "viel", "--target", "web", "pics"}
             << "--memory-mb erwartet";

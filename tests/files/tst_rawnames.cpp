@@ -229,6 +229,10 @@ void TestRawNames::listModeReadsOneFileOfEachPair_data()
             << QStringList {"b.jpg",        "c.nef",        "IMG_0001.CR2",
                             "IMG_0001.JPG", "IMG_0002.dng", "IMG_0002.jpg"}
             << QString();
+    // --set refuses what a stored value would read as the default.
+    QTest::newRow("unknown value by --set")
+            << QString() << QStringList {"--set", "RAW_PAARE=NEF"} << QStringList()
+            << "Bei RAW+JPEG verwenden (RAW_PAARE): \"NEF\" ist weder JPEG noch RAW noch BEIDE.";
     QTest::newRow("unknown value in the file")
             << "ROH" << QStringList()
             << QStringList {"b.jpg", "c.nef", "IMG_0001.JPG", "IMG_0002.jpg"}
@@ -236,7 +240,8 @@ void TestRawNames::listModeReadsOneFileOfEachPair_data()
 }
 
 // `pixwand list` names one file for each pair (two for BEIDE) and says once on stderr what it
-// left out; the file left out is on no line of the list.
+// left out; the file left out is on no line of the list. A value --set cannot take is refused
+// before anything is listed.
 void TestRawNames::listModeReadsOneFileOfEachPair()
 {
     QFETCH(QString, stored);
@@ -255,7 +260,7 @@ void TestRawNames::listModeReadsOneFileOfEachPair()
     list.start(TestFiles::pixwandBinary(),
                QStringList {"list", "--settings", settings} << sets << folder);
     QVERIFY(list.waitForFinished());
-    QCOMPARE(list.exitCode(), 0);
+    QCOMPARE(list.exitCode(), listed.isEmpty() ? 2 : 0); // nothing listed: refused
     QStringList expected;
     for (const QString &name : listed)
         expected << folder + '/' + name;
