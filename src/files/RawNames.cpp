@@ -67,18 +67,26 @@ QString pairKeyOf(const QString &path)
     return path.left(slash + 1) + foldedStem(QStringView(path).mid(slash + 1, dot - slash - 1));
 }
 
-// The files of one stem that could pair, each the first by name of its sort.
+// The files of one stem that could pair, by sort, as indices into the listing.
 struct Candidates
 {
-    int raw = -1;
-    int jpeg = -1;
-    int heic = -1;
+    QList<int> raws;
+    QList<int> jpegs;
+    QList<int> heics;
 };
 
-void takeFirst(int &slot, int index, const QStringList &paths)
+// The first by name of indices that isFile takes, or -1. Only the names of a stem with both
+// sorts are looked at, so a folder of JPEGs alone costs no look at the disk.
+int firstFile(QList<int> indices, const QStringList &paths,
+              const std::function<bool(const QString &)> &isFile)
 {
-    if (slot < 0 || paths.at(index) < paths.at(slot))
-        slot = index;
+    std::sort(indices.begin(), indices.end(),
+              [&paths](int a, int b) { return paths.at(a) < paths.at(b); });
+    for (int index : std::as_const(indices)) {
+        if (!isFile || isFile(paths.at(index)))
+            return index;
+    }
+    return -1;
 }
 
 } // namespace
@@ -125,23 +133,24 @@ QList<RawPair> findRawPairs(const QStringList &paths,
         if (!raw && !isJpegName(path) && !isHeicName(path))
             continue;
         const QString key = pairKeyOf(path);
-        if (key.isEmpty() || (isFile && !isFile(path)))
+        if (key.isEmpty())
             continue;
         Candidates &found = stems[key];
-        if (raw) {
-            if (found.raw < 0)
-                order.append(key);
-            takeFirst(found.raw, i, paths);
-        } else {
-            takeFirst(isJpegName(path) ? found.jpeg : found.heic, i, paths);
-        }
+        if (raw && found.raws.isEmpty())
+            order.append(key);
+        (raw ? found.raws : isJpegName(path) ? found.jpegs : found.heics).append(i);
     }
     QList<RawPair> pairs;
-    for (const QString &key : order) {
-        const Candidates found = stems.value(key);
-        const int rendering = found.jpeg >= 0 ? found.jpeg : found.heic;
-        if (rendering >= 0)
-            pairs.append({paths.at(found.raw), paths.at(rendering)});
+    for (const QString &key : std::as_const(order)) {
+        const Candidates &found = stems[key];
+        if (found.jpegs.isEmpty() && found.heics.isEmpty())
+            continue;
+        const int raw = firstFile(found.raws, paths, isFile);
+        int rendering = firstFile(found.jpegs, paths, isFile);
+        if (rendering < 0)
+            rendering = firstFile(found.heics, paths, isFile);
+        if (raw >= 0 && rendering >= 0)
+            pairs.append({paths.at(raw), paths.at(rendering)});
     }
     return pairs;
 }

@@ -279,16 +279,17 @@ void TestRawNames::onlyRegularFilesPair_data()
     QTest::newRow("JPEG") << "JPEG"
                           << QByteArrayList {"caf\xE9.jpg", "IMG_7.jpg", "IMG_8.CR2", "IMG_8.jpg",
                                              "IMG_9.JPG"}
-                          << "2 RAW-Dateien neben ihrem JPEG werden nicht eingelesen.";
+                          << "3 RAW-Dateien neben ihrem JPEG werden nicht eingelesen.";
     QTest::newRow("RAW") << "RAW"
                          << QByteArrayList {"CAF\xE9.NEF", "IMG_7.NEF", "IMG_8.CR2", "IMG_8.jpg",
-                                            "IMG_9.JPG"}
-                         << "2 JPEGs neben ihrer RAW-Datei werden nicht eingelesen.";
+                                            "IMG_9.dng"}
+                         << "3 JPEGs neben ihrer RAW-Datei werden nicht eingelesen.";
 }
 
 // A pipe or a link to nothing named like a raw is no raw of the JPEG beside it: the JPEG is
-// read whatever the choice, and the pipe is never opened for reading (a pipe opened so would
-// block the reading). A link to a real raw pairs, and so do names that are not UTF-8.
+// read whatever the choice, or pairs with the next raw of its name that is a file, and the
+// pipe is never opened for reading (a pipe opened so would block the reading). A link to a
+// real raw pairs, and so do names that are not UTF-8.
 void TestRawNames::onlyRegularFilesPair()
 {
     QFETCH(QString, choice);
@@ -303,7 +304,8 @@ void TestRawNames::onlyRegularFilesPair()
         return ::rename(encodePath(plain).constData(), QByteArray(folder + '/' + name).constData());
     };
     QVERIFY(QDir().mkpath(decodePath(folder)));
-    for (const char *name : {"IMG_7.jpg", "IMG_8.jpg", "IMG_9.JPG", "caf\xE9.jpg", "CAF\xE9.NEF"})
+    for (const char *name :
+         {"IMG_7.jpg", "IMG_8.jpg", "IMG_9.JPG", "IMG_9.dng", "caf\xE9.jpg", "CAF\xE9.NEF"})
         QCOMPARE(plant(name), 0);
     TestFiles::write(m_dir.filePath("elsewhere/real.NEF"), TestPictures::jpegBytes({8, 6}));
     QVERIFY(::symlink("../elsewhere/real.NEF", QByteArray(folder + "/IMG_7.NEF").constData()) == 0);
