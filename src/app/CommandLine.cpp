@@ -19,9 +19,15 @@ const QString kVersionOption = QStringLiteral("--version");
 std::vector<std::unique_ptr<CommandMode>> allModes()
 {
     std::vector<std::unique_ptr<CommandMode>> modes;
-    modes.push_back(std::make_unique<ListMode>([](const QString &settingsPath) {
-        return ConversionSettings::load(UserSettings::settingsFileAt(settingsPath)).ownOutputs();
-    }));
+    modes.push_back(std::make_unique<ListMode>(
+            [](const QString &settingsPath,
+               const QStringList &sets) -> Outcome<ListMode::ReadingSettings> {
+                ConversionSettings settings
+                        = ConversionSettings::load(UserSettings::settingsFileAt(settingsPath));
+                if (Outcome<void> taken = settings.setAll(sets); !taken)
+                    return taken.problem();
+                return ListMode::ReadingSettings {settings.ownOutputs(), settings.rawPairs};
+            }));
     modes.push_back(std::make_unique<ConvertMode>(&GalleryWriter::writeAtRunEnd));
     modes.push_back(std::make_unique<PhpMode>());
     modes.push_back(std::make_unique<HtmlMode>());

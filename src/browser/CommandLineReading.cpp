@@ -10,11 +10,13 @@
 
 QStringList readForCommandLine(const ModeArguments &arguments, const QString &folder,
                                PictureList &list, const PictureReadingHooks &hooks,
-                               QTextStream &err, const OwnOutputs &outputs)
+                               QTextStream &err, const OwnOutputs &outputs, RawPairs rawPairs)
 {
     const PicturesRead read = readPictures(folder, arguments.subfolders(), arguments.prefix(), list,
-                                           hooks, outputs);
+                                           hooks, outputs, rawPairs);
     if (const QString note = read.outputsLeftOutNote(); !note.isEmpty())
+        err << note << Qt::endl;
+    if (const QString note = read.pairsLeftOutNote(); !note.isEmpty())
         err << note << Qt::endl;
     if (!arguments.prefix().isEmpty() && !read.paths.isEmpty()
         && !anyNameBeginsWith(read.paths, arguments.prefix()))

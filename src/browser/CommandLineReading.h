@@ -15,7 +15,9 @@ class QTextStream;
 // named (canonicalFolder), so that the messages name the pictures wherever the program was
 // started and a saved order is found by the folder the window saved it for. Gives the paths
 // of the list's entries in their final order. Our own outputs in the target folder of outputs
-// are left out, and err says so once.
+// are left out, and so is the file of each RAW+JPEG pair that rawPairs does not take; err says
+// each once.
 QStringList readForCommandLine(const ModeArguments &arguments, const QString &folder,
                                PictureList &list, const PictureReadingHooks &hooks,
-                               QTextStream &err, const OwnOutputs &outputs = {});
+                               QTextStream &err, const OwnOutputs &outputs = {},
+                               RawPairs rawPairs = RawPairs::Jpeg);

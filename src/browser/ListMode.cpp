@@ -16,8 +16,8 @@ namespace {
 // The files of the folder in the order asked for, read by the one reading the window and the
 // conversion make: a file that is no picture at all is reported on err and left out, as they
 // leave it out.
-QStringList orderedPictureFiles(const ModeArguments &arguments, const OwnOutputs &outputs,
-                                QTextStream &err)
+QStringList orderedPictureFiles(const ModeArguments &arguments,
+                                const ListMode::ReadingSettings &settings, QTextStream &err)
 {
     PictureList list;
     PictureReadingHooks hooks;
@@ -26,7 +26,7 @@ QStringList orderedPictureFiles(const ModeArguments &arguments, const OwnOutputs
             err << file.message() << Qt::endl;
     };
     return readForCommandLine(arguments, canonicalFolder(arguments.positional()), list, hooks, err,
-                              outputs);
+                              settings.outputs, settings.rawPairs);
 }
 
 } // namespace
@@ -51,6 +51,11 @@ int ListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream 
                            "eingelesen werden; ohne sie die des Programms."),
             QStringLiteral("FILE"));
     arguments.parser().addOption(settings);
+    const QCommandLineOption set(QStringLiteral("set"),
+                                 QStringLiteral("Setzt einen Schlüssel der Einstellungsdatei, "
+                                                "z. B. RAW_PAARE=RAW (mehrfach)."),
+                                 QStringLiteral("KEY=VALUE"));
+    arguments.parser().addOption(set);
     if (const std::optional<int> exitCode = arguments.parse(commandLine, out, err))
         return *exitCode;
     Outcome<void> usable = checkPictureFolder(arguments.positional());
@@ -60,9 +65,14 @@ int ListMode::run(const QStringList &commandLine, QTextStream &out, QTextStream 
         err << usable.problem().text() << Qt::endl;
         return ModeArguments::usageExitCode;
     }
-    const OwnOutputs outputs
-            = m_outputs ? m_outputs(arguments.parser().value(settings)) : OwnOutputs();
-    const QStringList files = orderedPictureFiles(arguments, outputs, err);
+    Outcome<ReadingSettings> reading = ReadingSettings();
+    if (m_settings)
+        reading = m_settings(arguments.parser().value(settings), arguments.parser().values(set));
+    if (!reading) {
+        err << reading.problem().text() << Qt::endl;
+        return ModeArguments::usageExitCode;
+    }
+    const QStringList files = orderedPictureFiles(arguments, *reading, err);
     const QString end
             = arguments.parser().isSet(nullEnded) ? QString(QChar(0)) : QStringLiteral("\n");
     // The names' own bytes, also where they are not UTF-8 (see RawPath). A full disk or a

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -33,6 +34,8 @@ namespace {
 
 const QString section = QStringLiteral("PIXWANDDLG");
 const QString cellSizeKey = QStringLiteral("ZELLGROESSE");
+// Kept with the conversion's settings, where `convert` and `list` read it and --set sets it.
+const QString rawPairsSection = QStringLiteral("KONVERTDLG");
 const quint32 statusIndicators[] = {0, 105};
 const int countPaneWidth = 70; // the least; it widens for the removed pictures
 
@@ -98,7 +101,15 @@ void MainWindow::createControls()
     QLabel *folderLabel = createLabel(this, "Verzeichnis der Bilder", toPixels(7, 9, 68, 8));
     m_folderEdit = new BrowseEdit(this);
     m_folderEdit->setObjectName(QStringLiteral("folderEdit"));
-    m_folderEdit->setGeometry(toPixels(89, 4, 295, 14));
+    m_folderEdit->setGeometry(toPixels(89, 4, 261, 14));
+    // Right of the two fields, the label above its box.
+    m_rawPairsLabel = createLabel(this, "Bei RAW+JPEG verwenden:", toPixels(355, 7, 86, 8));
+    m_rawPairsLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_rawPairsBox = new QComboBox(this);
+    m_rawPairsBox->setObjectName(QStringLiteral("rawPairsBox"));
+    m_rawPairsBox->addItems(
+            {QStringLiteral("JPEG"), QStringLiteral("RAW"), QStringLiteral("beide")});
+    m_rawPairsBox->setGeometry(toPixels(391, 24, 50, 14));
 
     m_subfoldersBox = createCheckBox(this, "subfoldersBox", "Mit Unterverzeichnis",
                                      toPixels(7, 25, 81, 10));
@@ -133,8 +144,8 @@ void MainWindow::createControls()
     m_view = new PictureView(this);
     m_view->setPictures(&m_pictures);
     m_view->hide();
-    m_controlRows.setRows({{folderLabel, m_folderEdit},
-                           {m_subfoldersBox, prefixLabel, m_prefixEdit},
+    m_controlRows.setRows({{folderLabel, m_folderEdit, m_rawPairsLabel},
+                           {m_subfoldersBox, prefixLabel, m_prefixEdit, m_rawPairsBox},
                            {m_allowSortBox, m_hintLabel},
                            {m_showFileNameBox, m_readButton, m_convertButton, m_closeButton}},
                           {m_folderEdit, m_hintLabel});
@@ -146,6 +157,7 @@ void MainWindow::createControls()
     connect(m_convertButton, &QPushButton::clicked, this, &MainWindow::openConversion);
     connect(m_closeButton, &QPushButton::clicked, this, &MainWindow::cancel);
     connect(m_allowSortBox, &QCheckBox::clicked, this, &MainWindow::applySortAllowed);
+    connect(m_rawPairsBox, &QComboBox::activated, this, &MainWindow::rereadForRawPairs);
     connect(m_canvas, &Canvas::activated, this, &MainWindow::openPictureView);
     connect(m_view, &PictureView::closeRequested, this, &MainWindow::closePictureView);
     // A turn in the full view is a step like one in the grid, and as the grid only while the
@@ -248,6 +260,13 @@ void MainWindow::registerTooltips()
                                      "D.h. Die Zahlen im Dateinamen werden in der richtigen "
                                      "Reihenfolge einsortiert"));
     m_tooltips.setTip(m_folderEdit, QStringLiteral("Hier stehen die Bilder"));
+    m_tooltips.setTip(m_rawPairsBox,
+                      QStringLiteral("Eine RAW-Datei und ein JPEG (oder HEIC) mit demselben "
+                                     "Namen im selben Verzeichnis sind ein Bild.\n"
+                                     "JPEG: das Bild der Kamera wird eingelesen, die RAW-Datei "
+                                     "nicht.\n"
+                                     "RAW: die RAW-Datei wird eingelesen, das JPEG nicht.\n"
+                                     "beide: beide Dateien sind je ein eigenes Bild."));
     m_tooltips.setTip(m_allowSortBox,
                       QStringLiteral("Die angezeigten Bilder im unteren Teil können mit der "
                                      "Maus sortiert werden.\n"
@@ -284,11 +303,13 @@ bool MainWindow::exchangeData(bool saveAndValidate)
         m_allowSort = m_allowSortBox->isChecked();
         m_prefix = m_prefixEdit->text();
         m_showFileName = m_showFileNameBox->isChecked();
+        m_rawPairs = RawPairs(m_rawPairsBox->currentIndex());
     } else {
         m_subfoldersBox->setChecked(m_subfolders);
         m_allowSortBox->setChecked(m_allowSort);
         m_prefixEdit->setText(m_prefix);
         m_showFileNameBox->setChecked(m_showFileName);
+        m_rawPairsBox->setCurrentIndex(int(m_rawPairs));
     }
     return true;
 }
@@ -300,6 +321,9 @@ void MainWindow::loadSettings()
     m_allowSort = m_settingsFile.readInt(section, QStringLiteral("CHECKSORT"), 1) != 0;
     m_prefix = m_settingsFile.readString(section, QStringLiteral("PREFIX"));
     m_showFileName = m_settingsFile.readInt(section, QStringLiteral("SHOW_DATEINAME"), 1) != 0;
+    m_rawPairs = rawPairsOf(m_settingsFile.readString(rawPairsSection,
+                                                      QString::fromUtf16(kRawPairsKey)))
+                         .value_or(RawPairs::Jpeg);
     m_canvas->setCellSize(m_settingsFile.readInt(section, cellSizeKey, Canvas::defaultCellSize));
     updateData(false);
 }
@@ -313,6 +337,8 @@ void MainWindow::saveSettings()
     m_settingsFile.writeInt(section, QStringLiteral("CHECKSORT"), m_allowSort ? 1 : 0);
     m_settingsFile.writeString(section, QStringLiteral("PREFIX"), m_prefix);
     m_settingsFile.writeInt(section, QStringLiteral("SHOW_DATEINAME"), m_showFileName ? 1 : 0);
+    m_settingsFile.writeString(rawPairsSection, QString::fromUtf16(kRawPairsKey),
+                               rawPairsText(m_rawPairs));
 }
 
 void MainWindow::layoutCanvas()
@@ -374,11 +400,24 @@ void MainWindow::startReading()
     m_closeAfterReading = false;
     m_readButton->setText(QString::fromUtf8(stopReadingText));
     m_convertButton->setEnabled(false);
+    // Its change reads again: during a reading, that would be a second one.
+    m_rawPairsBox->setEnabled(false);
     m_readFolder = canonicalFolder(m_folderEdit->text());
     m_readSubfolders = m_subfolders;
     m_readPrefix = m_prefix;
+    m_readRawPairs = m_rawPairs;
     m_reading.start(m_readFolder, m_readSubfolders, m_readPrefix,
-                    m_ownOutputs ? m_ownOutputs() : OwnOutputs());
+                    m_ownOutputs ? m_ownOutputs() : OwnOutputs(), m_readRawPairs);
+}
+
+void MainWindow::rereadForRawPairs()
+{
+    // The pictures shown stand for the pairs as the last reading chose; another choice reads
+    // the same folder again, and the saved order keeps each pair's place.
+    if (m_readingNow || m_readFolder.isEmpty()
+        || RawPairs(m_rawPairsBox->currentIndex()) == m_readRawPairs)
+        return;
+    readFolder();
 }
 
 void MainWindow::stopReading()
@@ -391,13 +430,15 @@ void MainWindow::takeReadPictures()
 {
     m_readingNow = false;
     m_readButton->setText(QString::fromUtf8(readText));
+    m_rawPairsBox->setEnabled(true);
     m_canvas->setDrawFileNames(m_showFileName);
     m_keeper.reset(); // it keeps the pictures about to go
     m_pictures.deleteAll();
     m_reading.takeEntries(m_pictures);
     QString status = restoreOrder(m_reading.result());
-    // Said once, beside what the order says: the user may wonder where the outputs went.
-    if (const QString note = m_reading.result().outputsLeftOutNote(); !note.isEmpty())
+    // Said once, beside what the order says: the user may wonder where the outputs and the
+    // other files of the RAW+JPEG pairs went.
+    if (const QString note = m_reading.result().leftOutNote(); !note.isEmpty())
         status = status.isEmpty() ? note : status + u' ' + note;
     if (!status.isEmpty())
         showStatus(status);

@@ -18,6 +18,7 @@ class BrowseEdit;
 class SettingsFile;
 class Prompt;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -27,9 +28,11 @@ class QPushButton;
 // prefix the file names must have, reads the pictures into the thumbnail canvas, reorders
 // them there while "Sortieren erlauben" is on, and opens the conversion dialog for them.
 //
-// Its five choices live in section "PIXWANDDLG" of the settingsFile; they are written when
-// pictures are read and when the window is closed (Escape, the close box, "Fenster
-// schließen"). Enter in the folder or the prefix field reads the pictures; a folder dropped on
+// Its five choices live in section "PIXWANDDLG" of the settingsFile, the sixth (which file of
+// a RAW+JPEG pair is read, "Bei RAW+JPEG verwenden:") as RAW_PAARE in the conversion's section,
+// where the command line and its --set find it too; they are written when pictures are read
+// and when the window is closed (Escape, the close box, "Fenster schließen"). Another choice
+// for the pairs reads a folder already read again. Enter in the folder or the prefix field reads the pictures; a folder dropped on
 // the window (or a file, for its folder) goes into the folder field and is read.
 //
 // The reading runs on a thread of its own: the status bar shows how far it got, "Bilder
@@ -82,6 +85,9 @@ public:
     QMenu *systemMenu() const { return m_systemMenu; }
     PictureReadingJob &readingJob() { return m_reading; }
 
+    // The choice for RAW+JPEG pairs, for a test to reach.
+    QComboBox *rawPairsBox() const { return m_rawPairsBox; }
+
 public Q_SLOTS:
     void readFolder();
     virtual void openConversion();
@@ -114,6 +120,7 @@ private:
     void registerTooltips();
     void setUpStatusBar();
     void startReading();
+    void rereadForRawPairs();
     void stopReading();
     void takeReadPictures();
     void showProgress(const QString &path, int index, int count);
@@ -146,6 +153,7 @@ private:
     QString m_readFolder;
     bool m_readSubfolders = false;
     QString m_readPrefix;
+    RawPairs m_readRawPairs = RawPairs::Jpeg;
     // Keeps the order of the pictures shown; none after a stopped reading.
     std::unique_ptr<OrderKeeper> m_keeper;
     Tooltips m_tooltips;
@@ -162,11 +170,14 @@ private:
     QLabel *m_hintLabel = nullptr;
     QLineEdit *m_prefixEdit = nullptr;
     QCheckBox *m_showFileNameBox = nullptr;
+    QLabel *m_rawPairsLabel = nullptr;
+    QComboBox *m_rawPairsBox = nullptr; // items in the order of RawPairs
     QMenu *m_systemMenu = nullptr;
 
     bool m_subfolders = false;
     bool m_allowSort = false;
     QString m_prefix;
+    RawPairs m_rawPairs = RawPairs::Jpeg;
     bool m_showFileName = true;
     bool m_readingNow = false;
     bool m_closeAfterReading = false;

@@ -80,7 +80,50 @@ void leaveOutOutputs(QStringList &paths, const QString &folder, const OwnOutputs
         read.outputFolder = shownOutputFolder(target, folder);
 }
 
+// Whether path names a regular file, through a link as the reading opens it; nothing is
+// opened, so a pipe cannot block here.
+bool isRegularFile(const QString &path)
+{
+    struct stat info;
+    return ::stat(encodePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Leaves one file of each RAW+JPEG pair out of paths, as rawPairs says (see readPictures).
+// Only regular files pair: a pipe or a dangling link is read, or left out, as it would be
+// alone, and the real file beside it stays.
+void leaveOutPairPartners(QStringList &paths, RawPairs rawPairs, PicturesRead &read)
+{
+    read.rawPairs = rawPairs;
+    RawPairing pairing = applyRawPairs(paths, rawPairs, isRegularFile);
+    paths = std::move(pairing.kept);
+    read.pairsLeftOut = std::move(pairing.leftOut);
+}
+
 } // namespace
+
+QString PicturesRead::pairsLeftOutNote() const
+{
+    const int count = int(pairsLeftOut.size());
+    if (count == 0)
+        return QString();
+    // The owner's gender and number choose the pronoun: a RAW-Datei beside "ihrem" JPEG, a
+    // JPEG beside "seiner" raw.
+    if (rawPairs == RawPairs::Raw)
+        return count == 1
+                ? QStringLiteral("1 JPEG neben seiner RAW-Datei wird nicht eingelesen.")
+                : QStringLiteral("%1 JPEGs neben ihrer RAW-Datei werden nicht eingelesen.")
+                          .arg(count);
+    return count == 1
+            ? QStringLiteral("1 RAW-Datei neben ihrem JPEG wird nicht eingelesen.")
+            : QStringLiteral("%1 RAW-Dateien neben ihrem JPEG werden nicht eingelesen.").arg(count);
+}
+
+QString PicturesRead::leftOutNote() const
+{
+    QStringList notes {outputsLeftOutNote(), pairsLeftOutNote()};
+    notes.removeAll(QString());
+    return notes.join(u' ');
+}
 
 QString PicturesRead::outputsLeftOutNote() const
 {
@@ -120,7 +163,7 @@ Outcome<void> checkPictureFolder(const QString &folder)
 
 PicturesRead readPictures(const QString &folder, bool subfolders, const QString &prefix,
                           PictureList &list, const PictureReadingHooks &hooks,
-                          const OwnOutputs &outputs)
+                          const OwnOutputs &outputs, RawPairs rawPairs)
 {
     auto stopRequested = [&hooks] { return hooks.stopRequested && hooks.stopRequested(); };
     PicturesRead read;
@@ -139,6 +182,7 @@ PicturesRead readPictures(const QString &folder, bool subfolders, const QString 
         return read;
     }
     leaveOutOutputs(paths, folder, outputs, read);
+    leaveOutPairPartners(paths, rawPairs, read);
     read.listed = int(paths.size());
     list.reserve(list.size() + read.listed);
     for (int i = 0; i < read.listed; ++i) {

@@ -2,6 +2,7 @@
 
 #include "files/Outcome.h"
 #include "files/OwnOutputs.h"
+#include "files/RawNames.h"
 #include "imaging/PictureStatus.h"
 
 #include <QList>
@@ -58,10 +59,20 @@ struct PicturesRead
     // folder as the note names it: below the picture folder, or the picture folder's name.
     int outputsLeftOut = 0;
     QString outputFolder;
+    // The RAW+JPEG pairs whose other file the choice left out unread (see readPictures): they
+    // count neither in listed nor as unreadable.
+    RawPairs rawPairs = RawPairs::Jpeg;
+    QList<RawPair> pairsLeftOut;
 
     // "155 Ausgaben in „web“ werden nicht eingelesen.", or nothing when none was left out:
     // said once a reading, in the status bar or on stderr.
     QString outputsLeftOutNote() const;
+    // "12 RAW-Dateien neben ihrem JPEG werden nicht eingelesen.", or the JPEGs beside their
+    // raw, or nothing when no file of a pair was left out: said once a reading, beside the
+    // note on the outputs, never as a message box.
+    QString pairsLeftOutNote() const;
+    // Both notes of what the reading left out unread, in one line, or nothing.
+    QString leftOutNote() const;
 };
 
 // Whether pictures can be read from folder; the Problem says why not, in German: an empty
@@ -83,11 +94,15 @@ Outcome<void> checkPictureFolder(const QString &folder);
 // take its own copies for photos. They count in outputsLeftOut, not in listed; every other
 // file of that folder is read as usual.
 //
+// A RAW+JPEG pair (findRawPairs, of regular files only) is one picture: rawPairs says which of
+// its two files is read, and the other is left out unread (pairsLeftOut); with RawPairs::Both
+// each is a picture.
+//
 // Runs on the calling thread, which may be a worker: nothing but the list and the hooks is
 // touched, and nothing is shown from here.
 PicturesRead readPictures(const QString &folder, bool subfolders, const QString &prefix,
                           PictureList &list, const PictureReadingHooks &hooks = {},
-                          const OwnOutputs &outputs = {});
+                          const OwnOutputs &outputs = {}, RawPairs rawPairs = RawPairs::Jpeg);
 
 // One message for all the files of a reading that could not be read, or nothing when every
 // file could: "Kann N von M Dateien nicht öffnen:", then the first of their paths, one a line

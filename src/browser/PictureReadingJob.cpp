@@ -29,7 +29,7 @@ PictureReadingJob::~PictureReadingJob()
 }
 
 void PictureReadingJob::start(const QString &folder, bool subfolders, const QString &prefix,
-                              const OwnOutputs &outputs)
+                              const OwnOutputs &outputs, RawPairs rawPairs)
 {
     if (m_running)
         return;
@@ -38,8 +38,8 @@ void PictureReadingJob::start(const QString &folder, bool subfolders, const QStr
     m_stop = false;
     m_running = true;
     m_sinceSignal.invalidate();
-    m_future = QtConcurrent::run([this, folder, subfolders, prefix, outputs] {
-        read(folder, subfolders, prefix, outputs);
+    m_future = QtConcurrent::run([this, folder, subfolders, prefix, outputs, rawPairs] {
+        read(folder, subfolders, prefix, outputs, rawPairs);
     });
     m_watcher.setFuture(m_future);
 }
@@ -67,7 +67,7 @@ bool PictureReadingJob::due()
 }
 
 void PictureReadingJob::read(const QString &folder, bool subfolders, const QString &prefix,
-                             const OwnOutputs &outputs)
+                             const OwnOutputs &outputs, RawPairs rawPairs)
 {
     PictureReadingHooks hooks;
     hooks.stopRequested = [this] { return m_stop.load(); };
@@ -85,7 +85,10 @@ void PictureReadingJob::read(const QString &folder, bool subfolders, const QStri
     // Every picture's own shortage is its failure (PictureFile::open); one of the listing
     // itself ends the reading where it stands, as a stop does, with what was read so far.
     m_result = unlessOutOfMemory(
-            [&] { return readPictures(folder, subfolders, prefix, m_records, hooks, outputs); },
+            [&] {
+                return readPictures(folder, subfolders, prefix, m_records, hooks, outputs,
+                                    rawPairs);
+            },
             [] {
                 PicturesRead cut;
                 cut.stopped = true;

@@ -27,9 +27,10 @@ public:
     ~PictureReadingJob() override;
 
     // Starts a reading unless one is running; the entries of an earlier one are dropped.
-    // outputs: our own outputs that the reading leaves out (readPictures).
+    // outputs: our own outputs that the reading leaves out; rawPairs: which file of a
+    // RAW+JPEG pair it reads (readPictures).
     void start(const QString &folder, bool subfolders, const QString &prefix,
-               const OwnOutputs &outputs = {});
+               const OwnOutputs &outputs = {}, RawPairs rawPairs = RawPairs::Jpeg);
     // Asks the reading to end before the next folder or file; finished() follows.
     void stop();
     bool isRunning() const { return m_running; }
@@ -52,7 +53,7 @@ Q_SIGNALS:
 
 private:
     void read(const QString &folder, bool subfolders, const QString &prefix,
-              const OwnOutputs &outputs);
+              const OwnOutputs &outputs, RawPairs rawPairs);
     bool due();
 
     PictureList m_records;

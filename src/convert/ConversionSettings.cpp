@@ -28,7 +28,8 @@ struct Key
         Progressive,
         Option,
         Authorship,
-        HtmlGallery
+        HtmlGallery,
+        RawPairs
     };
     QString name;
     Field field;
@@ -60,6 +61,7 @@ std::vector<Key> buildKeys()
     }
     keys.push_back({QStringLiteral("URHEBER"), Key::Field::Authorship});
     keys.push_back({QStringLiteral("HTML_GALERIE"), Key::Field::HtmlGallery});
+    keys.push_back({QString::fromUtf16(kRawPairsKey), Key::Field::RawPairs});
     return keys;
 }
 
@@ -281,6 +283,9 @@ void ConversionSettings::save(SettingsFile &settingsFile) const
         case Key::Field::HtmlGallery:
             stored.writeInt(section(), key.name, htmlGallery ? 1 : 0);
             break;
+        case Key::Field::RawPairs:
+            stored.writeString(section(), key.name, rawPairsText(rawPairs));
+            break;
         }
     }
     settingsFile.write(stored);
@@ -311,7 +316,34 @@ Outcome<void> setFlag(bool &flag, const QString &value, const QString &label)
     return {};
 }
 
+// A stored value it does not know reads as the default (load ignores the Problem); --set
+// and the dialog refuse it.
+Outcome<void> setRawPairs(RawPairs &rawPairs, const QString &value, const QString &key)
+{
+    const std::optional<RawPairs> choice = rawPairsOf(value);
+    rawPairs = choice.value_or(RawPairs::Jpeg);
+    if (!choice)
+        return Problem::because(QStringLiteral("Bei RAW+JPEG verwenden (%1): \"%2\" ist weder "
+                                               "JPEG noch RAW noch BEIDE.")
+                                        .arg(key, value));
+    return {};
+}
+
 } // namespace
+
+Outcome<void> ConversionSettings::setAll(const QStringList &assignments)
+{
+    for (const QString &assignment : assignments) {
+        const qsizetype eq = assignment.indexOf(u'=');
+        if (eq <= 0)
+            return Problem::because(
+                    QStringLiteral("--set erwartet KEY=VALUE, nicht \"%1\".").arg(assignment));
+        if (Outcome<void> taken = set(assignment.left(eq).trimmed(), assignment.mid(eq + 1));
+            !taken)
+            return taken;
+    }
+    return {};
+}
 
 Outcome<void> ConversionSettings::set(const QString &keyName, const QString &value)
 {
@@ -329,6 +361,8 @@ Outcome<void> ConversionSettings::set(const QString &keyName, const QString &val
         return setFlag(authorship, value, QStringLiteral("Urheberangaben (%1)").arg(key->name));
     case Key::Field::HtmlGallery:
         return setFlag(htmlGallery, value, QStringLiteral("HTML-Galerie (%1)").arg(key->name));
+    case Key::Field::RawPairs:
+        return setRawPairs(rawPairs, value, key->name);
     case Key::Field::Option:
         return setFlag(kinds[key->kind].option, value,
                        fieldName(key->kind,

@@ -3,6 +3,7 @@
 #include "convert/KindSettings.h"
 #include "files/Outcome.h"
 #include "files/OwnOutputs.h"
+#include "files/RawNames.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,9 @@ struct ConversionSettings
     // stylesheet and script) is written into the target folder (key "HTML_GALERIE"); off by
     // default.
     bool htmlGallery = false;
+    // Which file of a RAW+JPEG pair the reading takes (key "RAW_PAARE": JPEG, RAW or BEIDE);
+    // the JPEG by default, and for a value it does not know.
+    RawPairs rawPairs = RawPairs::Jpeg;
 
     KindSettings &operator[](Kind kind) { return kinds[kind]; }
     const KindSettings &operator[](Kind kind) const { return kinds[kind]; }
@@ -74,6 +78,9 @@ struct ConversionSettings
     // Sets one value by its key. The Problem, with the German message, when the key is
     // unknown or the value is no number that fits its field; then nothing is set.
     Outcome<void> set(const QString &key, const QString &value);
+    // Sets each "KEY=VALUE" of the list in turn (as --set gives them); the first Problem ends
+    // it, with what was set until then kept.
+    Outcome<void> setAll(const QStringList &assignments);
     // Reads a number of a kind as typed; the value is kept even when it is out of range (the
     // field shows what was typed). The Problem says why the value is refused.
     Outcome<void> setNumber(Kind kind, KindNumber number, const QString &text);

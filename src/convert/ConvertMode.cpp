@@ -42,7 +42,9 @@ void addOptions(QCommandLineParser &parser)
              QStringLiteral("Einstellungsdatei (Abschnitt \"KONVERTDLG\"); ohne sie die des "
                             "Programms. Sie wird nie geschrieben."),
              QStringLiteral("FILE")},
-            {kSet, QStringLiteral("Setzt einen Schlüssel, z. B. GROSS_PROZENT=50 (mehrfach)."),
+            {kSet,
+             QStringLiteral("Setzt einen Schlüssel, z. B. GROSS_PROZENT=50 oder RAW_PAARE=RAW "
+                            "(mehrfach)."),
              QStringLiteral("KEY=VALUE")},
             {kExisting,
              QStringLiteral("Was mit den Dateien im Zielverzeichnis geschieht: keep, delete "
@@ -128,19 +130,6 @@ bool setsTheTarget(const QStringList &sets)
     return false;
 }
 
-Outcome<void> applySets(const QStringList &sets, ConversionSettings &settings)
-{
-    for (const QString &set : sets) {
-        const qsizetype eq = set.indexOf(u'=');
-        if (eq <= 0)
-            return Problem::because(
-                    QStringLiteral("--set erwartet KEY=VALUE, nicht \"%1\".").arg(set));
-        if (Outcome<void> taken = settings.set(set.left(eq).trimmed(), set.mid(eq + 1)); !taken)
-            return taken;
-    }
-    return {};
-}
-
 // The settings of the run, checked once: the file (which must be readable and hold numbers
 // where numbers belong), the target and the --set values over it.
 Outcome<ConversionPlan> planOf(const SettingsFile &settingsFile, const QString &target,
@@ -155,7 +144,7 @@ Outcome<ConversionPlan> planOf(const SettingsFile &settingsFile, const QString &
         return readable.problem();
     ConversionSettings settings = ConversionSettings::load(*stored);
     settings.m_targetFolder = target;
-    if (const Outcome<void> taken = applySets(sets, settings); !taken)
+    if (const Outcome<void> taken = settings.setAll(sets); !taken)
         return taken.problem();
     return ConversionPlan::check(settings);
 }
@@ -212,8 +201,9 @@ int ConvertMode::run(const QStringList &commandLine, QTextStream &out, QTextStre
         prompt.show(file.message(), Prompt::Icon::Warning);
     };
     // Our own outputs of an earlier run into a folder below the photos are no photos.
-    const QStringList pictures = readForCommandLine(arguments, folder, list, reading, err,
-                                                    plan->settings().ownOutputs());
+    const QStringList pictures
+            = readForCommandLine(arguments, folder, list, reading, err,
+                                 plan->settings().ownOutputs(), plan->settings().rawPairs);
     ConversionRun run;
     run.setEndStep(m_endStep);
     if (*memoryBudget > 0)

@@ -1,5 +1,7 @@
 #include "files/SavedOrder.h"
 
+#include "files/RawNames.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -133,29 +135,91 @@ Outcome<SavedOrder> SavedOrder::fromBytes(const QByteArray &bytes)
     return order;
 }
 
+namespace {
+
+// The saved keys that a picture of a RAW+JPEG pair may stand in for, by their pair stem: after
+// a switch between the pair's files the picture is the other file, and keeps its place.
+class PairPartners
+{
+public:
+    explicit PairPartners(const QList<PictureKey> &keys)
+        : m_keys(keys)
+    {
+        for (int i = 0; i < keys.size(); ++i) {
+            if (const QString stem = rawPairStem(keys.at(i).path); !stem.isEmpty())
+                m_byStem.insert(stem, i);
+        }
+    }
+    // The index of a saved key not taken yet whose file pairs with path, else -1; taken then.
+    int take(const QString &path)
+    {
+        const QString stem = rawPairStem(path);
+        if (stem.isEmpty())
+            return -1;
+        for (auto it = m_byStem.find(stem); it != m_byStem.end() && it.key() == stem; ++it) {
+            if (!m_taken.contains(it.value()) && couldBePair(path, m_keys.at(it.value()).path)) {
+                m_taken.insert(it.value());
+                return it.value();
+            }
+        }
+        return -1;
+    }
+    void markTaken(int index) { m_taken.insert(index); }
+
+private:
+    const QList<PictureKey> &m_keys;
+    QMultiHash<QString, int> m_byStem;
+    QSet<int> m_taken;
+};
+
+} // namespace
+
 OrderRestore SavedOrder::restore(const QList<PictureKey> &read,
                                  const std::function<bool(int, int)> &comesBefore) const
 {
     QHash<PictureKey, int> place;
     for (int i = 0; i < pictures.size(); ++i)
         place.insert(pictures.at(i), i);
-    QSet<PictureKey> removedKeys(removed.cbegin(), removed.cend());
+    QHash<PictureKey, int> removedPlace;
+    for (int i = 0; i < removed.size(); ++i)
+        removedPlace.insert(removed.at(i), i);
 
     OrderRestore result;
     result.saved = saved;
     result.rule = rule;
     QList<std::pair<int, int>> known; // saved place, reading index
-    QList<int> added;
+    QList<int> unknown;
+    PairPartners placedPartners(pictures);
+    PairPartners removedPartners(removed);
     for (int i = 0; i < read.size(); ++i) {
         // Removed pictures keep their turns too, for when they are brought back.
         if (const int quarters = turns.value(read.at(i)); quarters != 0)
             result.turns.insert(i, quarters);
-        if (const auto found = place.constFind(read.at(i)); found != place.cend())
+        if (const auto found = place.constFind(read.at(i)); found != place.cend()) {
             known.append({found.value(), i});
-        else if (removedKeys.contains(read.at(i)))
+            placedPartners.markTaken(found.value());
+        } else if (const auto gone = removedPlace.constFind(read.at(i));
+                   gone != removedPlace.cend()) {
             ++result.removed;
-        else
+            removedPartners.markTaken(gone.value());
+        } else {
+            unknown.append(i);
+        }
+    }
+    // Only then the other file of a pair, so that a file known by its own key keeps its own.
+    QList<int> added;
+    for (int i : std::as_const(unknown)) {
+        if (const int partner = placedPartners.take(read.at(i).path); partner >= 0) {
+            known.append({partner, i});
+            if (const int quarters = turns.value(pictures.at(partner)); quarters != 0)
+                result.turns.insert(i, quarters);
+        } else if (const int gone = removedPartners.take(read.at(i).path); gone >= 0) {
+            ++result.removed;
+            if (const int quarters = turns.value(removed.at(gone)); quarters != 0)
+                result.turns.insert(i, quarters);
+        } else {
             added.append(i);
+        }
     }
     std::sort(known.begin(), known.end());
     // The same key twice (a folder read through two links to one file) keeps one place each.

@@ -48,7 +48,10 @@ public:
     // Fits the order to the pictures of a reading: those known keep their saved order (and
     // their turns), those removed stay out, and each new one goes before the first picture that the
     // rule puts after it (comesBefore(a, b): the reading's picture a comes before b by the rule),
-    // else at the end. New pictures are taken in the rule's order among themselves.
+    // else at the end. New pictures are taken in the rule's order among themselves. A picture
+    // whose key is not saved, but the other file of its RAW+JPEG pair (couldBePair) is, takes
+    // that file's place, removal and turns: switching which file stands for a pair keeps the
+    // picture where the user put it.
     OrderRestore restore(const QList<PictureKey> &read,
                          const std::function<bool(int, int)> &comesBefore) const;
     // The rule that puts pictures into an order: added (indices compared by comesBefore, as

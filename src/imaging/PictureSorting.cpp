@@ -1,10 +1,12 @@
 #include "imaging/PictureSorting.h"
 
 #include "files/PathList.h"
+#include "files/RawNames.h"
 #include "imaging/CaptureTime.h"
 #include "imaging/PictureEntry.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <algorithm>
 #include <memory>
@@ -63,6 +65,24 @@ QStringList PictureSorting::relativeNames(const QString &folder, const QStringLi
     return names;
 }
 
+namespace {
+
+// Both files of a RAW+JPEG pair read as pictures of their own take the time of the camera's
+// JPEG or HEIC, so that the pair stands together and where that picture stands alone.
+void takePairTimes(const QList<const PictureEntry *> &entries, QList<qint64> &times)
+{
+    QStringList paths;
+    QHash<QString, int> indexOf;
+    for (int i = 0; i < entries.size(); ++i) {
+        paths.append(entries.at(i) ? entries.at(i)->m_listedPath : QString());
+        indexOf.insert(paths.constLast(), i);
+    }
+    for (const RawPair &pair : findRawPairs(paths))
+        times[indexOf.value(pair.raw)] = times.at(indexOf.value(pair.rendering));
+}
+
+} // namespace
+
 QList<qint64> PictureSorting::captureTimes(const QList<const PictureEntry *> &entries)
 {
     QList<qint64> times;
@@ -75,5 +95,6 @@ QList<qint64> PictureSorting::captureTimes(const QList<const PictureEntry *> &en
         else
             times.append(CaptureTime::ofUnopened(entry->m_listedPath));
     }
+    takePairTimes(entries, times);
     return times;
 }

@@ -27,6 +27,7 @@ public:
     static QStringList relativeNames(const QString &folder, const QStringList &paths);
     // The time each picture was taken (CaptureTime), the times the rule by time compares: read
     // from the file the entry opened, or for an entry that opened as no picture the
-    // modification time of its listed path. A null entry counts as 0.
+    // modification time of its listed path. A null entry counts as 0. The two files of a
+    // RAW+JPEG pair (findRawPairs), both in entries, count with the JPEG's or HEIC's time.
     static QList<qint64> captureTimes(const QList<const PictureEntry *> &entries);
 };

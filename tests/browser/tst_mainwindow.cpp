@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
@@ -109,6 +110,9 @@ private Q_SLOTS:
     void placeKeptOnClosingComesBack_data();
     void placeKeptOnClosingComesBack();
     void ownOutputsAreLeftOutAndNamedOnce();
+    void rawPairIsOnePictureAcrossChoices();
+    void rawPairsChoiceReadsAndWritesItsKey_data();
+    void rawPairsChoiceReadsAndWritesItsKey();
 
 private:
     void createDialog();
@@ -512,7 +516,7 @@ void TestMainWindow::settingsOnClose()
     QCOMPARE(keys,
              QStringList({"BILDVERZ", "SUBVERZ", "CHECKSORT", "PREFIX", "SHOW_DATEINAME",
                           "FENSTER_X", "FENSTER_Y", "FENSTER_BREITE", "FENSTER_HOEHE",
-                          "FENSTER_SKALA", "FENSTER_MAXIMIERT", "FENSTER_RAHMEN"}));
+                          "FENSTER_SKALA", "FENSTER_MAXIMIERT", "FENSTER_RAHMEN", "RAW_PAARE"}));
 }
 
 void TestMainWindow::loadsStoredSettings()
@@ -721,6 +725,7 @@ void TestMainWindow::readingCanBeCalledOff()
     QCOMPARE(readButton->text(), QStringLiteral("Einlesen abbrechen"));
     QVERIFY(readButton->isEnabled());
     QVERIFY(!child<QPushButton>("convertButton")->isEnabled());
+    QVERIFY(!m_dlg->rawPairsBox()->isEnabled()); // its change would read again
     // The window paints and takes input meanwhile: the progress arrives in the status bar.
     // (Which of the first three files it names depends on the machine's speed.)
     QTRY_VERIFY(QRegularExpression(QStringLiteral("^%1/f[012]\\.jpg \\([123] von 10\\)$")
@@ -749,6 +754,7 @@ void TestMainWindow::readingCanBeCalledOff()
     QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
     QCOMPARE(readButton->text(), QStringLiteral("Bilder Einlesen"));
     QVERIFY(child<QPushButton>("convertButton")->isEnabled());
+    QVERIFY(m_dlg->rawPairsBox()->isEnabled());
     QCOMPARE(m_dlg->pictures().at(2)->m_path, paths.at(2));
     QVERIFY(m_prompt.messages().isEmpty());
 }
@@ -1101,6 +1107,104 @@ void TestMainWindow::ownOutputsAreLeftOutAndNamedOnce()
     QCOMPARE(asked, 2);
     QCOMPARE(pane(1), QStringLiteral("5 Bilder"));
     QCOMPARE(pane(0), QStringLiteral("1 Ausgabe in „web“ wird nicht eingelesen."));
+}
+
+// A RAW+JPEG pair is one picture in the grid and its count, whichever file stands for it; the
+// other file is told in the status bar, not in a message box. Another choice reads the folder
+// again, and the picture keeps the place the user gave it.
+void TestMainWindow::rawPairIsOnePictureAcrossChoices()
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("state"))));
+    const QString folder = m_dir.filePath(QStringLiteral("fotos"));
+    // Widths tell the files apart; the raw's bytes are a JPEG's, which reads by its signature.
+    int width = 40;
+    for (const char *name : {"a.jpg", "c.jpg", "IMG_1.JPG", "IMG_1.CR2"})
+        TestFiles::write(QDir(folder).filePath(QLatin1String(name)),
+                         TestPictures::jpegBytes(QSize(width++, 30)));
+    createDialog();
+    const auto order = [this] {
+        QStringList names;
+        for (int i = 0; i < m_dlg->pictures().size(); ++i)
+            names << QFileInfo(m_dlg->pictures().at(i)->m_path).fileName();
+        return names;
+    };
+    QComboBox *choice = m_dlg->rawPairsBox();
+    QCOMPARE(choice->currentText(), QStringLiteral("JPEG"));
+    readFolder(folder);
+    QCOMPARE(order(), QStringList({"a.jpg", "c.jpg", "IMG_1.JPG"}));
+    QCOMPARE(pane(1), QStringLiteral("3 Bilder"));
+    QCOMPARE(pane(0), QStringLiteral("1 RAW-Datei neben ihrem JPEG wird nicht eingelesen."));
+    QVERIFY(m_dlg->orderHistory().swap(0, 2));
+    QVERIFY(m_dlg->orderHistory().remove(1));
+    QCOMPARE(order(), QStringList({"IMG_1.JPG", "a.jpg"}));
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QList<std::tuple<QString, QStringList, QString, QString>> switches = {
+            {"RAW",
+             {"IMG_1.CR2", "a.jpg"},
+             "2 von 3 Bildern, 1 entfernt",
+             " 1 JPEG neben seiner RAW-Datei wird nicht eingelesen."},
+            // Both: the JPEG keeps its place, the raw is new and goes where its name puts it.
+            {"beide",
+             {"IMG_1.CR2", "IMG_1.JPG", "a.jpg"},
+             "3 von 4 Bildern, 1 entfernt",
+             ", 1 neues Bild eingefügt"},
+    };
+    for (const auto &[text, expected, count, note] : switches) {
+        QSignalSpy read(m_dlg.data(), &MainWindow::picturesRead);
+        QTest::keyClick(choice, Qt::Key_Down);
+        QCOMPARE(choice->currentText(), text);
+        QVERIFY(read.wait(20000));
+        QCOMPARE(order(), expected);
+        QCOMPARE(pane(1), count);
+        QCOMPARE(pane(0), QStringLiteral("Reihenfolge vom %1 wiederhergestellt").arg(today) + note);
+    }
+    QVERIFY(m_prompt.messages().isEmpty());
+}
+
+void TestMainWindow::rawPairsChoiceReadsAndWritesItsKey_data()
+{
+    QTest::addColumn<QString>("stored"); // RAW_PAARE in the settings file, or none
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no key") << QString() << "JPEG";
+    QTest::newRow("JPEG") << "JPEG"
+                          << "JPEG";
+    QTest::newRow("RAW") << "RAW"
+                         << "RAW";
+    QTest::newRow("BEIDE") << "BEIDE"
+                           << "beide";
+    QTest::newRow("unknown value") << "alle"
+                                   << "JPEG";
+}
+
+// The choice shows the stored key, explains itself in its tooltip and writes what the user
+// chose, where the conversion's --set finds it.
+void TestMainWindow::rawPairsChoiceReadsAndWritesItsKey()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    if (!stored.isEmpty())
+        m_settingsFile.writeString("KONVERTDLG", "RAW_PAARE", stored);
+    createDialog();
+    QComboBox *choice = m_dlg->rawPairsBox();
+    QCOMPARE(choice->objectName(), QStringLiteral("rawPairsBox"));
+    QCOMPARE(choice->currentText(), shown);
+    QCOMPARE(choice->count(), 3);
+    for (const char *word : {"JPEG:", "RAW:", "beide:", "demselben Namen"})
+        QVERIFY2(choice->toolTip().contains(QLatin1String(word)), word);
+    const QLabel *label = nullptr;
+    for (const QLabel *candidate : m_dlg->findChildren<QLabel *>())
+        if (candidate->text() == QStringLiteral("Bei RAW+JPEG verwenden:"))
+            label = candidate;
+    QVERIFY(label && label->isVisible());
+
+    const QStringList written {"JPEG", "RAW", "BEIDE"};
+    const int next = (choice->currentIndex() + 1) % 3;
+    choice->setCurrentIndex(next);
+    m_dlg->saveSettings();
+    QCOMPARE(m_settingsFile.readString("KONVERTDLG", "RAW_PAARE"), written.at(next));
+    // Nothing was read yet: the choice alone reads nothing.
+    QCOMPARE(m_dlg->pictures().size(), 0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void emptyFileGivesTheDefaults();
     void savesAndLoadsEveryKey();
     void writesTheKeysOfTheWindowsProgram();
+    void rawPairsChoiceIsReadWrittenAndSet_data();
+    void rawPairsChoiceIsReadWrittenAndSet();
     void flagKeysAreReadWrittenAndSet_data();
     void flagKeysAreReadWrittenAndSet();
     void storedNumberThatCannotBeReadIsNamed();
@@ -72,7 +74,7 @@ void TestConversionSettings::savesAndLoadsEveryKey()
     QCOMPARE(again.m_targetFolder, "/srv/web");
     QCOMPARE(again[Kind::Square].name, "q 50%");
     QCOMPARE(again[Kind::Small].number(KindNumber::Quality), 150u);
-    QCOMPARE(ConversionSettings::keys().size(), 31);
+    QCOMPARE(ConversionSettings::keys().size(), 32);
 }
 
 void TestConversionSettings::writesTheKeysOfTheWindowsProgram()
@@ -88,7 +90,46 @@ void TestConversionSettings::writesTheKeysOfTheWindowsProgram()
                           "GROSS_HOEHE",    "GROSS_QUALITAET",  "QUAD_BREITE",     "QUAD_HOEHE",
                           "QUAD_QUALITAET", "ZIP_PROG",         "ERG_VERZ"}));
     QCOMPARE(ConversionSettings::keys().mid(27),
-             QStringList({"PROGRESSIV", "QUAD_MOTIV", "URHEBER", "HTML_GALERIE"}));
+             QStringList({"PROGRESSIV", "QUAD_MOTIV", "URHEBER", "HTML_GALERIE", "RAW_PAARE"}));
+}
+
+void TestConversionSettings::rawPairsChoiceIsReadWrittenAndSet_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the line in the file, or none
+    QTest::addColumn<int>("loaded"); // RawPairs
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no key") << QByteArray() << int(RawPairs::Jpeg) << "JPEG";
+    QTest::newRow("JPEG") << QByteArray("RAW_PAARE=JPEG") << int(RawPairs::Jpeg) << "JPEG";
+    QTest::newRow("RAW") << QByteArray("RAW_PAARE=RAW") << int(RawPairs::Raw) << "RAW";
+    QTest::newRow("BEIDE") << QByteArray("RAW_PAARE=BEIDE") << int(RawPairs::Both) << "BEIDE";
+    QTest::newRow("any case") << QByteArray("RAW_PAARE=beide") << int(RawPairs::Both) << "BEIDE";
+    QTest::newRow("unknown value") << QByteArray("RAW_PAARE=NEF") << int(RawPairs::Jpeg)
+                                   << "JPEG";
+    QTest::newRow("number") << QByteArray("RAW_PAARE=1") << int(RawPairs::Jpeg) << "JPEG";
+}
+
+// A stored value reads as what it names, any other as the default; it is written back in
+// capitals. --set takes the three values and refuses every other, naming the field.
+void TestConversionSettings::rawPairsChoiceIsReadWrittenAndSet()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, loaded);
+    QFETCH(QString, written);
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".ini");
+    TestFiles::write(path, "[KONVERTDLG]\r\n" + stored + "\r\n");
+    SettingsFile settingsFile(path);
+    ConversionSettings s = ConversionSettings::load(settingsFile);
+    QCOMPARE(int(s.rawPairs), loaded);
+    s.save(settingsFile);
+    QCOMPARE(settingsFile.readString("KONVERTDLG", "RAW_PAARE"), written);
+
+    QVERIFY(s.setAll({"raw_paare=Raw"}));
+    QCOMPARE(s.rawPairs, RawPairs::Raw);
+    const Outcome<void> refused = s.setAll({"RAW_PAARE=ORF"});
+    QVERIFY(!refused);
+    QCOMPARE(refused.reason(), QStringLiteral("Bei RAW+JPEG verwenden (RAW_PAARE): \"ORF\" ist "
+                                              "weder JPEG noch RAW noch BEIDE."));
+    QVERIFY(!s.setAll({"RAW_PAARE"})); // no value at all
 }
 
 void TestConversionSettings::flagKeysAreReadWrittenAndSet_data()

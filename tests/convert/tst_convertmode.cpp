@@ -59,6 +59,8 @@ private Q_SLOTS:
     void latin1NamesOnTheCommandLineReachThoseFiles();
     void outputsBelowThePicturesAreNotReadAgain();
     void savedOrderBringsItsTurns();
+    void rawPairIsOnePictureOfTheRun_data();
+    void rawPairIsOnePictureOfTheRun();
 
 private:
     int run(const QStringList &arguments);
@@ -286,6 +288,9 @@ void TestConvertMode::wrongArgumentsAndSettings_data()
                            << "Geben Sie eine ganze Zahl zwischen 0 und 100 ein.";
     QTest::newRow("number") << QStringList {"--set", "QUAD_BREITE=x", "--target", "web", "pics"}
                             << "Geben Sie eine positive ganze Zahl ein.";
+    QTest::newRow("raw pairs") << QStringList {"--set", "RAW_PAARE=NEF", "--target", "web", "pics"}
+                               << "Bei RAW+JPEG verwenden (RAW_PAARE): \"NEF\" ist weder JPEG "
+                                  "noch RAW noch BEIDE.";
     QTest::newRow("memory no number")
             << QStringList {"--memory-mb", "viel", "--target", "web", "pics"}
             << "--memory-mb erwartet";
@@ -959,6 +964,49 @@ void TestConvertMode::outputsBelowThePicturesAreNotReadAgain()
     expected << "urlaub.jpg";
     expected.sort();
     QCOMPARE(QDir(target).entryList(QDir::Files, QDir::Name), expected);
+}
+
+void TestConvertMode::rawPairIsOnePictureOfTheRun_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QList<QSize>>("bigSizes"); // of big0, big1, ... and no more
+    QTest::addColumn<QString>("note"); // on stderr, once
+    // a.jpg 800 x 600, the camera's JPEG 300 x 200, its raw 600 x 400; big at 50 %.
+    QTest::newRow("JPEG") << "JPEG" << QList<QSize> {{400, 300}, {150, 100}}
+                          << "1 RAW-Datei neben ihrem JPEG wird nicht eingelesen.\n";
+    QTest::newRow("RAW") << "RAW" << QList<QSize> {{400, 300}, {300, 200}}
+                         << "1 JPEG neben seiner RAW-Datei wird nicht eingelesen.\n";
+    QTest::newRow("BEIDE") << "BEIDE" << QList<QSize> {{400, 300}, {300, 200}, {150, 100}}
+                           << QString();
+}
+
+// A run makes one picture's outputs for a RAW+JPEG pair, from the file RAW_PAARE names (the
+// raw decoded from its sensor data at its own size), or both files' outputs for BEIDE.
+void TestConvertMode::rawPairIsOnePictureOfTheRun()
+{
+    QFETCH(QString, choice);
+    QFETCH(QList<QSize>, bigSizes);
+    QFETCH(QString, note);
+    const QString pics = m_dir->filePath("paar");
+    makePicture(pics + "/a.jpg", QSize(800, 600));
+    makePicture(pics + "/IMG_0001.JPG", QSize(300, 200));
+    QProcess maker;
+    maker.start("/usr/bin/python3",
+                {PIXWAND_MAKE_DNG, pics + "/IMG_0001.dng", "--width", "600", "--height", "400"});
+    if (!maker.waitForFinished(60000) || maker.exitCode() != 0)
+        QSKIP("make_dng.py needs /usr/bin/python3 with numpy and tifffile");
+    const QString target = m_dir->filePath("web");
+    QCOMPARE(run({"--settings", m_settings, "--set", "GROSS_PROZENT=50", "--set",
+                  "RAW_PAARE=" + choice, "--existing", "keep", "--target", target, pics}),
+             0);
+    QCOMPARE(m_stderr.count("werden nicht eingelesen") + m_stderr.count("wird nicht eingelesen"),
+             note.isEmpty() ? 0 : 1);
+    if (!note.isEmpty())
+        QVERIFY2(m_stderr.contains(note), qPrintable(m_stderr));
+    for (int i = 0; i < bigSizes.size(); ++i)
+        QCOMPARE(QImage(target + QString("/big%1.jpg").arg(i)).size(), bigSizes.at(i));
+    QVERIFY(!QFile::exists(target + QString("/big%1.jpg").arg(bigSizes.size())));
+    QVERIFY(!QFile::exists(target + QString("/small%1.jpg").arg(bigSizes.size())));
 }
 
 QTEST_GUILESS_MAIN(TestConvertMode)

@@ -8,6 +8,7 @@
 #include "imaging/PictureEntry.h"
 #include "imaging/PictureFile.h"
 #include "imaging/PictureList.h"
+#include "imaging/PictureSorting.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void readsCaptureFields_data();
     void readsCaptureFields();
     void sortsTwoCamerasAndAPhoneByCaptureTime();
+    void rawPairSortsByItsJpegsTime();
     void readsCaptureTimeOfALatin1NameFromThatFile();
     void undoesAndRedoesEveryChange_data();
     void undoesAndRedoesEveryChange();
@@ -201,6 +203,33 @@ void TestPictureOrder::sortsTwoCamerasAndAPhoneByCaptureTime()
     QCOMPARE(sorted, expected);
     QCOMPARE(history.rule(), OrderRule::Time);
     QCOMPARE(history.stack().undoText(), QStringLiteral("Nach Aufnahmezeit ordnen"));
+}
+
+// Both files of a RAW+JPEG pair read as pictures of their own stand together, at the time of
+// the camera's JPEG: the raw's own time (here its file's, as it has no EXIF) does not count.
+void TestPictureOrder::rawPairSortsByItsJpegsTime()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("pair"));
+    QDir().mkpath(folder);
+    writePhoto(folder + "/a.jpg", "2026:12:14 11:00:00", "", "+01:00");
+    writePhoto(folder + "/IMG_5.JPG", "2026:12:14 11:00:05", "", "+01:00");
+    writePhoto(folder + "/z.jpg", "2026:12:14 11:00:10", "", "+01:00");
+    TestFiles::write(folder + "/IMG_5.CR2", TestPictures::jpegBytes(QSize(16, 12)));
+    PictureList list;
+    readInto(list, folder, {"z.jpg", "IMG_5.JPG", "a.jpg", "IMG_5.CR2"});
+    QList<const PictureEntry *> entries;
+    for (int i = 0; i < list.size(); ++i)
+        entries << list.at(i);
+    const QList<qint64> times = PictureSorting::captureTimes(entries);
+    QCOMPARE(times.at(3), times.at(1));
+    QVERIFY(times.at(2) < times.at(3) && times.at(3) < times.at(0));
+    OrderHistory history(list);
+    history.startOver(folder);
+    QVERIFY(history.sortByTime());
+    QStringList sorted;
+    for (int i = 0; i < list.size(); ++i)
+        sorted << QFileInfo(list.at(i)->m_listedPath).fileName();
+    QCOMPARE(sorted, QStringList({"a.jpg", "IMG_5.CR2", "IMG_5.JPG", "z.jpg"}));
 }
 
 // The EXIF time of "caf\xe9.jpg" is read from that file, not from "caf\uFFFD.jpg" beside it,
