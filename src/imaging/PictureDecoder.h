@@ -12,7 +12,7 @@
 class QFile;
 
 // How the pixels of one picture file are decoded: one kind per format (JpegDecoder, PngDecoder,
-// WebpDecoder, HeifDecoder, TiffDecoder, QtDecoder for the rest), chosen once when the file is
+// WebpDecoder, HeifDecoder, JpegXlDecoder, TiffDecoder, QtDecoder for the rest), chosen once when the file is
 // opened. Each knows the scales its format decodes at for little cost and what that costs in
 // memory, so a run's budget counts what the decode really holds.
 //

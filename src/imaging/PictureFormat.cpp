@@ -67,6 +67,8 @@ const Signature kSignatures[] = {
         {"heif", {4, "ftyp"}, {8, "msf1"}},
         {"heif", {4, "ftyp"}, {8, "avif"}},
         {"heif", {4, "ftyp"}, {8, "avis"}},
+        {"jxl", {0, "\xFF\x0A"}, {}}, // a bare JPEG XL codestream
+        {"jxl", {0, QByteArrayView("\0\0\0\x0CJXL \r\n\x87\n", 12)}, {}}, // its container
 };
 
 bool matches(const Signature &signature, QByteArrayView head)
@@ -95,7 +97,7 @@ QString noPictureText()
 bool hasPictureExtension(const QString &path)
 {
     static const char *const extensions[] = {".jpg",  ".jpeg", ".png", ".gif",  ".webp", ".tif",
-                                             ".tiff", ".bmp",  ".ico", ".heic", ".heif", ".avif"};
+                                             ".tiff", ".bmp",  ".ico", ".heic", ".heif", ".avif", ".jxl"};
     const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
     for (const char *extension : extensions)
         if (name.endsWith(QLatin1StringView(extension), Qt::CaseInsensitive))

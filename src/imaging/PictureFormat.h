@@ -12,8 +12,8 @@
 inline constexpr qsizetype kFormatHeadBytes = 32;
 
 // The Qt format name ("jpeg", "png", "gif", "bmp", "tiff", "webp", "ico") that the leading
-// bytes announce, "heif" for HEIC, HEIF and AVIF (which libheif reads, see HeifDecoder), or an
-// empty array when they match no format we read.
+// bytes announce, "heif" for HEIC, HEIF and AVIF (which libheif reads, see HeifDecoder), "jxl"
+// for JPEG XL (libjxl, see JpegXlDecoder), or an empty array when they match no format we read.
 QByteArray pictureFormatOf(QByteArrayView head);
 
 // Why a file that is no picture cannot be opened, in German.

@@ -2,6 +2,7 @@
 
 #include "imaging/EmbeddedMetadata.h"
 #include "imaging/HeifDecoder.h"
+#include "imaging/JpegXlDecoder.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -44,6 +45,8 @@ Outcome<PictureHeader> PictureHeader::read(QFile &file, const QByteArray &kind)
     if (kind == "heif") {
         if (const Outcome<HeifDecoder::Header> heif = HeifDecoder::readHeader(file))
             header = PictureHeader {heif->format, heif->size};
+    } else if (kind == "jxl") {
+        header = JpegXlDecoder::readHeader(file);
     } else {
         header = readWithQt(file, kind);
     }

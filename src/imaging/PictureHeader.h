@@ -15,7 +15,7 @@ class QImageReader;
 // upright from libheif, so theirs is never turned.
 struct PictureHeader
 {
-    QByteArray format; // Qt's name ("jpeg", "png", ...), or "heic", "heif", "avif" for libheif
+    QByteArray format; // Qt's name ("jpeg", "png", ...), "heic", "heif", "avif" for libheif, "jxl"
     QSize storedSize;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
     // Whether the orientation was read by us from the EXIF block, as Qt's reader ignores it
