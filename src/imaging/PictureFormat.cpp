@@ -96,8 +96,9 @@ QString noPictureText()
 
 bool hasPictureExtension(const QString &path)
 {
-    static const char *const extensions[] = {".jpg",  ".jpeg", ".png", ".gif",  ".webp", ".tif",
-                                             ".tiff", ".bmp",  ".ico", ".heic", ".heif", ".avif", ".jxl"};
+    static const char *const extensions[]
+            = {".jpg", ".jpeg", ".png",  ".gif",  ".webp", ".tif", ".tiff",
+               ".bmp", ".ico",  ".heic", ".heif", ".avif", ".jxl"};
     const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
     for (const char *extension : extensions)
         if (name.endsWith(QLatin1StringView(extension), Qt::CaseInsensitive))
