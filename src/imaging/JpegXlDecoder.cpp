@@ -18,7 +18,9 @@ Problem damaged()
 }
 
 // libjxl tells a failed allocation apart from damaged data only through its allocator: an
-// error after a refused allocation is the memory's fault, not the file's.
+// error after a refused allocation is the memory's fault, not the file's. libjxl 0.7 takes
+// only its own structures from here; its frames come from malloc directly, so what keeps a
+// decode within the memory is the run's budget, which peakBytes feeds.
 struct Allocations
 {
     bool failed = false;
@@ -220,9 +222,7 @@ QByteArray boxContent(JxlDecoder *decoder, Feed &feed)
     }
 }
 
-} // namespace
-
-Outcome<PictureHeader> JpegXlDecoder::readHeader(QIODevice &file)
+Outcome<JxlBasicInfo> basicInfoOf(QIODevice &file)
 {
     Allocations allocations;
     const Decoder decoder = created(allocations);
@@ -233,9 +233,49 @@ Outcome<PictureHeader> JpegXlDecoder::readHeader(QIODevice &file)
     if (feed.next() != JXL_DEC_BASIC_INFO
         || JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
         return allocations.failed ? Problem::because(outOfMemoryText()) : damaged();
-    // Sizes reach 2^30 each way; PictureFile refuses anything beyond its cap before a decode.
-    return PictureHeader {"jxl", QSize(int(info.xsize), int(info.ysize))};
+    return info;
 }
+
+// What libjxl 0.7 holds beside our image, a pixel, measured with heaptrack on pictures made
+// by cjxl (12 and 48 megapixels, one thread): a picture in its original space is coded as
+// whole planes of 32-bit numbers, one a channel (12.4 bytes for RGB, 16.5 with alpha). A
+// picture in libjxl's own space (XYB) is mostly coded by blocks (VarDCT), which libjxl
+// renders a group at a time (2.7 bytes), but the same header may hide whole planes (lossy
+// modular: 18.6 bytes), and with alpha it keeps every channel whole (35 bytes). The basic
+// info cannot tell the two codings apart, so the larger counts.
+int heldBytesPerPixel(const JxlBasicInfo &info)
+{
+    const int extra = int(qMin<uint32_t>(info.num_extra_channels, 64));
+    if (info.uses_original_profile)
+        return 4 * (int(info.num_color_channels) + extra) + 1;
+    return extra == 0 ? 19 : 36 + 4 * (extra - 1);
+}
+
+} // namespace
+
+Outcome<PictureHeader> JpegXlDecoder::readHeader(QIODevice &file)
+{
+    const Outcome<JxlBasicInfo> info = basicInfoOf(file);
+    if (!info)
+        return info.problem();
+    // Sizes reach 2^30 each way; PictureFile refuses anything beyond its cap before a decode.
+    return PictureHeader {"jxl", QSize(int(info->xsize), int(info->ysize))};
+}
+
+Outcome<std::shared_ptr<const PictureDecoder>> JpegXlDecoder::forFile(QIODevice &file,
+                                                                      const PictureHeader &header)
+{
+    const Outcome<JxlBasicInfo> info = basicInfoOf(file);
+    if (!info)
+        return info.problem();
+    return std::shared_ptr<const PictureDecoder>(
+            std::make_shared<const JpegXlDecoder>(header, heldBytesPerPixel(*info)));
+}
+
+JpegXlDecoder::JpegXlDecoder(PictureHeader header, int heldBytesPerPixel)
+    : PictureDecoder(std::move(header))
+    , m_heldBytesPerPixel(heldBytesPerPixel)
+{ }
 
 QByteArray JpegXlDecoder::exifBlock(QIODevice &file)
 {
@@ -260,7 +300,7 @@ QByteArray JpegXlDecoder::exifBlock(QIODevice &file)
 qint64 JpegXlDecoder::peakBytes(QSize minimumUprightSize) const
 {
     const QSize decoded = decodedSize(minimumUprightSize);
-    return qint64(decoded.width()) * decoded.height() * kPeakBytesPerPixel;
+    return qint64(decoded.width()) * decoded.height() * (4 + m_heldBytesPerPixel);
 }
 
 Outcome<PictureDecoder::Pixels> JpegXlDecoder::decodePixels(const QByteArray &bytes, QSize) const

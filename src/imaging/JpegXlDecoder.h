@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 class QIODevice;
 
 // JPEG XL through libjxl (named so beside libjxl's own JxlDecoder type). libjxl turns the
@@ -16,30 +18,34 @@ class QIODevice;
 class JpegXlDecoder : public PictureDecoder
 {
 public:
-    using PictureDecoder::PictureDecoder;
-
     // Reads the basic info from file (opened, at its start), a piece at a time, without
     // decoding pixels: only as much of the file as libjxl needs to tell the size. A Problem
-    // for a damaged or cut file, or one of more than kMaxPixels, which libjxl never decodes.
+    // for a damaged or cut file. Nothing is held against kMaxPixels here: PictureFile refuses
+    // a bigger picture from this header, before a pixel.
     static Outcome<PictureHeader> readHeader(QIODevice &file);
+
+    // The decoder for the picture in file (opened, at its start) with header: its basic info
+    // read again tells what libjxl will hold beside the image.
+    static Outcome<std::shared_ptr<const PictureDecoder>> forFile(QIODevice &file,
+                                                                  const PictureHeader &header);
+
+    JpegXlDecoder(PictureHeader header, int heldBytesPerPixel);
 
     // The EXIF block of a container's "Exif" box (decompressed when stored in a "brob" box),
     // its first four bytes the offset of the TIFF header behind them, read from file (opened,
     // at its start). Empty when there is none or the file cannot be read that far.
     static QByteArray exifBlock(QIODevice &file);
 
-    // How many bytes a decode holds at its peak for each pixel: the RGBA result and libjxl's
-    // own frames. Measured with heaptrack on 8000 x 6000 pictures made by cjxl (libjxl 0.7,
-    // one thread): a lossy one (VarDCT, -d 1) peaks at 16.1 bytes a pixel beside the
-    // result, a lossless one (modular, -d 0) at 12.1, both mostly float or 32-bit planes of
-    // three channels, plus one plane more for alpha.
-    static constexpr qint64 kPeakBytesPerPixel = 4 + 17;
-
+    // The RGBA result and what libjxl holds beside it at its peak (see heldBytesPerPixel in
+    // the source: 3 to 36 bytes a pixel by the coding).
     qint64 peakBytes(QSize minimumUprightSize) const override;
 
 protected:
     // The first frame of the whole file's bytes, upright, 8 bits per channel, with the
-    // profile of the colour space libjxl decoded into (sRGB for a lossy picture, the
-    // original's for a lossless one) beside it. Alpha comes unpremultiplied.
+    // profile of the colour space libjxl decoded into (the original's where libjxl can give
+    // it, else sRGB) beside it. Alpha comes unpremultiplied.
     Outcome<Pixels> decodePixels(const QByteArray &bytes, QSize minimumUprightSize) const override;
+
+private:
+    int m_heldBytesPerPixel = 0;
 };

@@ -47,7 +47,7 @@ PictureDecoder::choose(QFile &file, const QByteArray &kind, const PictureHeader 
     if (kind == "jpeg")
         return made<JpegDecoder>(header);
     if (kind == "jxl")
-        return made<JpegXlDecoder>(header);
+        return JpegXlDecoder::forFile(file, header);
     if (kind == "png")
         return std::shared_ptr<const PictureDecoder>(
                 std::make_shared<const PngDecoder>(header, PngDecoder::layoutOf(file)));
