@@ -50,8 +50,8 @@ std::string nameOf(const QFile &file)
     return "/proc/self/fd/" + std::to_string(file.handle());
 }
 
-// An EXIF block as HEIF and JPEG XL keep it: the offset of the TIFF header behind its first
-// four bytes, then the TIFF structure.
+// An EXIF block as HEIF keeps it: the offset of the TIFF header behind its first four bytes,
+// then the TIFF structure.
 std::optional<qint64> timeOfBlock(const QByteArray &block)
 {
     const quint32 skip = (quint32(quint8(block.at(0))) << 24) | (quint32(quint8(block.at(1))) << 16)
@@ -62,6 +62,14 @@ std::optional<qint64> timeOfBlock(const QByteArray &block)
     Exiv2::ExifParser::decode(exif,
                               reinterpret_cast<const Exiv2::byte *>(block.constData()) + 4 + skip,
                               uint32_t(block.size() - 4 - skip));
+    return timeOf(exif);
+}
+
+std::optional<qint64> timeOfTiff(const QByteArray &tiff)
+{
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
+                              uint32_t(tiff.size()));
     return timeOf(exif);
 }
 
@@ -95,10 +103,10 @@ std::optional<qint64> heifTime(const std::string &name)
 // stored compressed.
 std::optional<qint64> jpegXlTime(QFile &file)
 {
-    const QByteArray block = JpegXlDecoder::exifBlock(file);
-    if (block.size() < 4)
+    const QByteArray tiff = JpegXlDecoder::exifBlock(file);
+    if (tiff.isEmpty())
         return std::nullopt;
-    return timeOfBlock(block);
+    return timeOfTiff(tiff);
 }
 
 } // namespace

@@ -222,6 +222,18 @@ QByteArray boxContent(JxlDecoder *decoder, Feed &feed)
     }
 }
 
+// The box begins with the offset of the TIFF header behind its first four bytes.
+QByteArray tiffOf(const QByteArray &box)
+{
+    if (box.size() < 4)
+        return QByteArray();
+    const quint32 skip = (quint32(quint8(box.at(0))) << 24) | (quint32(quint8(box.at(1))) << 16)
+            | (quint32(quint8(box.at(2))) << 8) | quint32(quint8(box.at(3)));
+    if (skip >= quint32(box.size() - 4))
+        return QByteArray();
+    return box.mid(4 + qsizetype(skip));
+}
+
 Outcome<JxlBasicInfo> basicInfoOf(QIODevice &file)
 {
     Allocations allocations;
@@ -291,7 +303,7 @@ QByteArray JpegXlDecoder::exifBlock(QIODevice &file)
     JxlDecoderStatus status = feed.next();
     while (status == JXL_DEC_BOX) {
         if (isExifBox(decoder.get()))
-            return boxContent(decoder.get(), feed);
+            return tiffOf(boxContent(decoder.get(), feed));
         status = feed.next();
     }
     return QByteArray();

@@ -31,9 +31,9 @@ public:
 
     JpegXlDecoder(PictureHeader header, int heldBytesPerPixel);
 
-    // The EXIF block of a container's "Exif" box (decompressed when stored in a "brob" box),
-    // its first four bytes the offset of the TIFF header behind them, read from file (opened,
-    // at its start). Empty when there is none or the file cannot be read that far.
+    // The EXIF block (the TIFF structure) of a container's "Exif" box, decompressed when it
+    // is stored in a "brob" box, read from file (opened, at its start) as far as that box.
+    // Empty when there is none or the file cannot be read that far.
     static QByteArray exifBlock(QIODevice &file);
 
     // The RGBA result and what libjxl holds beside it at its peak (see heldBytesPerPixel in

@@ -6,6 +6,7 @@
 #include "convert/KindJob.h"
 #include "files/AtomicFile.h"
 #include "files/ProtectedFiles.h"
+#include "imaging/Authorship.h"
 #include "imaging/CaptureTime.h"
 #include "imaging/ImageOps.h"
 #include "imaging/PictureEntry.h"
@@ -48,7 +49,7 @@ private Q_SLOTS:
     void decodesTheFirstFrameOfAnAnimation();
     void makesTheOutputsOfItsSource_data();
     void makesTheOutputsOfItsSource();
-    void readsTheCaptureTimeFromItsExifBox();
+    void readsTheCaptureTimeAndAuthorFromItsExifBox();
     void refusesBadFiles_data();
     void refusesBadFiles();
 
@@ -473,8 +474,9 @@ void TestJxl::makesTheOutputsOfItsSource()
     }
 }
 
-// libjxl hands over the EXIF box that cjxl keeps from a JPEG; a bare codestream has none.
-void TestJxl::readsTheCaptureTimeFromItsExifBox()
+// libjxl hands over the EXIF box that cjxl keeps (compressed) from a JPEG, for the order by
+// capture time and for the authorship the outputs may carry; a bare codestream has none.
+void TestJxl::readsTheCaptureTimeAndAuthorFromItsExifBox()
 {
     REQUIRE_CJXL();
     const QString jpeg = path(QStringLiteral("dated.jpg"));
@@ -482,7 +484,9 @@ void TestJxl::readsTheCaptureTimeFromItsExifBox()
             jpeg,
             MetadataFixtures::withTags(jpegBytes(QSize(64, 48)),
                                        {{"Exif.Photo.DateTimeOriginal", "2021:06:05 14:30:07"},
-                                        {"Exif.Photo.OffsetTimeOriginal", "+02:00"}}));
+                                        {"Exif.Photo.OffsetTimeOriginal", "+02:00"},
+                                        {"Exif.Image.Artist", "Anna Weiß"},
+                                        {"Exif.Image.Copyright", "CC BY 4.0"}}));
     const QString file = path(QStringLiteral("dated.jxl"));
     const QString failed = encode(m_cjxl, jpeg, file, {"--lossless_jpeg=1"});
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -502,6 +506,12 @@ void TestJxl::readsTheCaptureTimeFromItsExifBox()
     QVERIFY(undated.loadFromFile(bare));
     QCOMPARE(headOf(bare).left(2), kCodestreamStart);
     QCOMPARE(CaptureTime::fromExif(undated.m_file->knownFile()), std::nullopt);
+
+    const Authorship author = Authorship::readFrom(TestFiles::read(file));
+    QCOMPARE(author.artist, QStringLiteral("Anna Weiß"));
+    QCOMPARE(author.copyright, QStringLiteral("CC BY 4.0"));
+    QCOMPARE(author.dateTimeOriginal, QStringLiteral("2021:06:05 14:30:07"));
+    QVERIFY(Authorship::readFrom(TestFiles::read(bare)).isEmpty());
 }
 
 void TestJxl::refusesBadFiles_data()
