@@ -207,28 +207,47 @@ void TestJxl::initTestCase()
 
 void TestJxl::decodesWhatItWasMadeFrom_data()
 {
+    QTest::addColumn<QString>("source");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("container");
     QTest::addColumn<double>("minimumPsnr");
     const double exact = std::numeric_limits<double>::infinity();
-    QTest::addRow("lossless codestream") << QStringList {"-d", "0"} << false << exact;
-    QTest::addRow("lossy codestream") << QStringList {"-d", "1"} << false << 35.0;
+    const QStringList lossless {"-d", "0"};
+    const QStringList lossy {"-d", "1"};
+    QTest::addRow("lossless codestream") << "scene" << lossless << false << exact;
+    QTest::addRow("lossy codestream") << "scene" << lossy << false << 35.0;
     QTest::addRow("lossless container")
-            << QStringList {"-d", "0", "--container=1"} << true << exact;
-    QTest::addRow("lossy container") << QStringList {"-d", "1", "--container=1"} << true << 35.0;
+            << "scene" << lossless + QStringList {"--container=1"} << true << exact;
+    QTest::addRow("lossy container")
+            << "scene" << lossy + QStringList {"--container=1"} << true << 35.0;
+    QTest::addRow("grey lossless") << "grey" << lossless << false << exact;
+    QTest::addRow("grey lossy") << "grey" << lossy << false << 35.0;
+    // 16 bits a channel need the higher codestream level, which cjxl announces in a box; the
+    // decode rounds to 8 bits as our PNG reading does, or within a step of it.
+    QTest::addRow("16-bit lossless") << "16-bit" << lossless << true << 48.0;
 }
 
 // Known by its first bytes, whichever form cjxl wrote, at its size before a pixel; decoded
-// to the pixels it was made from (within the loss of the lossy codec).
+// to the pixels it was made from as our PNG reading gives them (within the loss of the lossy
+// codec).
 void TestJxl::decodesWhatItWasMadeFrom()
 {
+    QFETCH(QString, source);
     QFETCH(QStringList, options);
     QFETCH(bool, container);
     QFETCH(double, minimumPsnr);
     REQUIRE_CJXL();
-    const QImage original = scene(QSize(200, 150));
-    const QString png = path(QStringLiteral("scene.png"));
-    writeImage(png, original);
+    const QSize size(200, 150);
+    const QString png = path(QStringLiteral("%1.png").arg(source));
+    if (source == "16-bit")
+        writePng16(png, size);
+    else if (source == "grey")
+        writeImage(png, scene(size).convertToFormat(QImage::Format_Grayscale8));
+    else
+        writeImage(png, scene(size));
+    QString why;
+    const QImage original = decodeWhole(png, &why);
+    QVERIFY2(!original.isNull(), qPrintable(why));
     const QString file = path(QStringLiteral("made %1.jxl").arg(QTest::currentDataTag()));
     const QString failed = encode(m_cjxl, png, file, options);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -240,15 +259,14 @@ void TestJxl::decodesWhatItWasMadeFrom()
     const PictureOpening opening = PictureFile::open(file);
     QVERIFY2(opening.file, qPrintable(opening.reason));
     QCOMPARE(opening.file->format(), QByteArray("jxl"));
-    QCOMPARE(opening.file->size(), original.size());
-    QCOMPARE(opening.file->decodedSizeFor(QSize(20, 15)), original.size());
+    QCOMPARE(opening.file->size(), size);
+    QCOMPARE(opening.file->decodedSizeFor(QSize(20, 15)), size);
     // libjxl's own frames are counted beside the decoded image's four bytes a pixel.
-    QVERIFY(opening.file->decodeBytesFor(QSize())
-            > 8 * qint64(original.width()) * original.height());
+    QVERIFY(opening.file->decodeBytesFor(QSize()) > 8 * qint64(size.width()) * size.height());
 
     const Outcome<QImage> decoded = opening.file->decode(QSize());
     QVERIFY2(decoded, qPrintable(decoded.reason()));
-    QCOMPARE(decoded->size(), original.size());
+    QCOMPARE(decoded->size(), size);
     QVERIFY(!decoded->hasAlphaChannel());
     const double quality = psnr(*decoded, original);
     QVERIFY2(quality >= minimumPsnr, qPrintable(QString::number(quality) + " dB"));
