@@ -5,11 +5,11 @@ cd "$(dirname "$(readlink -f "$0")")"
 
 PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libheif-dev
           libexiv2-dev libgl-dev p7zip-full liblcms2-dev libtiff-dev
-          libwebp-dev libpng-dev libjpeg-dev libraw-dev)
+          libwebp-dev libpng-dev libjpeg-dev libraw-dev libjxl-dev)
 TEST_PACKAGES=(php-cli clang libclang-rt-14-dev xvfb xdotool x11-utils x11-apps dpkg-dev libheif-examples
                libjpeg-turbo-progs imagemagick lintian appstream desktop-file-utils bash-completion
                man-db bsdextrautils chromium chromium-driver python3-selenium openbox
-               python3-tifffile libraw-bin)
+               python3-tifffile libraw-bin libjxl-tools)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -61,8 +61,8 @@ QList<PictureOutcome> convertPicture(const ConversionSource &source, int positio
 // from the header before anything is decoded: the file (read whole before decoding, when a
 // JPEG kind is among the jobs; a copy alone is streamed through a megabyte at most), the
 // decode at the size that PictureFile::decode really gives (a JPEG or still WebP shrunk while
-// it is decoded, other formats at full size, HEIF with its decoder's frames, what libwebp
-// holds at full size, a 16-bit or interlaced PNG what its reading holds:
+// it is decoded, other formats at full size, HEIF and JPEG XL with their decoders' frames, what
+// libwebp holds at full size, a 16-bit or interlaced PNG what its reading holds:
 // PictureFile::decodeBytesFor),
 // every fitted output (each stays at hand as a source of the smaller ones), the square
 // with the part cut out for it and the JPEG encoder's coefficients of the largest output.

@@ -1,8 +1,11 @@
 #include "imaging/Authorship.h"
 
 #include "imaging/Exiv2Setup.h"
+#include "imaging/JpegXlDecoder.h"
 #include "imaging/MetadataText.h"
+#include "imaging/PictureFormat.h"
 
+#include <QBuffer>
 #include <QStringList>
 
 #include <exiv2/exiv2.hpp>
@@ -80,12 +83,34 @@ QString firstOf(std::initializer_list<QString> candidates)
     return QString();
 }
 
+// JPEG XL keeps its EXIF in a box of the container, which exiv2 0.27 does not open unless its
+// BMFF reader is switched on; libjxl hands the block over. Its XMP box is not looked at.
+Authorship fromJpegXl(const QByteArray &fileBytes)
+{
+    QBuffer buffer;
+    buffer.setData(fileBytes); // shares the bytes, copies nothing
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray tiff = JpegXlDecoder::exifBlock(buffer);
+    if (tiff.isEmpty())
+        return {};
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
+                              uint32_t(tiff.size()));
+    Authorship found;
+    found.artist = exifText(exif, "Exif.Image.Artist");
+    found.copyright = exifText(exif, "Exif.Image.Copyright");
+    found.dateTimeOriginal = exifText(exif, "Exif.Photo.DateTimeOriginal");
+    return found;
+}
+
 } // namespace
 
 Authorship Authorship::readFrom(const QByteArray &fileBytes)
 {
     prepareExiv2();
     try {
+        if (pictureFormatOf(fileBytes.left(kFormatHeadBytes)) == "jxl")
+            return fromJpegXl(fileBytes);
         // Parsed straight from the bytes the conversion holds: the name may stand for another
         // file by now.
         auto image = Exiv2::ImageFactory::open(

@@ -19,7 +19,8 @@ struct Authorship
         return artist.isEmpty() && copyright.isEmpty() && dateTimeOriginal.isEmpty();
     }
 
-    // Reads them from the bytes of a picture file (any format exiv2 reads), once per picture.
+    // Reads them from the bytes of a picture file (any format exiv2 reads, and a JPEG XL's
+    // EXIF box through libjxl), once per picture.
     // A photo that names its author only in IPTC (By-line, CopyrightNotice) or XMP
     // (dc:creator, dc:rights) gives those instead of the missing EXIF fields. Empty for a
     // file without them or one exiv2 cannot parse.

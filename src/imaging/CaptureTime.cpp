@@ -3,6 +3,8 @@
 #include "files/KnownFile.h"
 #include "files/RawPath.h"
 #include "imaging/Exiv2Setup.h"
+#include "imaging/JpegXlDecoder.h"
+#include "imaging/PictureFormat.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -48,6 +50,29 @@ std::string nameOf(const QFile &file)
     return "/proc/self/fd/" + std::to_string(file.handle());
 }
 
+// An EXIF block as HEIF keeps it: the offset of the TIFF header behind its first four bytes,
+// then the TIFF structure.
+std::optional<qint64> timeOfBlock(const QByteArray &block)
+{
+    const quint32 skip = (quint32(quint8(block.at(0))) << 24) | (quint32(quint8(block.at(1))) << 16)
+            | (quint32(quint8(block.at(2))) << 8) | quint32(quint8(block.at(3)));
+    if (skip > quint32(block.size() - 4))
+        return std::nullopt;
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif,
+                              reinterpret_cast<const Exiv2::byte *>(block.constData()) + 4 + skip,
+                              uint32_t(block.size() - 4 - skip));
+    return timeOf(exif);
+}
+
+std::optional<qint64> timeOfTiff(const QByteArray &tiff)
+{
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
+                              uint32_t(tiff.size()));
+    return timeOf(exif);
+}
+
 // HEIC and AVIF keep the EXIF block as an item of its own, which exiv2 of Debian 12 does not
 // read from every such file; libheif hands it over whole.
 std::optional<qint64> heifTime(const std::string &name)
@@ -70,16 +95,18 @@ std::optional<qint64> heifTime(const std::string &name)
     QByteArray block(qsizetype(size), Qt::Uninitialized);
     if (heif_image_handle_get_metadata(handleRaw, id, block.data()).code != heif_error_Ok)
         return std::nullopt;
-    // The block starts with the offset of the TIFF header behind its first four bytes.
-    const quint32 skip = (quint32(quint8(block.at(0))) << 24) | (quint32(quint8(block.at(1))) << 16)
-            | (quint32(quint8(block.at(2))) << 8) | quint32(quint8(block.at(3)));
-    if (skip > quint32(block.size() - 4))
+    return timeOfBlock(block);
+}
+
+// JPEG XL keeps it in a box of the container, which exiv2 0.27 reads only with its BMFF reader
+// switched on (it is off unless asked for); libjxl hands the box over whole, also when it is
+// stored compressed.
+std::optional<qint64> jpegXlTime(QFile &file)
+{
+    const QByteArray tiff = JpegXlDecoder::exifBlock(file);
+    if (tiff.isEmpty())
         return std::nullopt;
-    Exiv2::ExifData exif;
-    Exiv2::ExifParser::decode(exif,
-                              reinterpret_cast<const Exiv2::byte *>(block.constData()) + 4 + skip,
-                              uint32_t(block.size() - 4 - skip));
-    return timeOf(exif);
+    return timeOfTiff(tiff);
 }
 
 } // namespace
@@ -121,8 +148,11 @@ std::optional<qint64> CaptureTime::fromExif(const KnownFile &known)
         return std::nullopt;
     prepareLibraries();
     try {
-        if (file.read(12).mid(4, 4) == "ftyp")
+        const QByteArray head = file.peek(kFormatHeadBytes);
+        if (head.mid(4, 4) == "ftyp")
             return heifTime(nameOf(file));
+        if (pictureFormatOf(head) == "jxl")
+            return jpegXlTime(file);
         auto image = Exiv2::ImageFactory::open(nameOf(file));
         if (!image.get())
             return std::nullopt;

@@ -11,8 +11,8 @@ class KnownFile;
 // cameras, or of a camera and a phone in another time zone, fall into one order: the EXIF
 // DateTimeOriginal with its sub-seconds (SubSecTimeOriginal) and its offset from UTC
 // (OffsetTimeOriginal; without one the time is taken as local time, as a camera shows it),
-// read with exiv2 from JPEG, TIFF, PNG and WebP and with libheif from HEIC and AVIF; else the
-// file's modification time.
+// read with exiv2 from JPEG, TIFF, PNG and WebP, with libheif from HEIC and AVIF and with
+// libjxl from a JPEG XL container's EXIF box; else the file's modification time.
 //
 // The file is read as the picture was, through the descriptor of KnownFile::openUnchanged and
 // never by its name: a name that is not UTF-8 is read from the right file, and a pipe or

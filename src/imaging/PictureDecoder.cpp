@@ -5,6 +5,7 @@
 #include "imaging/EmbeddedMetadata.h"
 #include "imaging/HeifDecoder.h"
 #include "imaging/JpegDecoder.h"
+#include "imaging/JpegXlDecoder.h"
 #include "imaging/PngDecoder.h"
 #include "imaging/QtDecoder.h"
 #include "imaging/RawDecoder.h"
@@ -49,6 +50,8 @@ PictureDecoder::choose(QFile &file, const QByteArray &kind, const PictureHeader 
         return made<HeifDecoder>(header);
     if (kind == "jpeg")
         return made<JpegDecoder>(header);
+    if (kind == "jxl")
+        return JpegXlDecoder::forFile(file, header);
     if (kind == "png")
         return std::shared_ptr<const PictureDecoder>(
                 std::make_shared<const PngDecoder>(header, PngDecoder::layoutOf(file)));

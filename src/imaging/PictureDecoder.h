@@ -12,9 +12,9 @@
 class QFile;
 
 // How the pixels of one picture file are decoded: one kind per format (JpegDecoder, PngDecoder,
-// WebpDecoder, HeifDecoder, RawDecoder, TiffDecoder, QtDecoder for the rest), chosen once when the
-// file is opened. Each knows the scales its format decodes at for little cost and what that costs
-// in memory, so a run's budget counts what the decode really holds.
+// WebpDecoder, HeifDecoder, JpegXlDecoder, RawDecoder, TiffDecoder, QtDecoder for the rest), chosen
+// once when the file is opened. Each knows the scales its format decodes at for little cost and
+// what that costs in memory, so a run's budget counts what the decode really holds.
 //
 // Immutable after choose, so every thread may decode with it at the same time.
 class PictureDecoder

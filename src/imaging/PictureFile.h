@@ -90,8 +90,8 @@ public:
         return m_decoder->decodedSize(minimumUprightSize);
     }
     // The bytes of pixels decode holds at its peak for that size: the image at four bytes a
-    // pixel, and for HEIF the decoder's frames beside it, for a still WebP what libwebp holds
-    // at full size beside it (the lossless picture, a lossy one's alpha). The file's bytes
+    // pixel, and for HEIF and JPEG XL the decoder's frames beside it, for a still WebP what libwebp
+    // holds at full size beside it (the lossless picture, a lossy one's alpha). The file's bytes
     // are not counted.
     qint64 decodeBytesFor(QSize minimumUprightSize) const
     {

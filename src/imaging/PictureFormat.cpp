@@ -82,6 +82,8 @@ const Signature kSignatures[] = {
         {"raw", {0, QByteArrayView("\0MRM", 4)}, {}}, // MRW
         {"raw", {0, "IIII"}, {}}, // IIQ
         {"raw", {0, "MMMM"}, {}},
+        {"jxl", {0, "\xFF\x0A"}, {}}, // a bare JPEG XL codestream
+        {"jxl", {0, QByteArrayView("\0\0\0\x0CJXL \r\n\x87\n", 12)}, {}}, // its container
 };
 
 bool matches(const Signature &signature, QByteArrayView head)
@@ -124,7 +126,7 @@ bool hasPictureExtension(const QString &path)
 {
     return endsInOneOf(path,
                        {".jpg", ".jpeg", ".png", ".gif", ".webp", ".tif", ".tiff", ".bmp", ".ico",
-                        ".heic", ".heif", ".avif"})
+                        ".heic", ".heif", ".avif", ".jxl"})
             || isNamedAsRawPhoto(path);
 }
 

@@ -12,10 +12,10 @@
 inline constexpr qsizetype kFormatHeadBytes = 32;
 
 // The Qt format name ("jpeg", "png", "gif", "bmp", "tiff", "webp", "ico") that the leading
-// bytes announce, "heif" for HEIC, HEIF and AVIF (which libheif reads, see HeifDecoder), "raw"
-// for the raw photo formats with a signature of their own (RAF, CR3, ORF, RW2, ...; those that
-// begin as a TIFF are "tiff" here, see PictureHeader::read), or an empty array when they
-// match no format we read.
+// bytes announce, "heif" for HEIC, HEIF and AVIF (which libheif reads, see HeifDecoder), "jxl"
+// for JPEG XL (libjxl, see JpegXlDecoder), "raw" for the raw photo formats with a signature of
+// their own (RAF, CR3, ORF, RW2, ...; those that begin as a TIFF are "tiff" here, see
+// PictureHeader::read), or an empty array when they match no format we read.
 QByteArray pictureFormatOf(QByteArrayView head);
 
 // Why a file that is no picture cannot be opened, in German.

@@ -3,6 +3,7 @@
 #include "imaging/EmbeddedMetadata.h"
 #include "imaging/HeifDecoder.h"
 #include "imaging/RawDecoder.h"
+#include "imaging/JpegXlDecoder.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -49,6 +50,8 @@ Outcome<PictureHeader> PictureHeader::read(QFile &file, const QByteArray &kind)
             upright.storedSize = heif->size;
             header = upright;
         }
+    } else if (kind == "jxl") {
+        header = JpegXlDecoder::readHeader(file);
     } else if (kind == "raw") {
         header = RawDecoder::readHeader(file);
     } else if (kind == "tiff") {

@@ -22,7 +22,8 @@ struct PictureHeader
         qint64 sensorBytes = 0; // what the unpacked sensor data holds in memory
     };
 
-    // Qt's name ("jpeg", "png", ...), "heic", "heif", "avif" for libheif, "raw" for libraw
+    // Qt's name ("jpeg", "png", ...), "heic", "heif", "avif" for libheif, "jxl" for libjxl,
+    // "raw" for libraw
     QByteArray format;
     QSize storedSize;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
