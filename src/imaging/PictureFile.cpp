@@ -81,7 +81,9 @@ PictureOpening PictureFile::openFound(const QString &path)
     if (head.isEmpty())
         return refusedByName(path, PictureStatus::Damaged, QStringLiteral("Die Datei ist leer."));
     QByteArray kind = pictureFormatOf(head);
-    if (kind == "tiff" && isNamedAsRawPhoto(path))
+    // A raw photo's name leaves it to libraw, which knows more formats than our signatures
+    // and gives the reason where it cannot read one.
+    if ((kind.isEmpty() || kind == "tiff") && isNamedAsRawPhoto(path))
         kind = "raw";
     if (kind.isEmpty())
         return refusedByName(path, PictureStatus::Damaged, noPictureText());

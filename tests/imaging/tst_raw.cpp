@@ -325,6 +325,7 @@ void TestRaw::refusesDamagedFilesInGermanAndSilently_data()
                                                                "ftypcrx ",
                                                                12)
                     + garbage << damaged;
+    QTest::newRow("no signature, named as a raw photo") << "garbage.nef" << garbage << damaged;
     QTest::newRow("ORF signature, then garbage")
             << "garbage.orf" << QByteArray("IIRO\x08\0\0\0", 8) + garbage << damaged;
 }
@@ -353,6 +354,10 @@ void TestRaw::refusesDamagedFilesInGermanAndSilently()
     const QByteArray printed = stderrText.text();
     QCOMPARE(int(opening.status), status);
     QVERIFY(!reason.isEmpty());
+    // Every file here but the empty one reaches libraw, which says why in German.
+    if (!bytes.isEmpty() && opening.status != PictureStatus::TooLarge)
+        QVERIFY2(reason.startsWith(QStringLiteral("Die Rohdatei kann nicht gelesen werden: ")),
+                 qPrintable(reason));
     QVERIFY2(!reason.contains(kLibraryWords), qPrintable(reason));
     QVERIFY2(printed.isEmpty(), printed.constData());
 }
