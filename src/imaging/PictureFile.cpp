@@ -1,6 +1,7 @@
 #include "imaging/PictureFile.h"
 
 #include "files/MemoryShortage.h"
+#include "files/RawNames.h"
 #include "imaging/LibraryMessages.h"
 #include "imaging/PictureFormat.h"
 
@@ -83,7 +84,7 @@ PictureOpening PictureFile::openFound(const QString &path)
     QByteArray kind = pictureFormatOf(head);
     // A raw photo's name leaves it to libraw, which knows more formats than our signatures
     // and gives the reason where it cannot read one.
-    if ((kind.isEmpty() || kind == "tiff") && isNamedAsRawPhoto(path))
+    if ((kind.isEmpty() || kind == "tiff") && hasRawExtension(path))
         kind = "raw";
     if (kind.isEmpty())
         return refusedByName(path, PictureStatus::Damaged, noPictureText());

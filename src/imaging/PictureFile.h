@@ -40,7 +40,8 @@ public:
     // extension (its first bytes tell the format, see PictureFormat): what Qt reads, HEIC,
     // HEIF and AVIF through libheif and raw photos through libraw (whose sizes are upright
     // from the start, the file's rotation and mirror applied). A file with a TIFF's first
-    // bytes that is named as a raw photo is left to libraw alone (see isNamedAsRawPhoto). The file is opened once, and that one reading also tells
+    // bytes that is named as a raw photo is left to libraw alone (see hasRawExtension in
+    // files/RawNames). The file is opened once, and that one reading also tells
     // what a failure is: Unreadable for a missing or unreadable file, TooLarge for a declared
     // size of more than kMaxPixels, Damaged for a header cut short, a BMP shorter than its
     // pixels or with colour masks we cannot read. A file without a picture's first bytes

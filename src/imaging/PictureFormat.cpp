@@ -1,5 +1,7 @@
 #include "imaging/PictureFormat.h"
 
+#include "files/RawNames.h"
+
 #include <initializer_list>
 
 namespace {
@@ -127,12 +129,5 @@ bool hasPictureExtension(const QString &path)
     return endsInOneOf(path,
                        {".jpg", ".jpeg", ".png", ".gif", ".webp", ".tif", ".tiff", ".bmp", ".ico",
                         ".heic", ".heif", ".avif", ".jxl"})
-            || isNamedAsRawPhoto(path);
-}
-
-bool isNamedAsRawPhoto(const QString &path)
-{
-    return endsInOneOf(path, {".dng", ".cr2", ".cr3", ".crw", ".nef", ".nrw", ".arw", ".srf",
-                              ".sr2", ".raf", ".orf", ".rw2", ".pef", ".srw", ".3fr", ".iiq",
-                              ".erf", ".kdc", ".dcr", ".mos", ".mrw", ".x3f", ".rwl", ".gpr"});
+            || hasRawExtension(path);
 }

@@ -28,8 +28,3 @@ QString noPictureText();
 // out.
 bool hasPictureExtension(const QString &path);
 
-// Whether a name ends in the extension of a raw photo (.dng, .cr2, .nef, .arw, .raf and the
-// others libraw reads, without regard to case). Such a file with a TIFF's first bytes, or
-// with none we know, is left to libraw alone: cut short, it is a damaged raw photo, not the
-// TIFF its first directory (the camera's small preview) would make of it.
-bool isNamedAsRawPhoto(const QString &path);
