@@ -32,8 +32,9 @@ class QPushButton;
 // a RAW+JPEG pair is read, "Bei RAW+JPEG verwenden:") as RAW_PAARE in the conversion's section,
 // where the command line and its --set find it too; they are written when pictures are read
 // and when the window is closed (Escape, the close box, "Fenster schließen"). Another choice
-// for the pairs reads a folder already read again. Enter in the folder or the prefix field reads the pictures; a folder dropped on
-// the window (or a file, for its folder) goes into the folder field and is read.
+// for the pairs reads a folder already read again. Enter in the folder or the prefix field reads
+// the pictures; a folder dropped on the window (or a file, for its folder) goes into the folder
+// field and is read.
 //
 // The reading runs on a thread of its own: the status bar shows how far it got, "Bilder
 // Einlesen" becomes "Einlesen abbrechen", and that button or Escape calls it off; closing the

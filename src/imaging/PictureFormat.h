@@ -27,4 +27,3 @@ QString noPictureText();
 // damaged picture, which keeps its place, or folder junk such as an empty .nomedia, which is left
 // out.
 bool hasPictureExtension(const QString &path);
-

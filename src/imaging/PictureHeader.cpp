@@ -2,8 +2,8 @@
 
 #include "imaging/EmbeddedMetadata.h"
 #include "imaging/HeifDecoder.h"
-#include "imaging/RawDecoder.h"
 #include "imaging/JpegXlDecoder.h"
+#include "imaging/RawDecoder.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -103,8 +103,7 @@ void TestConversionSettings::rawPairsChoiceIsReadWrittenAndSet_data()
     QTest::newRow("RAW") << QByteArray("RAW_PAARE=RAW") << int(RawPairs::Raw) << "RAW";
     QTest::newRow("BEIDE") << QByteArray("RAW_PAARE=BEIDE") << int(RawPairs::Both) << "BEIDE";
     QTest::newRow("any case") << QByteArray("RAW_PAARE=beide") << int(RawPairs::Both) << "BEIDE";
-    QTest::newRow("unknown value") << QByteArray("RAW_PAARE=NEF") << int(RawPairs::Jpeg)
-                                   << "JPEG";
+    QTest::newRow("unknown value") << QByteArray("RAW_PAARE=NEF") << int(RawPairs::Jpeg) << "JPEG";
     QTest::newRow("number") << QByteArray("RAW_PAARE=1") << int(RawPairs::Jpeg) << "JPEG";
 }
 
@@ -127,8 +126,9 @@ void TestConversionSettings::rawPairsChoiceIsReadWrittenAndSet()
     QCOMPARE(s.rawPairs, RawPairs::Raw);
     const Outcome<void> refused = s.setAll({"RAW_PAARE=ORF"});
     QVERIFY(!refused);
-    QCOMPARE(refused.reason(), QStringLiteral("Bei RAW+JPEG verwenden (RAW_PAARE): \"ORF\" ist "
-                                              "weder JPEG noch RAW noch BEIDE."));
+    QCOMPARE(refused.reason(),
+             QStringLiteral("Bei RAW+JPEG verwenden (RAW_PAARE): \"ORF\" ist "
+                            "weder JPEG noch RAW noch BEIDE."));
     QVERIFY(!s.setAll({"RAW_PAARE"})); // no value at all
 }
 
