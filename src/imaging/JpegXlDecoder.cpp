@@ -60,12 +60,19 @@ constexpr qint64 kMaxHeadBytes = qint64(64) << 20;
 // Feeds file to decoder a piece at a time until an event it subscribed to (or an error)
 // comes; the bytes libjxl has not used yet are held for the next round. Every call of
 // libjxl here runs on bytes held by this object.
+//
+// The input is marked as closed at the file's end only where libjxl needs that to finish
+// the last box: a cut file with closed input is an API error, which libjxl prints on
+// stderr, while an open one simply asks for more, which we take as damage.
 class Feed
 {
 public:
-    Feed(JxlDecoder *decoder, QIODevice &file)
+    enum class End { LeftOpen, Closed };
+
+    Feed(JxlDecoder *decoder, QIODevice &file, End end = End::LeftOpen)
         : m_decoder(decoder)
         , m_file(file)
+        , m_end(end)
     { }
 
     JxlDecoderStatus next()
@@ -91,7 +98,8 @@ private:
         JxlDecoderSetInput(m_decoder, reinterpret_cast<const uint8_t *>(m_held.constData()),
                            size_t(m_held.size()));
         if (piece.isEmpty() || m_file.atEnd()) {
-            JxlDecoderCloseInput(m_decoder);
+            if (m_end == End::Closed)
+                JxlDecoderCloseInput(m_decoder);
             m_closed = true;
         }
         return true;
@@ -102,6 +110,7 @@ private:
     QByteArray m_held;
     qint64 m_piece = 4096;
     qint64 m_read = 0;
+    End m_end;
     bool m_closed = false;
 };
 
@@ -299,7 +308,7 @@ QByteArray JpegXlDecoder::exifBlock(QIODevice &file)
     if (!decoder || JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BOX) != JXL_DEC_SUCCESS
         || JxlDecoderSetDecompressBoxes(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS)
         return QByteArray();
-    Feed feed(decoder.get(), file);
+    Feed feed(decoder.get(), file, Feed::End::Closed);
     JxlDecoderStatus status = feed.next();
     while (status == JXL_DEC_BOX) {
         if (isExifBox(decoder.get()))
@@ -330,7 +339,8 @@ Outcome<PictureDecoder::Pixels> JpegXlDecoder::decodePixels(const QByteArray &by
                               size_t(bytes.size()))
                 != JXL_DEC_SUCCESS)
         return damaged();
-    JxlDecoderCloseInput(decoder);
+    // The input stays open (see Feed): a file cut before its first frame ends then in
+    // JXL_DEC_NEED_MORE_INPUT, without libjxl's own message on stderr.
     JxlBasicInfo info;
     Pixels pixels;
     for (;;) {

@@ -85,7 +85,9 @@ const Signature kSignatures[] = {
         {"raw", {0, "IIII"}, {}}, // IIQ
         {"raw", {0, "MMMM"}, {}},
         {"jxl", {0, "\xFF\x0A"}, {}}, // a bare JPEG XL codestream
-        {"jxl", {0, QByteArrayView("\0\0\0\x0CJXL \r\n\x87\n", 12)}, {}}, // its container
+        // Its container, whose second box must be "ftyp": libjxl prints its complaint about
+        // one without on stderr, so such a file never reaches it.
+        {"jxl", {0, QByteArrayView("\0\0\0\x0CJXL \r\n\x87\n", 12)}, {16, "ftyp"}},
 };
 
 bool matches(const Signature &signature, QByteArrayView head)
