@@ -1,3 +1,4 @@
+#include "ImageDifference.h"
 #include "TestFiles.h"
 #include "imaging/Resampling.h"
 
@@ -43,25 +44,6 @@ enum class Candidate {
     Unbalanced, // dcraw_emu's render without any white balance, scaled alike
     Preview, // the DNG's small preview blown up to the medium size
 };
-
-// Mean squared error over the colour channels, as PSNR in dB.
-double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
-        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const int d[3] = {qRed(p[col]) - qRed(q[col]), qGreen(p[col]) - qGreen(q[col]),
-                              qBlue(p[col]) - qBlue(q[col])};
-            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        }
-    }
-    const double mse = sum / (3.0 * x.width() * x.height());
-    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
 
 // Runs program to its end; its stdout, or an empty array after a failure (told in *failure).
 QByteArray runTool(const QString &program, const QStringList &arguments, QString *failure)

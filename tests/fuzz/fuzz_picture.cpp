@@ -1,13 +1,12 @@
 // Any bytes as a picture file: opening, checking the JPEG structure and decoding must fail
 // cleanly or give a picture of the size the header promised.
-#include "imaging/JpegStructure.h"
-#include "imaging/PictureFile.h"
+#include "FuzzedPicture.h"
 
-#include <QFile>
+#include "imaging/JpegStructure.h"
+
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -15,31 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     JpegStructure::isComplete(bytes);
 
-    const QString path = dir.filePath(QStringLiteral("fuzz.jpg"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        file.write(bytes);
-    }
-    const PictureOpening opening = PictureFile::open(path);
-    // A refusal always says what the file is and why; a picture never carries a reason.
-    if ((opening.file != nullptr) != (opening.status == PictureStatus::Picture)
-        || opening.reason.isEmpty() != (opening.status == PictureStatus::Picture))
-        std::abort();
-    const auto &picture = opening.file;
+    const std::shared_ptr<const PictureFile> picture
+            = FuzzedPicture::opened(dir, QStringLiteral("fuzz.jpg"), bytes);
     if (!picture)
         return 0;
-    const QSize upright = picture->size();
-    if (upright.isEmpty() || qint64(upright.width()) * upright.height() > PictureFile::kMaxPixels)
-        std::abort();
-    // Big declared sizes are legal but would only measure the allocator.
-    if (qint64(upright.width()) * upright.height() > 4000000)
-        return 0;
-    for (QSize minimum : {QSize(), QSize(8, 8)}) {
-        const Outcome<QImage> image = picture->decode(minimum);
-        if (image && image->size() != picture->decodedSizeFor(minimum))
-            std::abort();
-    }
+    FuzzedPicture::decodeAsPromised(*picture, {QSize(), QSize(8, 8)});
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "ImageDifference.h"
 #include "MetadataFixtures.h"
 #include "ReferenceDecode.h"
 #include "TestFiles.h"
@@ -101,28 +102,6 @@ QImage scene(QSize size)
         }
     }
     return image;
-}
-
-// Peak signal to noise ratio of two pictures of one size over their colours; infinity when
-// they are equal.
-double psnr(const QImage &first, const QImage &second)
-{
-    const QImage a = first.convertToFormat(QImage::Format_RGB32);
-    const QImage b = second.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const QRgb *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int dr = qRed(p[x]) - qRed(q[x]), dg = qGreen(p[x]) - qGreen(q[x]),
-                      db = qBlue(p[x]) - qBlue(q[x]);
-            sum += dr * dr + dg * dg + db * db;
-        }
-    }
-    if (sum == 0)
-        return std::numeric_limits<double>::infinity();
-    const double mse = sum / (3.0 * a.width() * a.height());
-    return 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 QImage decodeWhole(const QString &file, QString *why)
