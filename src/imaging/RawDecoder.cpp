@@ -1,5 +1,6 @@
 #include "imaging/RawDecoder.h"
 
+#include "files/MemoryShortage.h"
 #include "imaging/EmbeddedMetadata.h"
 #include "imaging/JpegReading.h"
 #include "imaging/RawDataStream.h"
@@ -72,11 +73,12 @@ QSize halfSizeOf(const libraw_data_t &data, QSize upright)
     return turned ? half.transposed() : half;
 }
 
+// A shortage of memory reads as it does for every other format, so a run tells it alike.
 Problem problemOf(int code, const Reports &reports)
 {
-    if (reports.outOfMemory)
-        code = LIBRAW_UNSUFFICIENT_MEMORY;
-    else if (reports.damagedData && code == LIBRAW_SUCCESS)
+    if (reports.outOfMemory || code == LIBRAW_UNSUFFICIENT_MEMORY)
+        return Problem::because(outOfMemoryText());
+    if (reports.damagedData && code == LIBRAW_SUCCESS)
         code = LIBRAW_DATA_ERROR;
     return Problem::because(RawDecoder::unreadableText(code));
 }
