@@ -83,6 +83,21 @@ QString firstOf(std::initializer_list<QString> candidates)
     return QString();
 }
 
+// Each field from EXIF, else IPTC, else XMP.
+Authorship fromMetadata(const Exiv2::ExifData &exif, const Exiv2::IptcData &iptc,
+                        const Exiv2::XmpData &xmp)
+{
+    Authorship found;
+    found.artist
+            = firstOf({exifText(exif, "Exif.Image.Artist"),
+                       iptcText(iptc, "Iptc.Application2.Byline"), xmpText(xmp, "Xmp.dc.creator")});
+    found.copyright = firstOf({exifText(exif, "Exif.Image.Copyright"),
+                               iptcText(iptc, "Iptc.Application2.Copyright"),
+                               xmpText(xmp, "Xmp.dc.rights")});
+    found.dateTimeOriginal = exifText(exif, "Exif.Photo.DateTimeOriginal");
+    return found;
+}
+
 // JPEG XL keeps its EXIF in a box of the container, which exiv2 0.27 does not open unless its
 // BMFF reader is switched on; libjxl hands the block over. Its XMP box is not looked at.
 Authorship fromJpegXl(const QByteArray &fileBytes)
@@ -96,11 +111,7 @@ Authorship fromJpegXl(const QByteArray &fileBytes)
     Exiv2::ExifData exif;
     Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
                               uint32_t(tiff.size()));
-    Authorship found;
-    found.artist = exifText(exif, "Exif.Image.Artist");
-    found.copyright = exifText(exif, "Exif.Image.Copyright");
-    found.dateTimeOriginal = exifText(exif, "Exif.Photo.DateTimeOriginal");
-    return found;
+    return fromMetadata(exif, Exiv2::IptcData(), Exiv2::XmpData());
 }
 
 } // namespace
@@ -119,18 +130,7 @@ Authorship Authorship::readFrom(const QByteArray &fileBytes)
         if (!image.get())
             return {};
         image->readMetadata();
-        const Exiv2::ExifData &exif = image->exifData();
-        const Exiv2::IptcData &iptc = image->iptcData();
-        const Exiv2::XmpData &xmp = image->xmpData();
-        Authorship found;
-        found.artist = firstOf({exifText(exif, "Exif.Image.Artist"),
-                                iptcText(iptc, "Iptc.Application2.Byline"),
-                                xmpText(xmp, "Xmp.dc.creator")});
-        found.copyright = firstOf({exifText(exif, "Exif.Image.Copyright"),
-                                   iptcText(iptc, "Iptc.Application2.Copyright"),
-                                   xmpText(xmp, "Xmp.dc.rights")});
-        found.dateTimeOriginal = exifText(exif, "Exif.Photo.DateTimeOriginal");
-        return found;
+        return fromMetadata(image->exifData(), image->iptcData(), image->xmpData());
     } catch (...) {
         // A picture whose metadata cannot be parsed names nobody; its pixels still convert.
         return {};

@@ -50,6 +50,15 @@ std::string nameOf(const QFile &file)
     return "/proc/self/fd/" + std::to_string(file.handle());
 }
 
+// The EXIF structure alone, from its TIFF header on.
+std::optional<qint64> timeOfTiff(QByteArrayView tiff)
+{
+    Exiv2::ExifData exif;
+    Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.data()),
+                              uint32_t(tiff.size()));
+    return timeOf(exif);
+}
+
 // An EXIF block as HEIF keeps it: the offset of the TIFF header behind its first four bytes,
 // then the TIFF structure.
 std::optional<qint64> timeOfBlock(const QByteArray &block)
@@ -58,19 +67,7 @@ std::optional<qint64> timeOfBlock(const QByteArray &block)
             | (quint32(quint8(block.at(2))) << 8) | quint32(quint8(block.at(3)));
     if (skip > quint32(block.size() - 4))
         return std::nullopt;
-    Exiv2::ExifData exif;
-    Exiv2::ExifParser::decode(exif,
-                              reinterpret_cast<const Exiv2::byte *>(block.constData()) + 4 + skip,
-                              uint32_t(block.size() - 4 - skip));
-    return timeOf(exif);
-}
-
-std::optional<qint64> timeOfTiff(const QByteArray &tiff)
-{
-    Exiv2::ExifData exif;
-    Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
-                              uint32_t(tiff.size()));
-    return timeOf(exif);
+    return timeOfTiff(QByteArrayView(block).sliced(4 + skip));
 }
 
 // HEIC and AVIF keep the EXIF block as an item of its own, which exiv2 of Debian 12 does not
